@@ -1,0 +1,544 @@
+#include "store/ArquivoDados.h"
+
+#include <system_error>
+
+namespace store {
+
+namespace detalhe {
+std::string blobDeBrancos(std::size_t n) {
+    std::string s = "x'";
+    for (std::size_t i = 0; i < n; ++i) s += "20";
+    return s + "'";
+}
+}  // namespace detalhe
+
+namespace {
+
+constexpr int esperaOcupadoMs = 10000;
+
+std::string citado(std::string_view nome) { return "\"" + std::string(nome) + "\""; }
+
+std::string nomeIndice(const Esquema& e, const Chave& c) {
+    return citado(std::string(e.descritor->prefixo) + "_" + std::string(c.nome));
+}
+
+int codigoDoSqlite(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_CONSTRAINT: return erro::ChaveDuplicada;
+        case SQLITE_FULL: return erro::DiscoCheio;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+        case SQLITE_SCHEMA: return erro::ArquivoInvalido;
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_AUTH: return erro::AcessoNegado;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return erro::ArquivoBloqueado;
+        case SQLITE_NOMEM: return erro::SemMemoria;
+        default: return erro::ErroDeEntradaSaida;
+    }
+}
+
+class Comando {
+public:
+    Comando(sqlite3* db, const std::string& sql) { rc_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &s_, nullptr); }
+    ~Comando() { sqlite3_finalize(s_); }
+    Comando(const Comando&) = delete;
+    Comando& operator=(const Comando&) = delete;
+    int rc() const { return rc_; }
+    sqlite3_stmt* get() const { return s_; }
+
+private:
+    sqlite3_stmt* s_ = nullptr;
+    int rc_;
+};
+
+// A transaction of its own unless one is already open on the connection (a stream), in which case
+// the work joins it through a savepoint.
+class Transacao {
+public:
+    explicit Transacao(sqlite3* db) : db_(db) {
+        rc_ = sqlite3_exec(db_, "SAVEPOINT engine", nullptr, nullptr, nullptr);
+    }
+    ~Transacao() {
+        if (rc_ == SQLITE_OK && !confirmada_) {
+            sqlite3_exec(db_, "ROLLBACK TO engine", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE engine", nullptr, nullptr, nullptr);
+        }
+    }
+    Transacao(const Transacao&) = delete;
+    Transacao& operator=(const Transacao&) = delete;
+    int rc() const { return rc_; }
+    int confirma() {
+        const int rc = sqlite3_exec(db_, "RELEASE engine", nullptr, nullptr, nullptr);
+        confirmada_ = rc == SQLITE_OK;
+        return rc;
+    }
+
+private:
+    sqlite3* db_;
+    int rc_;
+    bool confirmada_ = false;
+};
+
+}  // namespace
+
+ArquivoDadosBase::ArquivoDadosBase(const Esquema& esquema, const std::filesystem::path& pasta)
+    : esquema_(esquema),
+      caminho_(pasta / (std::string(esquema.descritor->nomeArquivo) + ".db")),
+      buscas_(esquema.chaves->size(), nullptr) {}
+
+ArquivoDadosBase::~ArquivoDadosBase() { fecha(); }
+
+int ArquivoDadosBase::ok() { return registraStatus(&status_, erro::Nenhum); }
+
+int ArquivoDadosBase::falha(int rc, const char* onde) {
+    const int codigo = codigoDoSqlite(rc);
+    std::string detalhe;
+    if (codigo != erro::ChaveDuplicada) {
+        detalhe = std::string(nome()) + ", " + onde + ": ";
+        detalhe += db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    }
+    return registraStatus(&status_, codigo, detalhe);
+}
+
+int ArquivoDadosBase::executa(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+int ArquivoDadosBase::preparaSeNecessario(sqlite3_stmt** stmt, const std::string& sql) {
+    if (*stmt) {
+        sqlite3_reset(*stmt);
+        sqlite3_clear_bindings(*stmt);
+        return SQLITE_OK;
+    }
+    return sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+}
+
+void ArquivoDadosBase::finalizaComandos() {
+    for (sqlite3_stmt** s : {&iteracao_, &insercao_, &alteracao_, &exclusao_}) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+    }
+    for (sqlite3_stmt*& s : buscas_) {
+        sqlite3_finalize(s);
+        s = nullptr;
+    }
+    temCorrente_ = false;
+}
+
+int ArquivoDadosBase::consultaInteiro(const std::string& sql, std::int64_t* valor) {
+    Comando c(db_, sql);
+    if (c.rc() != SQLITE_OK) return c.rc();
+    const int rc = sqlite3_step(c.get());
+    if (rc == SQLITE_ROW) {
+        *valor = sqlite3_column_int64(c.get(), 0);
+        return SQLITE_OK;
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int ArquivoDadosBase::abreConexao(int flags, sqlite3** db) {
+    const int rc = sqlite3_open_v2(caminho_.c_str(), db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_busy_timeout(*db, esperaOcupadoMs);
+    sqlite3_extended_result_codes(*db, 1);
+    return SQLITE_OK;
+}
+
+int ArquivoDadosBase::criaNaConexao(sqlite3* db) {
+    sqlite3* anterior = db_;
+    db_ = db;
+    std::string tabela = "CREATE TABLE " + citado(esquema_.descritor->prefixo) + " (";
+    for (std::size_t i = 0; i < esquema_.colunas.size(); ++i) {
+        const auto& c = esquema_.colunas[i];
+        if (i) tabela += ", ";
+        tabela += citado(c.nome) + " " + c.tipoSql + " NOT NULL DEFAULT " + c.padraoSql;
+    }
+    tabela += ")";
+
+    int rc;
+    {
+        Transacao t(db_);
+        rc = t.rc();
+        if (rc == SQLITE_OK)
+            rc = executa("DROP TABLE IF EXISTS " + citado(esquema_.descritor->prefixo));
+        if (rc == SQLITE_OK) rc = executa(tabela);
+        if (rc == SQLITE_OK) rc = constroiIndices();
+        if (rc == SQLITE_OK)
+            rc = executa("PRAGMA user_version = " + std::to_string(esquema_.descritor->versao));
+        if (rc == SQLITE_OK) rc = t.confirma();
+    }
+    if (rc == SQLITE_OK) indicesRemovidos_ = false;
+    db_ = anterior;
+    return rc;
+}
+
+int ArquivoDadosBase::cria() {
+    if (db_) {
+        if (somenteLeitura_) return registraStatus(&status_, erro::AcessoNegado, std::string(nome()));
+        finalizaComandos();
+        const int rc = criaNaConexao(db_);
+        return rc == SQLITE_OK ? ok() : falha(rc, "criando");
+    }
+
+    sqlite3* db = nullptr;
+    int rc = abreConexao(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
+        // Not a database at all: nobody can hold it open as one, so it is safe to replace.
+        sqlite3_close_v2(db);
+        db = nullptr;
+        std::error_code ec;
+        for (const char* sufixo : {"", "-wal", "-shm"})
+            std::filesystem::remove(caminho_.string() + sufixo, ec);
+        rc = abreConexao(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) rc = criaNaConexao(db);
+    if (rc != SQLITE_OK) {
+        std::string detalhe = std::string(nome()) + ", criando: " +
+                              (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        return registraStatus(&status_, codigoDoSqlite(rc), detalhe);
+    }
+    sqlite3_close_v2(db);
+    return ok();
+}
+
+int ArquivoDadosBase::remove() {
+    if (db_) return registraStatus(&status_, erro::ArquivoEmUso, std::string(nome()));
+    std::error_code ec;
+    if (!std::filesystem::exists(caminho_, ec))
+        return registraStatus(&status_, erro::ArquivoNaoEncontrado, std::string(nome()));
+    for (const char* sufixo : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(caminho_.string() + sufixo, ec);
+        if (ec) return registraStatus(&status_, erro::AcessoNegado, ec.message());
+    }
+    return ok();
+}
+
+int ArquivoDadosBase::migraNaConexao() {
+    // Keeps every column that both structures have; new columns take their cleared value.
+    const std::string tabela = citado(esquema_.descritor->prefixo);
+    const std::string antiga = citado(std::string(esquema_.descritor->prefixo) + "_antigo");
+    std::vector<std::string> existentes;
+    {
+        Comando c(db_, "PRAGMA table_info(" + tabela + ")");
+        if (c.rc() != SQLITE_OK) return c.rc();
+        while (sqlite3_step(c.get()) == SQLITE_ROW)
+            existentes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(c.get(), 1)));
+    }
+    std::string comuns;
+    for (const auto& col : esquema_.colunas) {
+        for (const auto& e : existentes) {
+            if (e == col.nome) {
+                if (!comuns.empty()) comuns += ", ";
+                comuns += citado(col.nome);
+            }
+        }
+    }
+    Transacao t(db_);
+    int rc = t.rc();
+    if (rc == SQLITE_OK) rc = executa("DROP TABLE IF EXISTS " + antiga);
+    if (rc == SQLITE_OK) rc = executa("ALTER TABLE " + tabela + " RENAME TO " + antiga);
+    for (const Chave& c : *esquema_.chaves)
+        if (rc == SQLITE_OK) rc = executa("DROP INDEX IF EXISTS " + nomeIndice(esquema_, c));
+    if (rc == SQLITE_OK) rc = criaNaConexao(db_);
+    if (rc == SQLITE_OK && !comuns.empty())
+        rc = executa("INSERT INTO " + tabela + " (" + comuns + ") SELECT " + comuns + " FROM " +
+                     antiga + " ORDER BY rowid");
+    if (rc == SQLITE_OK) rc = executa("DROP TABLE " + antiga);
+    if (rc == SQLITE_OK) rc = t.confirma();
+    return rc;
+}
+
+int ArquivoDadosBase::abre(int modoAcesso) {
+    if (db_) return registraStatus(&status_, erro::ArquivoEmUso, std::string(nome()));
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(caminho_, ec))
+        return registraStatus(&status_, erro::ArquivoNaoEncontrado, std::string(nome()));
+
+    somenteLeitura_ = (modoAcesso & 0x0f) == modo::SoLeitura;
+    int rc = abreConexao(somenteLeitura_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, &db_);
+    std::int64_t tabelas = 0;
+    if (rc == SQLITE_OK)
+        rc = consultaInteiro("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '" +
+                                 std::string(esquema_.descritor->prefixo) + "'",
+                             &tabelas);
+    if (rc == SQLITE_OK && tabelas == 0) rc = SQLITE_NOTADB;  // a database, but not of this file
+    std::int64_t versao = 0;
+    if (rc == SQLITE_OK) rc = consultaInteiro("PRAGMA user_version", &versao);
+    if (rc == SQLITE_OK && !somenteLeitura_) {
+        rc = executa("PRAGMA journal_mode = WAL");
+        if (rc == SQLITE_OK) rc = executa("PRAGMA synchronous = NORMAL");
+    }
+    if (rc == SQLITE_OK && versao != esquema_.descritor->versao) {
+        if (somenteLeitura_) {
+            rc = SQLITE_READONLY;
+        } else {
+            rc = esquema_.descritor->preservaRegistros ? migraNaConexao() : criaNaConexao(db_);
+        }
+    }
+    if (rc == SQLITE_OK) {
+        std::int64_t indices = 0;
+        rc = consultaInteiro("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = '" +
+                                 std::string(esquema_.descritor->prefixo) + "' AND sql IS NOT NULL",
+                             &indices);
+        indicesRemovidos_ = indices < static_cast<std::int64_t>(esquema_.chaves->size());
+    }
+    if (rc != SQLITE_OK) {
+        const int r = falha(rc, "abrindo");
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        return r;
+    }
+    return ok();
+}
+
+int ArquivoDadosBase::abreOuCria(int modoAcesso) {
+    if (abre(modoAcesso) != erro::ArquivoNaoEncontrado) return status_.codigo;
+    if (cria() != erro::Nenhum) return status_.codigo;
+    return abre(modoAcesso);
+}
+
+int ArquivoDadosBase::fecha() {
+    if (!db_) return ok();
+    int codigo = erro::Nenhum;
+    if (emStream_) codigo = flush();
+    finalizaComandos();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    emStream_ = false;
+    return codigo == erro::Nenhum ? ok() : codigo;
+}
+
+int ArquivoDadosBase::iniciaIteracao(const std::string& sql) {
+    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    sqlite3_finalize(iteracao_);
+    iteracao_ = nullptr;
+    temCorrente_ = false;
+    const int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &iteracao_, nullptr);
+    return rc == SQLITE_OK ? ok() : falha(rc, "posicionando");
+}
+
+namespace {
+std::string colunasSelecionadas(const Esquema& e) {
+    std::string s = "SELECT rowid";
+    for (const auto& c : e.colunas) s += ", " + citado(c.nome);
+    return s + " FROM " + citado(e.descritor->prefixo);
+}
+}  // namespace
+
+int ArquivoDadosBase::posiciona() {
+    return iniciaIteracao(colunasSelecionadas(esquema_) + " ORDER BY rowid");
+}
+
+int ArquivoDadosBase::posicionaChave(int chave) {
+    std::string ordem;
+    for (std::string_view c : (*esquema_.chaves)[chave].componentes) ordem += citado(c) + ", ";
+    return iniciaIteracao(colunasSelecionadas(esquema_) + " ORDER BY " + ordem + "rowid");
+}
+
+int ArquivoDadosBase::proximo() {
+    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!iteracao_) return registraStatus(&status_, erro::FimDosRegistros);
+    const int rc = sqlite3_step(iteracao_);
+    if (rc == SQLITE_ROW) {
+        rowidCorrente_ = sqlite3_column_int64(iteracao_, 0);
+        temCorrente_ = true;
+        leCampos(iteracao_);
+        return ok();
+    }
+    sqlite3_finalize(iteracao_);
+    iteracao_ = nullptr;
+    if (rc == SQLITE_DONE) return registraStatus(&status_, erro::FimDosRegistros);
+    return falha(rc, "lendo");
+}
+
+int ArquivoDadosBase::busca(int chave) {
+    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    sqlite3_stmt** stmt = &buscas_[chave];
+    if (!*stmt) {
+        std::string sql = colunasSelecionadas(esquema_) + " WHERE ";
+        int i = 1;
+        for (std::string_view c : (*esquema_.chaves)[chave].componentes) {
+            if (i > 1) sql += " AND ";
+            sql += citado(c) + " = ?" + std::to_string(i++);
+        }
+        sql += " ORDER BY rowid LIMIT 1";
+        const int rc = preparaSeNecessario(stmt, sql);
+        if (rc != SQLITE_OK) return falha(rc, "buscando");
+    } else {
+        sqlite3_reset(*stmt);
+    }
+    vinculaChave(*stmt, chave);
+    const int rc = sqlite3_step(*stmt);
+    if (rc == SQLITE_ROW) {
+        rowidCorrente_ = sqlite3_column_int64(*stmt, 0);
+        temCorrente_ = true;
+        leCampos(*stmt);
+        sqlite3_reset(*stmt);
+        return ok();
+    }
+    sqlite3_reset(*stmt);
+    if (rc == SQLITE_DONE) return registraStatus(&status_, erro::RegistroNaoEncontrado);
+    return falha(rc, "buscando");
+}
+
+int ArquivoDadosBase::adiciona() {
+    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!insercao_) {
+        std::string colunas, valores;
+        for (std::size_t i = 0; i < esquema_.colunas.size(); ++i) {
+            if (i) {
+                colunas += ", ";
+                valores += ", ";
+            }
+            colunas += citado(esquema_.colunas[i].nome);
+            valores += "?" + std::to_string(i + 1);
+        }
+        const int rc = preparaSeNecessario(&insercao_, "INSERT INTO " + citado(esquema_.descritor->prefixo) +
+                                                           " (" + colunas + ") VALUES (" + valores + ")");
+        if (rc != SQLITE_OK) return falha(rc, "incluindo");
+    } else {
+        sqlite3_reset(insercao_);
+    }
+    vinculaCampos(insercao_);
+    const int rc = sqlite3_step(insercao_);
+    sqlite3_reset(insercao_);
+    if (rc != SQLITE_DONE) return falha(rc, "incluindo");
+    rowidCorrente_ = sqlite3_last_insert_rowid(db_);
+    temCorrente_ = true;
+    return ok();
+}
+
+int ArquivoDadosBase::removeIndices() {
+    int rc = SQLITE_OK;
+    for (const Chave& c : *esquema_.chaves)
+        if (rc == SQLITE_OK) rc = executa("DROP INDEX IF EXISTS " + nomeIndice(esquema_, c));
+    return rc;
+}
+
+int ArquivoDadosBase::constroiIndices() {
+    int rc = SQLITE_OK;
+    for (const Chave& c : *esquema_.chaves) {
+        if (rc != SQLITE_OK) break;
+        std::string colunas;
+        for (std::string_view comp : c.componentes) {
+            if (!colunas.empty()) colunas += ", ";
+            colunas += citado(comp);
+        }
+        rc = executa(std::string("CREATE ") + (c.unica ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
+                     nomeIndice(esquema_, c) + " ON " + citado(esquema_.descritor->prefixo) + " (" +
+                     colunas + ")");
+    }
+    return rc;
+}
+
+int ArquivoDadosBase::anexa() {
+    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!indicesRemovidos_) {
+        // Keys are dropped while appending and built once at the end: far cheaper for a bulk load.
+        if (insercao_) {
+            sqlite3_finalize(insercao_);
+            insercao_ = nullptr;
+        }
+        const int rc = removeIndices();
+        if (rc != SQLITE_OK) return falha(rc, "incluindo");
+        indicesRemovidos_ = true;
+    }
+    return adiciona();
+}
+
+int ArquivoDadosBase::constroi() {
+    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!indicesRemovidos_) return ok();  // kept up to date by every add
+    finalizaComandos();
+    Transacao t(db_);
+    int rc = t.rc();
+    if (rc == SQLITE_OK) rc = constroiIndices();
+    if (rc == SQLITE_OK) rc = t.confirma();
+    if (rc != SQLITE_OK) return falha(rc, "indexando");
+    indicesRemovidos_ = false;
+    return ok();
+}
+
+std::int64_t ArquivoDadosBase::registros() {
+    if (!db_) {
+        registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+        return -1;
+    }
+    std::int64_t n = 0;
+    const int rc = consultaInteiro("SELECT count(*) FROM " + citado(esquema_.descritor->prefixo), &n);
+    if (rc != SQLITE_OK) {
+        falha(rc, "contando");
+        return -1;
+    }
+    ok();
+    return n;
+}
+
+int ArquivoDadosBase::stream() {
+    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (emStream_) return ok();
+    const int rc = executa(somenteLeitura_ ? "BEGIN" : "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) return falha(rc, "iniciando lote");
+    emStream_ = true;
+    return ok();
+}
+
+int ArquivoDadosBase::flush() {
+    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!emStream_) return ok();
+    const int rc = executa("COMMIT");
+    if (rc != SQLITE_OK) {
+        const int codigo = falha(rc, "gravando lote");
+        executa("ROLLBACK");
+        emStream_ = false;
+        return codigo;
+    }
+    emStream_ = false;
+    return ok();
+}
+
+int ArquivoDadosBase::altera() {
+    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!temCorrente_) return registraStatus(&status_, erro::SemRegistroCorrente);
+    if (!alteracao_) {
+        std::string sql = "UPDATE " + citado(esquema_.descritor->prefixo) + " SET ";
+        for (std::size_t i = 0; i < esquema_.colunas.size(); ++i) {
+            if (i) sql += ", ";
+            sql += citado(esquema_.colunas[i].nome) + " = ?" + std::to_string(i + 1);
+        }
+        sql += " WHERE rowid = ?" + std::to_string(esquema_.colunas.size() + 1);
+        const int rc = preparaSeNecessario(&alteracao_, sql);
+        if (rc != SQLITE_OK) return falha(rc, "alterando");
+    } else {
+        sqlite3_reset(alteracao_);
+    }
+    vinculaCampos(alteracao_);
+    sqlite3_bind_int64(alteracao_, static_cast<int>(esquema_.colunas.size()) + 1, rowidCorrente_);
+    const int rc = sqlite3_step(alteracao_);
+    sqlite3_reset(alteracao_);
+    return rc == SQLITE_DONE ? ok() : falha(rc, "alterando");
+}
+
+int ArquivoDadosBase::exclui() {
+    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!temCorrente_) return registraStatus(&status_, erro::SemRegistroCorrente);
+    const int rc0 = preparaSeNecessario(
+        &exclusao_, "DELETE FROM " + citado(esquema_.descritor->prefixo) + " WHERE rowid = ?1");
+    if (rc0 != SQLITE_OK) return falha(rc0, "excluindo");
+    sqlite3_bind_int64(exclusao_, 1, rowidCorrente_);
+    const int rc = sqlite3_step(exclusao_);
+    sqlite3_reset(exclusao_);
+    if (rc != SQLITE_DONE) return falha(rc, "excluindo");
+    temCorrente_ = false;
+    return ok();
+}
+
+}  // namespace store

@@ -1,0 +1,258 @@
+// The keyed-file engine: each data file is one SQLite database in the working directory
+// (`<nomeArquivo>.db`) holding one table of its record and one index per key.
+//
+// Every operation returns its error code (0 on success) and leaves it, with its text, in
+// `status()` and in `ultimoStatus()` (Status.h) for the caller to check right after it.
+//
+// Thread safety: an ArquivoDados object, like its connection, belongs to one thread. Several
+// objects, in one process or in several, may open the same file: SQLite's WAL mode lets a reader
+// go on while another connection re-creates and refills the file; the reader sees the old or the
+// new content whole. Writers wait for each other up to a busy timeout.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "store/Registros.h"
+#include "store/Status.h"
+
+namespace store {
+
+// Access modes of `abre`: the low nibble is the access, the high one the sharing asked of others.
+// Sharing is advisory here: the engine always lets readers in and makes writers take turns.
+namespace modo {
+inline constexpr int SoLeitura = 0x00;
+inline constexpr int LeituraEscrita = 0x02;
+inline constexpr int NegaEscrita = 0x20;
+inline constexpr int NegaNada = 0x40;
+inline constexpr int Padrao = LeituraEscrita | NegaEscrita;  // 34: read and write, deny write
+}  // namespace modo
+
+// The shape of a record's table, derived once from its field list.
+struct Esquema {
+    struct Coluna {
+        std::string nome;
+        const char* tipoSql;   // INTEGER, REAL or BLOB
+        std::string padraoSql; // the cleared value: 0, 0.0 or a blob of blanks
+    };
+    const Descritor* descritor = nullptr;
+    std::vector<Coluna> colunas;
+    const std::vector<Chave>* chaves = nullptr;
+};
+
+class ArquivoDadosBase {
+public:
+    ArquivoDadosBase(const ArquivoDadosBase&) = delete;
+    ArquivoDadosBase& operator=(const ArquivoDadosBase&) = delete;
+    virtual ~ArquivoDadosBase();
+
+    const std::filesystem::path& caminho() const { return caminho_; }
+    std::string_view nome() const { return esquema_.descritor->nomeArquivo; }
+    const Status& status() const { return status_; }
+    bool aberto() const { return db_ != nullptr; }
+
+    // Makes the file empty with the current structure, replacing any content. On an open file,
+    // or one another connection holds, it is done in place in one transaction (never unlinked);
+    // a file that is not a database is replaced.
+    int cria();
+    // Deletes the file. REQUIRES: this object does not hold it open (else ArquivoEmUso).
+    int remove();
+    // Opens the file; 2 when it does not exist. A file of another structure version is re-created
+    // empty, or, for a file that keeps its records, migrated with them.
+    int abre(int modoAcesso = modo::Padrao);
+    // As `abre`, but a missing file is created empty and opened again (the list windows do this).
+    int abreOuCria(int modoAcesso = modo::Padrao);
+    // Ends a pending stream (committing it) and closes. Closing a closed file does nothing.
+    int fecha();
+
+    // Positions before the first record in physical order (the order of adding).
+    int posiciona();
+    // Positions before the first record in the order of key `chave` (ties in physical order).
+    int posicionaChave(int chave);
+    // Reads the next record into the buffer; 33 after the last.
+    int proximo();
+    // Reads the first record (in physical order) whose components of key `chave` equal those in
+    // the buffer; 35 when there is none, the buffer then left as it was.
+    int busca(int chave);
+    // Adds the buffer as a new record, keeping every key; 40 when a unique key would repeat.
+    int adiciona();
+    // Adds the buffer without keeping the keys (they are dropped until `constroi`).
+    int anexa();
+    // Builds the keys that are missing; 40 when a unique key finds a repeated value.
+    int constroi();
+    // Number of records (-1 on failure).
+    std::int64_t registros();
+    // Starts and ends a batch: the writes between them are one transaction.
+    int stream();
+    int flush();
+    // Rewrites or deletes the current record (the last one read by `proximo` or `busca`).
+    int altera();
+    int exclui();
+
+protected:
+    ArquivoDadosBase(const Esquema& esquema, const std::filesystem::path& pasta);
+
+    // Binds the buffer's fields to parameters 1..n of `stmt`.
+    virtual void vinculaCampos(sqlite3_stmt* stmt) const = 0;
+    // Binds the components of key `chave` from the buffer to parameters 1..k.
+    virtual void vinculaChave(sqlite3_stmt* stmt, int chave) const = 0;
+    // Reads columns 1..n of the current row of `stmt` into the buffer.
+    virtual void leCampos(sqlite3_stmt* stmt) = 0;
+
+private:
+    int falha(int rc, const char* onde);
+    int ok();
+    int executa(const std::string& sql);
+    int preparaSeNecessario(sqlite3_stmt** stmt, const std::string& sql);
+    void finalizaComandos();
+    int abreConexao(int flags, sqlite3** db);
+    int criaNaConexao(sqlite3* db);
+    int migraNaConexao();
+    int consultaInteiro(const std::string& sql, std::int64_t* valor);
+    int removeIndices();
+    int constroiIndices();
+    int iniciaIteracao(const std::string& sql);
+
+    const Esquema& esquema_;
+    std::filesystem::path caminho_;
+    sqlite3* db_ = nullptr;
+    bool somenteLeitura_ = false;
+    bool emStream_ = false;
+    bool indicesRemovidos_ = false;
+    sqlite3_stmt* iteracao_ = nullptr;
+    sqlite3_stmt* insercao_ = nullptr;
+    sqlite3_stmt* alteracao_ = nullptr;
+    sqlite3_stmt* exclusao_ = nullptr;
+    std::vector<sqlite3_stmt*> buscas_;
+    std::int64_t rowidCorrente_ = 0;
+    bool temCorrente_ = false;
+    Status status_;
+};
+
+namespace detalhe {
+
+template <class T>
+struct Tipo;
+template <>
+struct Tipo<Long> {
+    static constexpr const char* sql = "INTEGER";
+    static std::string padrao() { return "0"; }
+    static void vincula(sqlite3_stmt* s, int i, Long v) { sqlite3_bind_int(s, i, v); }
+    static void le(sqlite3_stmt* s, int i, Long& v) { v = sqlite3_column_int(s, i); }
+};
+template <>
+struct Tipo<Real> {
+    static constexpr const char* sql = "REAL";
+    static std::string padrao() { return "0.0"; }
+    static void vincula(sqlite3_stmt* s, int i, Real v) { sqlite3_bind_double(s, i, v); }
+    static void le(sqlite3_stmt* s, int i, Real& v) { v = sqlite3_column_double(s, i); }
+};
+template <>
+struct Tipo<Data> {
+    static constexpr const char* sql = "INTEGER";
+    static std::string padrao() { return "0"; }
+    static void vincula(sqlite3_stmt* s, int i, Data v) { sqlite3_bind_int(s, i, v.dia); }
+    static void le(sqlite3_stmt* s, int i, Data& v) { v.dia = sqlite3_column_int(s, i); }
+};
+template <int D, int P>
+struct Tipo<Decimal<D, P>> {
+    static constexpr const char* sql = "INTEGER";
+    static std::string padrao() { return "0"; }
+    static void vincula(sqlite3_stmt* s, int i, Decimal<D, P> v) {
+        sqlite3_bind_int64(s, i, v.unidades());
+    }
+    static void le(sqlite3_stmt* s, int i, Decimal<D, P>& v) {
+        v = Decimal<D, P>::deUnidades(sqlite3_column_int64(s, i));
+    }
+};
+// SQL literal of a blob of n blanks, the cleared value of a text column.
+std::string blobDeBrancos(std::size_t n);
+
+template <std::size_t N>
+struct Tipo<Texto<N>> {
+    static constexpr const char* sql = "BLOB";
+    static std::string padrao() { return blobDeBrancos(N); }
+    static void vincula(sqlite3_stmt* s, int i, const Texto<N>& v) {
+        sqlite3_bind_blob(s, i, v.dados(), static_cast<int>(N), SQLITE_STATIC);
+    }
+    static void le(sqlite3_stmt* s, int i, Texto<N>& v) {
+        const void* p = sqlite3_column_blob(s, i);
+        const int n = sqlite3_column_bytes(s, i);
+        v.define(std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(n) : 0));
+    }
+};
+
+
+template <class R, class C>
+using MembroDe = typename C::Tipo;
+
+template <class R>
+const Esquema& esquemaDe() {
+    static const Esquema esquema = [] {
+        Esquema e;
+        e.descritor = &R::descritor;
+        e.chaves = &R::chaves();
+        std::apply(
+            [&](auto... c) {
+                (e.colunas.push_back({std::string(c.nome), Tipo<MembroDe<R, decltype(c)>>::sql,
+                                      Tipo<MembroDe<R, decltype(c)>>::padrao()}),
+                 ...);
+            },
+            R::campos());
+        return e;
+    }();
+    return esquema;
+}
+
+}  // namespace detalhe
+
+// A data file of record R with its record buffer `reg`, which the operations read and fill.
+template <class R>
+class ArquivoDados final : public ArquivoDadosBase {
+public:
+    explicit ArquivoDados(const std::filesystem::path& pasta)
+        : ArquivoDadosBase(detalhe::esquemaDe<R>(), pasta) {}
+
+    R reg;
+
+    // Clears the buffer: numbers 0, texts blank, dates empty.
+    void limpa() { reg = R{}; }
+
+protected:
+    void vinculaCampos(sqlite3_stmt* stmt) const override {
+        int i = 1;
+        std::apply([&](auto... c) { (detalhe::Tipo<Membro<decltype(c)>>::vincula(stmt, i++, reg.*c.membro), ...); },
+                   R::campos());
+    }
+    void vinculaChave(sqlite3_stmt* stmt, int chave) const override {
+        int parametro = 1;
+        for (std::string_view componente : R::chaves()[chave].componentes) {
+            std::apply(
+                [&](auto... c) {
+                    ((c.nome == componente
+                          ? detalhe::Tipo<Membro<decltype(c)>>::vincula(stmt, parametro, reg.*c.membro)
+                          : void()),
+                     ...);
+                },
+                R::campos());
+            ++parametro;
+        }
+    }
+    void leCampos(sqlite3_stmt* stmt) override {
+        int i = 1;
+        std::apply([&](auto... c) { (detalhe::Tipo<Membro<decltype(c)>>::le(stmt, i++, reg.*c.membro), ...); },
+                   R::campos());
+    }
+
+private:
+    template <class C>
+    using Membro = detalhe::MembroDe<R, C>;
+};
+
+}  // namespace store

@@ -1,0 +1,48 @@
+// Error codes and texts of the storage engine and the text-file reader.
+//
+// Every storage operation leaves a status, readable right after it from the object it ran on and
+// from `ultimoStatus()`, which holds the status of the last operation run on the calling thread
+// (the message routines read it there, as they are called right after an operation).
+#pragma once
+
+#include <string>
+
+namespace store {
+
+namespace erro {
+inline constexpr int Nenhum = 0;
+inline constexpr int ArquivoNaoEncontrado = 2;  // tested by callers
+inline constexpr int AcessoNegado = 5;
+inline constexpr int SemMemoria = 8;
+inline constexpr int FimDosRegistros = 33;  // tested by callers
+inline constexpr int RegistroNaoEncontrado = 35;
+inline constexpr int ArquivoNaoAberto = 37;
+inline constexpr int ChaveDuplicada = 40;  // tested by callers
+inline constexpr int SemRegistroCorrente = 41;
+inline constexpr int ArquivoEmUso = 52;
+inline constexpr int ArquivoBloqueado = 53;
+inline constexpr int DiscoCheio = 80;
+inline constexpr int ArquivoInvalido = 88;
+inline constexpr int ErroDeLeitura = 89;
+inline constexpr int ErroDeEntradaSaida = 90;
+}  // namespace erro
+
+// The engine's own text for a code ("Chave duplicada" for 40); a code outside the table gets a
+// generic text carrying the number.
+std::string textoDoErro(int codigo);
+
+struct Status {
+    int codigo = erro::Nenhum;
+    std::string texto;
+
+    bool ok() const { return codigo == erro::Nenhum; }
+};
+
+// Status of the last storage or text-file operation run on this thread.
+const Status& ultimoStatus();
+
+// Records `codigo` as the outcome of the operation just run, with the table's text followed by
+// `detalhe` in parentheses when there is one; returns `codigo`.
+int registraStatus(Status* proprio, int codigo, const std::string& detalhe = {});
+
+}  // namespace store
