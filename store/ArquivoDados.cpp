@@ -7,7 +7,8 @@ namespace store {
 namespace detalhe {
 std::string blobDeBrancos(std::size_t n) {
     std::string s = "x'";
-    for (std::size_t i = 0; i < n; ++i) s += "20";
+    for (std::size_t i = 0; i < n; ++i)
+        s += "20";
     return s + "'";
 }
 }  // namespace detalhe
@@ -16,7 +17,9 @@ namespace {
 
 constexpr int esperaOcupadoMs = 10000;
 
-std::string citado(std::string_view nome) { return "\"" + std::string(nome) + "\""; }
+std::string citado(std::string_view nome) {
+    return "\"" + std::string(nome) + "\"";
+}
 
 std::string nomeIndice(const Esquema& e, const Chave& c) {
     return citado(std::string(e.descritor->prefixo) + "_" + std::string(c.nome));
@@ -24,33 +27,42 @@ std::string nomeIndice(const Esquema& e, const Chave& c) {
 
 int codigoDoSqlite(int rc) {
     switch (rc & 0xff) {
-        case SQLITE_CONSTRAINT: return erro::ChaveDuplicada;
-        case SQLITE_FULL: return erro::DiscoCheio;
+        case SQLITE_CONSTRAINT:
+            return erro::ChaveDuplicada;
+        case SQLITE_FULL:
+            return erro::DiscoCheio;
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
         case SQLITE_FORMAT:
-        case SQLITE_SCHEMA: return erro::ArquivoInvalido;
+        case SQLITE_SCHEMA:
+            return erro::ArquivoInvalido;
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
         case SQLITE_READONLY:
-        case SQLITE_AUTH: return erro::AcessoNegado;
+        case SQLITE_AUTH:
+            return erro::AcessoNegado;
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return erro::ArquivoBloqueado;
-        case SQLITE_NOMEM: return erro::SemMemoria;
-        default: return erro::ErroDeEntradaSaida;
+        case SQLITE_LOCKED:
+            return erro::ArquivoBloqueado;
+        case SQLITE_NOMEM:
+            return erro::SemMemoria;
+        default:
+            return erro::ErroDeEntradaSaida;
     }
 }
 
 class Comando {
-public:
-    Comando(sqlite3* db, const std::string& sql) { rc_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &s_, nullptr); }
+  public:
+    Comando(sqlite3* db, const std::string& sql) {
+        rc_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &s_, nullptr);
+    }
     ~Comando() { sqlite3_finalize(s_); }
     Comando(const Comando&) = delete;
     Comando& operator=(const Comando&) = delete;
     int rc() const { return rc_; }
     sqlite3_stmt* get() const { return s_; }
 
-private:
+  private:
     sqlite3_stmt* s_ = nullptr;
     int rc_;
 };
@@ -58,7 +70,7 @@ private:
 // A transaction of its own unless one is already open on the connection (a stream), in which case
 // the work joins it through a savepoint.
 class Transacao {
-public:
+  public:
     explicit Transacao(sqlite3* db) : db_(db) {
         rc_ = sqlite3_exec(db_, "SAVEPOINT engine", nullptr, nullptr, nullptr);
     }
@@ -77,7 +89,7 @@ public:
         return rc;
     }
 
-private:
+  private:
     sqlite3* db_;
     int rc_;
     bool confirmada_ = false;
@@ -90,9 +102,13 @@ ArquivoDadosBase::ArquivoDadosBase(const Esquema& esquema, const std::filesystem
       caminho_(pasta / (std::string(esquema.descritor->nomeArquivo) + ".db")),
       buscas_(esquema.chaves->size(), nullptr) {}
 
-ArquivoDadosBase::~ArquivoDadosBase() { fecha(); }
+ArquivoDadosBase::~ArquivoDadosBase() {
+    fecha();
+}
 
-int ArquivoDadosBase::ok() { return registraStatus(&status_, erro::Nenhum); }
+int ArquivoDadosBase::ok() {
+    return registraStatus(&status_, erro::Nenhum);
+}
 
 int ArquivoDadosBase::falha(int rc, const char* onde) {
     const int codigo = codigoDoSqlite(rc);
@@ -145,6 +161,10 @@ int ArquivoDadosBase::abreConexao(int flags, sqlite3** db) {
     if (rc != SQLITE_OK) return rc;
     sqlite3_busy_timeout(*db, esperaOcupadoMs);
     sqlite3_extended_result_codes(*db, 1);
+    // A cache that holds the working set of a large mill's fortnight keeps key-order reads and
+    // keyed adds off the disk; it only grows as far as it is used.
+    sqlite3_exec(*db, "PRAGMA cache_size = -32768; PRAGMA temp_store = MEMORY", nullptr, nullptr,
+                 nullptr);
     return SQLITE_OK;
 }
 
@@ -178,7 +198,8 @@ int ArquivoDadosBase::criaNaConexao(sqlite3* db) {
 
 int ArquivoDadosBase::cria() {
     if (db_) {
-        if (somenteLeitura_) return registraStatus(&status_, erro::AcessoNegado, std::string(nome()));
+        if (somenteLeitura_)
+            return registraStatus(&status_, erro::AcessoNegado, std::string(nome()));
         finalizaComandos();
         const int rc = criaNaConexao(db_);
         return rc == SQLITE_OK ? ok() : falha(rc, "criando");
@@ -186,7 +207,8 @@ int ArquivoDadosBase::cria() {
 
     sqlite3* db = nullptr;
     int rc = abreConexao(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
         // Not a database at all: nobody can hold it open as one, so it is safe to replace.
         sqlite3_close_v2(db);
@@ -200,8 +222,8 @@ int ArquivoDadosBase::cria() {
     }
     if (rc == SQLITE_OK) rc = criaNaConexao(db);
     if (rc != SQLITE_OK) {
-        std::string detalhe = std::string(nome()) + ", criando: " +
-                              (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        std::string detalhe =
+            std::string(nome()) + ", criando: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
         return registraStatus(&status_, codigoDoSqlite(rc), detalhe);
     }
@@ -266,9 +288,10 @@ int ArquivoDadosBase::abre(int modoAcesso) {
     int rc = abreConexao(somenteLeitura_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, &db_);
     std::int64_t tabelas = 0;
     if (rc == SQLITE_OK)
-        rc = consultaInteiro("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '" +
-                                 std::string(esquema_.descritor->prefixo) + "'",
-                             &tabelas);
+        rc =
+            consultaInteiro("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '" +
+                                std::string(esquema_.descritor->prefixo) + "'",
+                            &tabelas);
     if (rc == SQLITE_OK && tabelas == 0) rc = SQLITE_NOTADB;  // a database, but not of this file
     std::int64_t versao = 0;
     if (rc == SQLITE_OK) rc = consultaInteiro("PRAGMA user_version", &versao);
@@ -285,9 +308,10 @@ int ArquivoDadosBase::abre(int modoAcesso) {
     }
     if (rc == SQLITE_OK) {
         std::int64_t indices = 0;
-        rc = consultaInteiro("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = '" +
-                                 std::string(esquema_.descritor->prefixo) + "' AND sql IS NOT NULL",
-                             &indices);
+        rc = consultaInteiro(
+            "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = '" +
+                std::string(esquema_.descritor->prefixo) + "' AND sql IS NOT NULL",
+            &indices);
         indicesRemovidos_ = indices < static_cast<std::int64_t>(esquema_.chaves->size());
     }
     if (rc != SQLITE_OK) {
@@ -328,7 +352,8 @@ int ArquivoDadosBase::iniciaIteracao(const std::string& sql) {
 namespace {
 std::string colunasSelecionadas(const Esquema& e) {
     std::string s = "SELECT rowid";
-    for (const auto& c : e.colunas) s += ", " + citado(c.nome);
+    for (const auto& c : e.colunas)
+        s += ", " + citado(c.nome);
     return s + " FROM " + citado(e.descritor->prefixo);
 }
 }  // namespace
@@ -339,7 +364,8 @@ int ArquivoDadosBase::posiciona() {
 
 int ArquivoDadosBase::posicionaChave(int chave) {
     std::string ordem;
-    for (std::string_view c : (*esquema_.chaves)[chave].componentes) ordem += citado(c) + ", ";
+    for (std::string_view c : (*esquema_.chaves)[chave].componentes)
+        ordem += citado(c) + ", ";
     return iniciaIteracao(colunasSelecionadas(esquema_) + " ORDER BY " + ordem + "rowid");
 }
 
@@ -401,8 +427,9 @@ int ArquivoDadosBase::adiciona() {
             colunas += citado(esquema_.colunas[i].nome);
             valores += "?" + std::to_string(i + 1);
         }
-        const int rc = preparaSeNecessario(&insercao_, "INSERT INTO " + citado(esquema_.descritor->prefixo) +
-                                                           " (" + colunas + ") VALUES (" + valores + ")");
+        const int rc =
+            preparaSeNecessario(&insercao_, "INSERT INTO " + citado(esquema_.descritor->prefixo) +
+                                                " (" + colunas + ") VALUES (" + valores + ")");
         if (rc != SQLITE_OK) return falha(rc, "incluindo");
     } else {
         sqlite3_reset(insercao_);
@@ -473,7 +500,8 @@ std::int64_t ArquivoDadosBase::registros() {
         return -1;
     }
     std::int64_t n = 0;
-    const int rc = consultaInteiro("SELECT count(*) FROM " + citado(esquema_.descritor->prefixo), &n);
+    const int rc =
+        consultaInteiro("SELECT count(*) FROM " + citado(esquema_.descritor->prefixo), &n);
     if (rc != SQLITE_OK) {
         falha(rc, "contando");
         return -1;

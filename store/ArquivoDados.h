@@ -38,8 +38,8 @@ inline constexpr int Padrao = LeituraEscrita | NegaEscrita;  // 34: read and wri
 struct Esquema {
     struct Coluna {
         std::string nome;
-        const char* tipoSql;   // INTEGER, REAL or BLOB
-        std::string padraoSql; // the cleared value: 0, 0.0 or a blob of blanks
+        const char* tipoSql;    // INTEGER, REAL or BLOB
+        std::string padraoSql;  // the cleared value: 0, 0.0 or a blob of blanks
     };
     const Descritor* descritor = nullptr;
     std::vector<Coluna> colunas;
@@ -47,7 +47,7 @@ struct Esquema {
 };
 
 class ArquivoDadosBase {
-public:
+  public:
     ArquivoDadosBase(const ArquivoDadosBase&) = delete;
     ArquivoDadosBase& operator=(const ArquivoDadosBase&) = delete;
     virtual ~ArquivoDadosBase();
@@ -95,7 +95,7 @@ public:
     int altera();
     int exclui();
 
-protected:
+  protected:
     ArquivoDadosBase(const Esquema& esquema, const std::filesystem::path& pasta);
 
     // Binds the buffer's fields to parameters 1..n of `stmt`.
@@ -105,7 +105,7 @@ protected:
     // Reads columns 1..n of the current row of `stmt` into the buffer.
     virtual void leCampos(sqlite3_stmt* stmt) = 0;
 
-private:
+  private:
     int falha(int rc, const char* onde);
     int ok();
     int executa(const std::string& sql);
@@ -184,10 +184,10 @@ struct Tipo<Texto<N>> {
     static void le(sqlite3_stmt* s, int i, Texto<N>& v) {
         const void* p = sqlite3_column_blob(s, i);
         const int n = sqlite3_column_bytes(s, i);
-        v.define(std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(n) : 0));
+        v.define(
+            std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(n) : 0));
     }
 };
-
 
 template <class R, class C>
 using MembroDe = typename C::Tipo;
@@ -215,7 +215,7 @@ const Esquema& esquemaDe() {
 // A data file of record R with its record buffer `reg`, which the operations read and fill.
 template <class R>
 class ArquivoDados final : public ArquivoDadosBase {
-public:
+  public:
     explicit ArquivoDados(const std::filesystem::path& pasta)
         : ArquivoDadosBase(detalhe::esquemaDe<R>(), pasta) {}
 
@@ -224,20 +224,23 @@ public:
     // Clears the buffer: numbers 0, texts blank, dates empty.
     void limpa() { reg = R{}; }
 
-protected:
+  protected:
     void vinculaCampos(sqlite3_stmt* stmt) const override {
         int i = 1;
-        std::apply([&](auto... c) { (detalhe::Tipo<Membro<decltype(c)>>::vincula(stmt, i++, reg.*c.membro), ...); },
-                   R::campos());
+        std::apply(
+            [&](auto... c) {
+                (detalhe::Tipo<Membro<decltype(c)>>::vincula(stmt, i++, reg.*c.membro), ...);
+            },
+            R::campos());
     }
     void vinculaChave(sqlite3_stmt* stmt, int chave) const override {
         int parametro = 1;
         for (std::string_view componente : R::chaves()[chave].componentes) {
             std::apply(
                 [&](auto... c) {
-                    ((c.nome == componente
-                          ? detalhe::Tipo<Membro<decltype(c)>>::vincula(stmt, parametro, reg.*c.membro)
-                          : void()),
+                    ((c.nome == componente ? detalhe::Tipo<Membro<decltype(c)>>::vincula(
+                                                 stmt, parametro, reg.*c.membro)
+                                           : void()),
                      ...);
                 },
                 R::campos());
@@ -246,11 +249,14 @@ protected:
     }
     void leCampos(sqlite3_stmt* stmt) override {
         int i = 1;
-        std::apply([&](auto... c) { (detalhe::Tipo<Membro<decltype(c)>>::le(stmt, i++, reg.*c.membro), ...); },
-                   R::campos());
+        std::apply(
+            [&](auto... c) {
+                (detalhe::Tipo<Membro<decltype(c)>>::le(stmt, i++, reg.*c.membro), ...);
+            },
+            R::campos());
     }
 
-private:
+  private:
     template <class C>
     using Membro = detalhe::MembroDe<R, C>;
 };

@@ -129,12 +129,12 @@ struct EXPA {
 
     static constexpr Descritor descritor{"EXPA", "VXDAT90A", 3, 56};
     static constexpr auto campos() {
-        return std::make_tuple(
-            campo("CODFUN", &EXPA::CODFUN), campo("NCERT", &EXPA::NCERT),
-            campo("PLACA", &EXPA::PLACA), campo("DATAP1", &EXPA::DATAP1),
-            campo("PESOLIQ", &EXPA::PESOLIQ), campo("BRIX", &EXPA::BRIX),
-            campo("LSAC", &EXPA::LSAC), campo("TEMP", &EXPA::TEMP), campo("PBU", &EXPA::PBU),
-            campo("CLARIFICANTE", &EXPA::CLARIFICANTE), campo("LINHA", &EXPA::LINHA));
+        return std::make_tuple(campo("CODFUN", &EXPA::CODFUN), campo("NCERT", &EXPA::NCERT),
+                               campo("PLACA", &EXPA::PLACA), campo("DATAP1", &EXPA::DATAP1),
+                               campo("PESOLIQ", &EXPA::PESOLIQ), campo("BRIX", &EXPA::BRIX),
+                               campo("LSAC", &EXPA::LSAC), campo("TEMP", &EXPA::TEMP),
+                               campo("PBU", &EXPA::PBU), campo("CLARIFICANTE", &EXPA::CLARIFICANTE),
+                               campo("LINHA", &EXPA::LINHA));
     }
     static const std::vector<Chave>& chaves() {
         static const std::vector<Chave> c = {{"CP_NCERT", {"NCERT"}, true},
@@ -164,13 +164,12 @@ struct EXPB {
 
     static constexpr Descritor descritor{"EXPB", "VXDAT90B", 4, 113};
     static constexpr auto campos() {
-        return std::make_tuple(
-            campo("CODFUN", &EXPB::CODFUN), campo("NOMEFOR", &EXPB::NOMEFOR),
-            campo("NOMEFUN", &EXPB::NOMEFUN), campo("CPF_CNPJ", &EXPB::CPF_CNPJ),
-            campo("UF", &EXPB::UF), campo("MUNICIPIO", &EXPB::MUNICIPIO),
-            campo("TIPOFORNE", &EXPB::TIPOFORNE), campo("AFC", &EXPB::AFC),
-            campo("SINDICATO", &EXPB::SINDICATO), campo("MAIORATR", &EXPB::MAIORATR),
-            campo("LINHA", &EXPB::LINHA));
+        return std::make_tuple(campo("CODFUN", &EXPB::CODFUN), campo("NOMEFOR", &EXPB::NOMEFOR),
+                               campo("NOMEFUN", &EXPB::NOMEFUN), campo("CPF_CNPJ", &EXPB::CPF_CNPJ),
+                               campo("UF", &EXPB::UF), campo("MUNICIPIO", &EXPB::MUNICIPIO),
+                               campo("TIPOFORNE", &EXPB::TIPOFORNE), campo("AFC", &EXPB::AFC),
+                               campo("SINDICATO", &EXPB::SINDICATO),
+                               campo("MAIORATR", &EXPB::MAIORATR), campo("LINHA", &EXPB::LINHA));
     }
     static const std::vector<Chave>& chaves() {
         static const std::vector<Chave> c = {{"CP_CODFOR_CODFUN", {"CODFUN"}, true},

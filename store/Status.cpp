@@ -4,22 +4,38 @@ namespace store {
 
 std::string textoDoErro(int codigo) {
     switch (codigo) {
-        case erro::Nenhum: return "Nenhum erro";
-        case erro::ArquivoNaoEncontrado: return "Arquivo não encontrado";
-        case erro::AcessoNegado: return "Acesso negado";
-        case erro::SemMemoria: return "Memória insuficiente";
-        case erro::FimDosRegistros: return "Não há mais registros";
-        case erro::RegistroNaoEncontrado: return "Registro não encontrado";
-        case erro::ArquivoNaoAberto: return "Arquivo não está aberto";
-        case erro::ChaveDuplicada: return "Chave duplicada";
-        case erro::SemRegistroCorrente: return "Não há registro corrente";
-        case erro::ArquivoEmUso: return "Arquivo em uso";
-        case erro::ArquivoBloqueado: return "Arquivo bloqueado por outro programa";
-        case erro::DiscoCheio: return "Disco cheio";
-        case erro::ArquivoInvalido: return "Arquivo danificado ou não é um arquivo de dados";
-        case erro::ErroDeLeitura: return "Erro de leitura";
-        case erro::ErroDeEntradaSaida: return "Erro de entrada e saída";
-        default: return "Erro " + std::to_string(codigo);
+        case erro::Nenhum:
+            return "Nenhum erro";
+        case erro::ArquivoNaoEncontrado:
+            return "Arquivo não encontrado";
+        case erro::AcessoNegado:
+            return "Acesso negado";
+        case erro::SemMemoria:
+            return "Memória insuficiente";
+        case erro::FimDosRegistros:
+            return "Não há mais registros";
+        case erro::RegistroNaoEncontrado:
+            return "Registro não encontrado";
+        case erro::ArquivoNaoAberto:
+            return "Arquivo não está aberto";
+        case erro::ChaveDuplicada:
+            return "Chave duplicada";
+        case erro::SemRegistroCorrente:
+            return "Não há registro corrente";
+        case erro::ArquivoEmUso:
+            return "Arquivo em uso";
+        case erro::ArquivoBloqueado:
+            return "Arquivo bloqueado por outro programa";
+        case erro::DiscoCheio:
+            return "Disco cheio";
+        case erro::ArquivoInvalido:
+            return "Arquivo danificado ou não é um arquivo de dados";
+        case erro::ErroDeLeitura:
+            return "Erro de leitura";
+        case erro::ErroDeEntradaSaida:
+            return "Erro de entrada e saída";
+        default:
+            return "Erro " + std::to_string(codigo);
     }
 }
 
@@ -27,7 +43,9 @@ namespace {
 thread_local Status ultimo;
 }
 
-const Status& ultimoStatus() { return ultimo; }
+const Status& ultimoStatus() {
+    return ultimo;
+}
 
 int registraStatus(Status* proprio, int codigo, const std::string& detalhe) {
     ultimo.codigo = codigo;

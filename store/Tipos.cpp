@@ -61,7 +61,9 @@ std::int32_t diasCivis(int ano, int mes, int dia) {
     return era * 146097 + diaDaEra - 306 + 1;
 }
 
-bool bissexto(int ano) { return (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0; }
+bool bissexto(int ano) {
+    return (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
+}
 
 }  // namespace
 

@@ -16,11 +16,17 @@ namespace store {
 // blanks. Assigning a longer text keeps its first N bytes.
 template <std::size_t N>
 class Texto {
-public:
+  public:
     static constexpr std::size_t tamanho = N;
 
     Texto() { bytes_.fill(' '); }
     Texto(std::string_view s) { define(s); }  // NOLINT: a text converts to a field freely
+    Texto(const char* s) { define(s); }       // NOLINT
+    Texto& operator=(std::string_view s) {
+        define(s);
+        return *this;
+    }
+    Texto& operator=(const char* s) { return *this = std::string_view(s); }
 
     void define(std::string_view s) {
         const std::size_t n = std::min(s.size(), N);
@@ -42,7 +48,7 @@ public:
     bool operator==(const Texto&) const = default;
     auto operator<=>(const Texto&) const = default;
 
-private:
+  private:
     std::array<char, N> bytes_;
 };
 
@@ -60,12 +66,13 @@ template <int D, int P>
 class Decimal {
     static_assert(D > 0 && D <= 18 && P >= 0 && P <= D);
 
-public:
+  public:
     static constexpr int digitos = D;
     static constexpr int casas = P;
     static constexpr std::int64_t escala = [] {
         std::int64_t e = 1;
-        for (int i = 0; i < P; ++i) e *= 10;
+        for (int i = 0; i < P; ++i)
+            e *= 10;
         return e;
     }();
 
@@ -128,7 +135,7 @@ public:
         return unidades_ <=> o.unidades();
     }
 
-private:
+  private:
     std::int64_t unidades_ = 0;
 };
 

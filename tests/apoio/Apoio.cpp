@@ -9,7 +9,8 @@
 namespace apoio {
 
 PastaTemporaria::PastaTemporaria() {
-    std::string modelo = (std::filesystem::temp_directory_path() / "validador-teste-XXXXXX").string();
+    std::string modelo =
+        (std::filesystem::temp_directory_path() / "validador-teste-XXXXXX").string();
     if (!mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp falhou");
     caminho_ = modelo;
 }

@@ -9,7 +9,7 @@ namespace apoio {
 
 // A fresh empty directory, removed with everything in it when the object goes.
 class PastaTemporaria {
-public:
+  public:
     PastaTemporaria();
     ~PastaTemporaria();
     PastaTemporaria(const PastaTemporaria&) = delete;
@@ -18,7 +18,7 @@ public:
     const std::filesystem::path& caminho() const { return caminho_; }
     std::filesystem::path operator/(std::string_view nome) const { return caminho_ / nome; }
 
-private:
+  private:
     std::filesystem::path caminho_;
 };
 

@@ -21,11 +21,21 @@ TEST(Decimal, ReadsTextExactlyAndRoundsHalfAwayFromZero) {
         std::int64_t unidades;
     };
     const Caso casos[] = {
-        {"1234.5", true, 1234500}, {"0.0005", true, 1},   {"-0.0005", true, -1},
-        {"0.0004999", true, 0},    {"12", true, 12000},   {"+7.25", true, 7250},
-        {"12A4", false, 0},        {"1,5", false, 0},     {"1.2.3", false, 0},
-        {"", false, 0},            {".5", false, 0},      {"5.", false, 0},
-        {" 5", false, 0},          {"-", false, 0},       {"99999999999999999999", false, 0},
+        {"1234.5", true, 1234500},
+        {"0.0005", true, 1},
+        {"-0.0005", true, -1},
+        {"0.0004999", true, 0},
+        {"12", true, 12000},
+        {"+7.25", true, 7250},
+        {"12A4", false, 0},
+        {"1,5", false, 0},
+        {"1.2.3", false, 0},
+        {"", false, 0},
+        {".5", false, 0},
+        {"5.", false, 0},
+        {" 5", false, 0},
+        {"-", false, 0},
+        {"99999999999999999999", false, 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -57,7 +67,8 @@ TEST(Data, ConvertsToAndFromDayMonthYear) {
     EXPECT_EQ(dataDe(1, 1, 1).dia, 1);
     EXPECT_EQ(dataDe(1, 3, 2024).dia - dataDe(28, 2, 2024).dia, 2);
     EXPECT_EQ(dataDe(1, 3, 2023).dia - dataDe(28, 2, 2023).dia, 1);
-    for (Data d : {dataDe(31, 12, 2021), dataDe(29, 2, 2000), dataDe(1, 1, 1), dataDe(31, 12, 9999)}) {
+    for (Data d :
+         {dataDe(31, 12, 2021), dataDe(29, 2, 2000), dataDe(1, 1, 1), dataDe(31, 12, 9999)}) {
         const DiaMesAno dma = diaMesAno(d);
         EXPECT_EQ(dataDe(dma.dia, dma.mes, dma.ano), d);
     }

@@ -1,0 +1,245 @@
+#include "store/ArquivoTexto.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace store {
+
+namespace {
+
+constexpr std::size_t tamanhoBuffer = 1 << 16;
+constexpr char marcaFimDos = 0x1A;
+
+int codigoDoErrno(int e) {
+    switch (e) {
+        case ENOENT:
+        case ENOTDIR:
+            return erro::ArquivoNaoEncontrado;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            return erro::AcessoNegado;
+        case ENOMEM:
+            return erro::SemMemoria;
+        default:
+            return erro::ErroDeLeitura;
+    }
+}
+
+// Strict UTF-8 validation across buffer boundaries (no overlong forms, no surrogates, nothing
+// above U+10FFFF).
+class ValidadorUtf8 {
+  public:
+    bool valido() const { return valido_ && faltam_ == 0; }
+    bool temMultibyte() const { return multibyte_; }
+
+    void consome(const unsigned char* p, std::size_t n) {
+        for (std::size_t i = 0; i < n && valido_; ++i) {
+            const unsigned char c = p[i];
+            if (faltam_ == 0) {
+                if (c < 0x80) continue;
+                multibyte_ = true;
+                if (c >= 0xC2 && c <= 0xDF) {
+                    faltam_ = 1;
+                    minimo_ = 0x80;
+                    maximo_ = 0xBF;
+                } else if (c >= 0xE0 && c <= 0xEF) {
+                    faltam_ = 2;
+                    minimo_ = c == 0xE0 ? 0xA0 : 0x80;
+                    maximo_ = c == 0xED ? 0x9F : 0xBF;
+                } else if (c >= 0xF0 && c <= 0xF4) {
+                    faltam_ = 3;
+                    minimo_ = c == 0xF0 ? 0x90 : 0x80;
+                    maximo_ = c == 0xF4 ? 0x8F : 0xBF;
+                } else {
+                    valido_ = false;
+                }
+            } else {
+                if (c < minimo_ || c > maximo_) {
+                    valido_ = false;
+                    break;
+                }
+                minimo_ = 0x80;
+                maximo_ = 0xBF;
+                --faltam_;
+            }
+        }
+    }
+
+  private:
+    bool valido_ = true;
+    bool multibyte_ = false;
+    int faltam_ = 0;
+    unsigned char minimo_ = 0x80;
+    unsigned char maximo_ = 0xBF;
+};
+
+// Appends the Latin-1 form of a valid UTF-8 line to `saida`, keeping at most `largura` bytes.
+void paraLatin1(std::string_view entrada, std::size_t largura, std::string* saida) {
+    for (std::size_t i = 0; i < entrada.size() && saida->size() < largura;) {
+        const unsigned char c = static_cast<unsigned char>(entrada[i]);
+        std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        n = std::min(n, entrada.size() - i);
+        unsigned ponto = n == 1 ? c : c & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k)
+            ponto = (ponto << 6) | (entrada[i + k] & 0x3F);
+        saida->push_back(ponto <= 0xFF ? static_cast<char>(ponto) : '?');
+        i += n;
+    }
+}
+
+}  // namespace
+
+ArquivoTexto::ArquivoTexto(std::filesystem::path caminho, std::size_t largura)
+    : caminho_(std::move(caminho)), largura_(largura) {}
+
+ArquivoTexto::~ArquivoTexto() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int ArquivoTexto::verificaCodificacao() {
+    ValidadorUtf8 v;
+    std::vector<unsigned char> bloco(tamanhoBuffer);
+    for (;;) {
+        const ssize_t n = ::read(fd_, bloco.data(), bloco.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return registraStatus(&status_, codigoDoErrno(errno),
+                                  caminho_.filename().string() + ": " + std::strerror(errno));
+        }
+        if (n == 0) break;
+        v.consome(bloco.data(), static_cast<std::size_t>(n));
+        if (!v.valido() && v.temMultibyte()) break;
+    }
+    utf8_ = v.valido() && v.temMultibyte();
+    return erro::Nenhum;
+}
+
+int ArquivoTexto::abre() {
+    if (fd_ >= 0) return registraStatus(&status_, erro::ArquivoEmUso, caminho_.filename().string());
+    fd_ = ::open(caminho_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        const int e = errno;
+        return registraStatus(&status_, codigoDoErrno(e),
+                              caminho_.filename().string() +
+                                  (e == ENOENT ? "" : std::string(": ") + std::strerror(e)));
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+        fecha();
+        return registraStatus(&status_, erro::AcessoNegado, caminho_.filename().string());
+    }
+    buffer_.resize(tamanhoBuffer);
+    if (const int codigo = verificaCodificacao(); codigo != erro::Nenhum) {
+        ::close(fd_);
+        fd_ = -1;
+        return codigo;
+    }
+    return posiciona();
+}
+
+int ArquivoTexto::fecha() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    linha_.clear();
+    return registraStatus(&status_, erro::Nenhum);
+}
+
+int ArquivoTexto::posiciona() {
+    if (fd_ < 0)
+        return registraStatus(&status_, erro::ArquivoNaoAberto, caminho_.filename().string());
+    if (::lseek(fd_, 0, SEEK_SET) < 0)
+        return registraStatus(&status_, erro::ErroDeLeitura, std::strerror(errno));
+    inicio_ = fim_ = 0;
+    fimDoArquivo_ = false;
+    encerrado_ = false;
+    linha_.clear();
+    return registraStatus(&status_, erro::Nenhum);
+}
+
+int ArquivoTexto::stream() {
+    return registraStatus(&status_, fd_ < 0 ? erro::ArquivoNaoAberto : erro::Nenhum);
+}
+
+int ArquivoTexto::flush() {
+    return stream();
+}
+
+int ArquivoTexto::carregaBuffer() {
+    if (inicio_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + inicio_, fim_ - inicio_);
+        fim_ -= inicio_;
+        inicio_ = 0;
+    }
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer_.data() + fim_, buffer_.size() - fim_);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return registraStatus(&status_, codigoDoErrno(errno), std::strerror(errno));
+        }
+        if (n == 0) fimDoArquivo_ = true;
+        fim_ += static_cast<std::size_t>(n);
+        return erro::Nenhum;
+    }
+}
+
+void ArquivoTexto::defineLinha(std::string_view bruto) {
+    linha_.clear();
+    if (utf8_) {
+        paraLatin1(bruto, largura_, &linha_);
+    } else {
+        linha_.assign(bruto.substr(0, std::min(bruto.size(), largura_)));
+    }
+}
+
+int ArquivoTexto::proximo() {
+    if (fd_ < 0)
+        return registraStatus(&status_, erro::ArquivoNaoAberto, caminho_.filename().string());
+    if (encerrado_) return registraStatus(&status_, erro::FimDosRegistros);
+
+    // A UTF-8 character takes up to 4 bytes per Latin-1 byte, so that much of the raw line is
+    // kept before transcoding cuts it to its width; one byte more keeps a CR that ends it.
+    const std::size_t limiteBruto = (utf8_ ? largura_ * 4 : largura_) + 1;
+    std::string bruto;
+    std::size_t total = 0;  // bytes of the whole raw line, kept or not
+    for (;;) {
+        if (inicio_ == fim_) {
+            if (!fimDoArquivo_) {
+                if (const int codigo = carregaBuffer(); codigo != erro::Nenhum) {
+                    encerrado_ = true;
+                    return codigo;
+                }
+            }
+            if (inicio_ == fim_) break;
+        }
+        const char* base = buffer_.data() + inicio_;
+        const std::size_t disponivel = fim_ - inicio_;
+        const char* lf = static_cast<const char*>(std::memchr(base, '\n', disponivel));
+        const std::size_t trecho = lf ? static_cast<std::size_t>(lf - base) : disponivel;
+        if (bruto.size() < limiteBruto)
+            bruto.append(base, std::min(trecho, limiteBruto - bruto.size()));
+        total += trecho;
+        inicio_ += trecho;
+        if (lf) {
+            ++inicio_;
+            if (total == bruto.size() && !bruto.empty() && bruto.back() == '\r') bruto.pop_back();
+            defineLinha(bruto);
+            return registraStatus(&status_, erro::Nenhum);
+        }
+    }
+    // End of file: a last line without an end counts, less a final DOS end-of-file mark.
+    encerrado_ = true;
+    if (total == bruto.size()) {
+        if (!bruto.empty() && bruto.back() == marcaFimDos) bruto.pop_back();
+        if (!bruto.empty() && bruto.back() == '\r') bruto.pop_back();
+        if (bruto.empty()) return registraStatus(&status_, erro::FimDosRegistros);
+    }
+    defineLinha(bruto);
+    return registraStatus(&status_, erro::Nenhum);
+}
+
+}  // namespace store

@@ -1,0 +1,74 @@
+// The line-text reader of the export files: one line per record, cut into fields by the layouts.
+//
+// Lines end with CR LF or LF; a last line without an end counts; a DOS end-of-file mark (0x1A) as
+// the file's last byte is not data. A file that is valid UTF-8 and holds multi-byte characters is
+// read as its Latin-1 equivalent (a character outside Latin-1 becomes "?"), so that an accented
+// name keeps the columns after it in place; any other file is taken byte for byte. The decision is
+// made once per open, so every pass sees the same lines. The file itself is never changed.
+//
+// Memory does not grow with the file: the reader keeps one buffer and at most `largura` bytes of
+// the current line (the rest of a longer line is skipped).
+//
+// Every operation returns its code and leaves it in `status()` and `ultimoStatus()`, as the
+// keyed files do. An ArquivoTexto belongs to one thread.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/Status.h"
+
+namespace store {
+
+class ArquivoTexto {
+  public:
+    // `largura`: the layout's line length; a line's bytes beyond it are not kept.
+    ArquivoTexto(std::filesystem::path caminho, std::size_t largura);
+    ~ArquivoTexto();
+    ArquivoTexto(const ArquivoTexto&) = delete;
+    ArquivoTexto& operator=(const ArquivoTexto&) = delete;
+
+    const std::filesystem::path& caminho() const { return caminho_; }
+    const Status& status() const { return status_; }
+    bool aberto() const { return fd_ >= 0; }
+    // Whether this open reads the file as UTF-8 transcoded to Latin-1.
+    bool transcodifica() const { return utf8_; }
+
+    // 2 when the file does not exist; 5 when it cannot be read.
+    int abre();
+    int fecha();
+    // Back to the first line.
+    int posiciona();
+    // Reads the next line into `linha()`; 33 after the last one. A read failure returns its code
+    // once and ends the file (the next call gives 33).
+    int proximo();
+    // Reading is always buffered; these mark a batch of sequential reads for symmetry with the
+    // keyed files and check that the file is open.
+    int stream();
+    int flush();
+
+    // The current line, without its end, at most `largura` bytes.
+    std::string_view linha() const { return linha_; }
+
+  private:
+    int carregaBuffer();
+    void defineLinha(std::string_view bruto);
+    int verificaCodificacao();
+
+    std::filesystem::path caminho_;
+    std::size_t largura_;
+    int fd_ = -1;
+    bool utf8_ = false;
+    std::vector<char> buffer_;
+    std::size_t inicio_ = 0;
+    std::size_t fim_ = 0;
+    bool fimDoArquivo_ = false;
+    bool encerrado_ = false;
+    std::string linha_;
+    Status status_;
+};
+
+}  // namespace store

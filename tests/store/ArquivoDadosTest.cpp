@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "apoio/Apoio.h"
+#include "store/ArquivoDados.h"
+
+using namespace store;
+
+namespace {
+
+class ArquivoDadosTest : public ::testing::Test {
+  protected:
+    apoio::PastaTemporaria pasta;
+
+    template <class R>
+    void criaEAbre(ArquivoDados<R>& f) {
+        ASSERT_EQ(f.cria(), 0) << f.status().texto;
+        ASSERT_EQ(f.abre(), 0) << f.status().texto;
+    }
+
+    static void carga(ArquivoDados<EXPA>& f, Long ncert, Long codfun, int dia, Long linha) {
+        f.limpa();
+        f.reg.NCERT = ncert;
+        f.reg.CODFUN = codfun;
+        f.reg.DATAP1 = dataDe(dia, 10, 2021);
+        f.reg.LINHA = linha;
+        f.reg.PLACA = "ABC1234";
+    }
+
+    static std::vector<Long> linhasNaOrdem(ArquivoDados<EXPA>& f) {
+        std::vector<Long> linhas;
+        while (f.proximo() == 0)
+            linhas.push_back(f.reg.LINHA);
+        EXPECT_EQ(f.status().codigo, erro::FimDosRegistros);
+        return linhas;
+    }
+};
+
+TEST_F(ArquivoDadosTest, RepeatedCertificateIsRefusedWith40AndTheFirstKept) {
+    ArquivoDados<EXPA> a(pasta.caminho());
+    criaEAbre(a);
+    carga(a, 4567, 1, 1, 1);
+    ASSERT_EQ(a.adiciona(), 0);
+    carga(a, 4567, 2, 2, 2);
+    EXPECT_EQ(a.adiciona(), erro::ChaveDuplicada);
+    EXPECT_EQ(ultimoStatus().codigo, erro::ChaveDuplicada);
+    EXPECT_EQ(ultimoStatus().texto, "Chave duplicada");
+    EXPECT_EQ(a.registros(), 1);
+    a.limpa();
+    a.reg.NCERT = 4567;
+    ASSERT_EQ(a.busca(EXPA::CP_NCERT), 0);
+    EXPECT_EQ(a.reg.CODFUN, 1);
+    EXPECT_EQ(a.reg.PLACA.vista(), "ABC1234");
+}
+
+TEST_F(ArquivoDadosTest, FileCKeepsEqualKeysWhileTheImageRefusesThem) {
+    ArquivoDados<EXPC> c(pasta.caminho());
+    ArquivoDados<EXPCC> cc(pasta.caminho());
+    criaEAbre(c);
+    criaEAbre(cc);
+    for (int i = 0; i < 2; ++i) {
+        c.limpa();
+        c.reg.CODFUN = 7;
+        c.reg.TIPO = "2";
+        c.reg.DATA = dataDe(15, 10, 2021);
+        c.reg.LINHA = i + 1;
+        EXPECT_EQ(c.adiciona(), 0);
+        cc.limpa();
+        static_cast<MediasQualidade&>(cc.reg) = c.reg;
+        EXPECT_EQ(cc.adiciona(), i == 0 ? 0 : erro::ChaveDuplicada);
+    }
+    EXPECT_EQ(c.registros(), 2);
+    EXPECT_EQ(cc.registros(), 1);
+    // A lookup of a duplicated key finds the first added.
+    c.limpa();
+    c.reg.CODFUN = 7;
+    c.reg.TIPO = "2";
+    c.reg.DATA = dataDe(15, 10, 2021);
+    ASSERT_EQ(c.busca(EXPC::CP_CODFOR_CODFUN_TIPO_DATA), 0);
+    EXPECT_EQ(c.reg.LINHA, 1);
+}
+
+TEST_F(ArquivoDadosTest, PhysicalOrderIsAddingOrderAndKeyOrderBreaksTiesByIt) {
+    ArquivoDados<EXPA> a(pasta.caminho());
+    criaEAbre(a);
+    // code, day, line
+    const int cargas[][3] = {{30, 2, 1}, {10, 5, 2}, {30, 1, 3},
+                             {10, 5, 4}, {20, 9, 5}, {10, 1, 6}};
+    Long ncert = 100;
+    for (const auto& c : cargas) {
+        carga(a, ncert++, c[0], c[1], c[2]);
+        ASSERT_EQ(a.adiciona(), 0);
+    }
+    ASSERT_EQ(a.posiciona(), 0);
+    EXPECT_EQ(linhasNaOrdem(a), (std::vector<Long>{1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(a.posicionaChave(EXPA::CS_CODFOR_CODFUN_DATA), 0);
+    EXPECT_EQ(linhasNaOrdem(a), (std::vector<Long>{6, 2, 4, 5, 3, 1}));
+}
+
+TEST_F(ArquivoDadosTest, AppendSkipsKeysUntilBuildWhichFindsTheRepeat) {
+    ArquivoDados<EXPA> a(pasta.caminho());
+    criaEAbre(a);
+    ASSERT_EQ(a.stream(), 0);
+    carga(a, 1, 1, 1, 1);
+    ASSERT_EQ(a.anexa(), 0);
+    carga(a, 1, 1, 1, 2);
+    ASSERT_EQ(a.anexa(), 0);
+    ASSERT_EQ(a.flush(), 0);
+    EXPECT_EQ(a.registros(), 2);
+    EXPECT_EQ(a.constroi(), erro::ChaveDuplicada);
+    // Key order still works without the keys being built.
+    ASSERT_EQ(a.posicionaChave(EXPA::CS_LINHA), 0);
+    EXPECT_EQ(linhasNaOrdem(a), (std::vector<Long>{1, 2}));
+}
+
+TEST_F(ArquivoDadosTest, BuildAfterAppendMakesTheUniqueKeyBiteAgain) {
+    ArquivoDados<ERR> e(pasta.caminho());
+    criaEAbre(e);
+    for (Long n : {3, 1, 2}) {
+        e.limpa();
+        e.reg.NUMERO = n;
+        ASSERT_EQ(e.anexa(), 0);
+    }
+    ASSERT_EQ(e.constroi(), 0);
+    ASSERT_EQ(e.fecha(), 0);
+    ASSERT_EQ(e.abre(), 0);
+    e.limpa();
+    e.reg.NUMERO = 2;
+    EXPECT_EQ(e.adiciona(), erro::ChaveDuplicada);
+    ASSERT_EQ(e.posicionaChave(ERR::CP_NUMERO), 0);
+    std::vector<Long> numeros;
+    while (e.proximo() == 0)
+        numeros.push_back(e.reg.NUMERO);
+    EXPECT_EQ(numeros, (std::vector<Long>{1, 2, 3}));
+}
+
+TEST_F(ArquivoDadosTest, CreateReplacesContentAlsoOnAnOpenFile) {
+    ArquivoDados<EXPA> a(pasta.caminho());
+    criaEAbre(a);
+    carga(a, 1, 1, 1, 1);
+    ASSERT_EQ(a.adiciona(), 0);
+    ASSERT_EQ(a.cria(), 0);
+    EXPECT_EQ(a.registros(), 0);
+    carga(a, 1, 1, 1, 1);
+    EXPECT_EQ(a.adiciona(), 0);  // the keys came back with the new structure
+    EXPECT_EQ(a.adiciona(), erro::ChaveDuplicada);
+    ASSERT_EQ(a.fecha(), 0);
+    ASSERT_EQ(a.cria(), 0);
+    ASSERT_EQ(a.abre(), 0);
+    EXPECT_EQ(a.registros(), 0);
+}
+
+TEST_F(ArquivoDadosTest, MissingFileGives2AndAWindowOpenCreatesIt) {
+    ArquivoDados<EXPB> b(pasta.caminho());
+    EXPECT_EQ(b.abre(), erro::ArquivoNaoEncontrado);
+    EXPECT_EQ(ultimoStatus().codigo, 2);
+    EXPECT_FALSE(b.aberto());
+    ASSERT_EQ(b.abreOuCria(), 0);
+    EXPECT_EQ(b.registros(), 0);
+    ASSERT_EQ(b.posiciona(), 0);
+    EXPECT_EQ(b.proximo(), erro::FimDosRegistros);
+    EXPECT_EQ(b.caminho().filename(), "VXDAT90B.db");
+}
+
+TEST_F(ArquivoDadosTest, LookupMissDoesNotTouchTheBuffer) {
+    ArquivoDados<EXPB> b(pasta.caminho());
+    criaEAbre(b);
+    b.limpa();
+    b.reg.CODFUN = 9;
+    EXPECT_EQ(b.busca(EXPB::CP_CODFOR_CODFUN), erro::RegistroNaoEncontrado);
+    EXPECT_EQ(b.reg.CODFUN, 9);
+    EXPECT_TRUE(b.reg.NOMEFOR.emBranco());
+}
+
+TEST_F(ArquivoDadosTest, ChangeAndDeleteActOnTheCurrentRecord) {
+    ArquivoDados<PAR> p(pasta.caminho());
+    criaEAbre(p);
+    EXPECT_EQ(p.altera(), erro::SemRegistroCorrente);
+    p.limpa();
+    p.reg.CODUSI = "07";
+    p.reg.NOMEUSINA = "USINA EXEMPLO";
+    ASSERT_EQ(p.adiciona(), 0);
+    ASSERT_EQ(p.posiciona(), 0);
+    ASSERT_EQ(p.proximo(), 0);
+    p.reg.NOMEUSINA = "OUTRA";
+    ASSERT_EQ(p.altera(), 0);
+    ASSERT_EQ(p.posiciona(), 0);
+    ASSERT_EQ(p.proximo(), 0);
+    EXPECT_EQ(p.reg.NOMEUSINA.semBrancosFinais(), "OUTRA");
+    EXPECT_EQ(p.reg.CODUSI.vista(), "07");
+    ASSERT_EQ(p.exclui(), 0);
+    EXPECT_EQ(p.registros(), 0);
+}
+
+TEST_F(ArquivoDadosTest, EveryFieldTypeRoundTripsExactly) {
+    ArquivoDados<EXPD> d(pasta.caminho());
+    criaEAbre(d);
+    d.limpa();
+    d.reg.CODFUN = -5;
+    d.reg.VALREFATR = Decimal<7, 4>::deUnidades(12345);
+    d.reg.TONATRMES = Decimal<15, 3>::deUnidades(999999999999999);
+    d.reg.VALPGSAF = Decimal<13, 2>::deUnidades(-1);
+    d.reg.TIPOPAGTO = "4";
+    ASSERT_EQ(d.adiciona(), 0);
+    ArquivoDados<EXPA> a(pasta.caminho());
+    criaEAbre(a);
+    carga(a, 1, 2, 3, 4);
+    a.reg.BRIX = 21.53;
+    a.reg.PLACA = std::string_view("\xC7\xC3O", 3);  // Latin-1 bytes stay as they are
+    ASSERT_EQ(a.adiciona(), 0);
+
+    ASSERT_EQ(d.posiciona(), 0);
+    d.limpa();
+    ASSERT_EQ(d.proximo(), 0);
+    EXPECT_EQ(d.reg.CODFUN, -5);
+    EXPECT_EQ(d.reg.VALREFATR.texto(), "1.2345");
+    EXPECT_EQ(d.reg.TONATRMES.texto(), "999999999999.999");
+    EXPECT_EQ(d.reg.VALPGSAF.texto(), "-0.01");
+    EXPECT_EQ(d.reg.TIPOPAGTO.vista(), "4");
+    EXPECT_TRUE(d.reg.ART36MES == (Decimal<7, 2>{}));
+    ASSERT_EQ(a.posiciona(), 0);
+    a.limpa();
+    ASSERT_EQ(a.proximo(), 0);
+    EXPECT_EQ(a.reg.BRIX, 21.53);
+    EXPECT_EQ(a.reg.DATAP1, dataDe(3, 10, 2021));
+    EXPECT_EQ(a.reg.PLACA.vista(), std::string_view("\xC7\xC3O    ", 7));
+}
+
+TEST_F(ArquivoDadosTest, OtherStructureVersionEmptiesRunFilesButKeepsTheParameters) {
+    {
+        ArquivoDados<PAR> p(pasta.caminho());
+        criaEAbre(p);
+        p.limpa();
+        p.reg.CODUSI = "07";
+        p.reg.CGCUSINA = "12345678000195";
+        ASSERT_EQ(p.adiciona(), 0);
+        ArquivoDados<EXPB> b(pasta.caminho());
+        criaEAbre(b);
+        b.reg.CODFUN = 1;
+        ASSERT_EQ(b.adiciona(), 0);
+    }
+    for (const char* nome : {"VXDAT900.db", "VXDAT90B.db"}) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((pasta / nome).c_str(), &db), SQLITE_OK);
+        // An older structure: one column fewer and another version number.
+        const std::string tabela = nome[7] == '0' ? "PAR" : "EXPB";
+        const std::string coluna = nome[7] == '0' ? "EMAILESC" : "MAIORATR";
+        ASSERT_EQ(sqlite3_exec(db,
+                               ("ALTER TABLE " + tabela + " DROP COLUMN " + coluna +
+                                "; PRAGMA user_version = 1")
+                                   .c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ArquivoDados<PAR> p(pasta.caminho());
+    ASSERT_EQ(p.abre(), 0) << p.status().texto;
+    ASSERT_EQ(p.registros(), 1);
+    ASSERT_EQ(p.posiciona(), 0);
+    ASSERT_EQ(p.proximo(), 0);
+    EXPECT_EQ(p.reg.CODUSI.vista(), "07");
+    EXPECT_EQ(p.reg.CGCUSINA.vista(), "12345678000195");
+    EXPECT_TRUE(p.reg.EMAILESC.emBranco());
+    ArquivoDados<EXPB> b(pasta.caminho());
+    ASSERT_EQ(b.abre(), 0) << b.status().texto;
+    EXPECT_EQ(b.registros(), 0);
+}
+
+TEST_F(ArquivoDadosTest, FilesThatAreNoDatabaseGiveAClearErrorAndCreateReplacesThem) {
+    ArquivoDados<EXPA> a(pasta.caminho());
+    for (std::string conteudo : {std::string(), std::string("lixo que não é banco de dados", 30),
+                                 std::string(5000, '\x07')}) {
+        apoio::escreveArquivo(a.caminho(), conteudo);
+        EXPECT_EQ(a.abre(), erro::ArquivoInvalido);
+        EXPECT_FALSE(a.aberto());
+        EXPECT_FALSE(ultimoStatus().texto.empty());
+    }
+    ASSERT_EQ(a.cria(), 0) << a.status().texto;
+    EXPECT_EQ(a.abre(), 0);
+}
+
+TEST_F(ArquivoDadosTest, TruncatedDatabaseFailsWithACodeNeverACrash) {
+    {
+        ArquivoDados<EXPA> a(pasta.caminho());
+        criaEAbre(a);
+        ASSERT_EQ(a.stream(), 0);
+        for (Long i = 1; i <= 3000; ++i) {
+            carga(a, i, i % 50, 1 + i % 15, i);
+            ASSERT_EQ(a.adiciona(), 0);
+        }
+        ASSERT_EQ(a.fecha(), 0);
+    }
+    ArquivoDados<EXPA> a(pasta.caminho());
+    ::truncate(a.caminho().c_str(), 8192);
+    int codigo = a.abre();
+    if (codigo == 0) {
+        codigo = a.posicionaChave(EXPA::CS_CODFOR_CODFUN_DATA);
+        while (codigo == 0)
+            codigo = a.proximo();
+    }
+    EXPECT_NE(codigo, 0);
+    EXPECT_NE(codigo, erro::FimDosRegistros);
+}
+
+TEST_F(ArquivoDadosTest, ReadOnlyFolderGivesAccessDeniedAndLeavesOtherFilesAlone) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    ArquivoDados<PAR> p(pasta.caminho());
+    criaEAbre(p);
+    p.reg.CODUSI = "07";
+    ASSERT_EQ(p.adiciona(), 0);
+    ASSERT_EQ(p.fecha(), 0);
+    ::chmod(pasta.caminho().c_str(), 0555);
+    ArquivoDados<EXPA> a(pasta.caminho());
+    EXPECT_EQ(a.cria(), erro::AcessoNegado);
+    ::chmod(pasta.caminho().c_str(), 0755);
+    ASSERT_EQ(p.abre(), 0);
+    EXPECT_EQ(p.registros(), 1);
+}
+
+TEST_F(ArquivoDadosTest, ReaderSeesTheOldOrTheNewContentWholeWhileAnotherRecreates) {
+    ArquivoDados<EXPA> escritor(pasta.caminho());
+    criaEAbre(escritor);
+    ASSERT_EQ(escritor.stream(), 0);
+    for (Long i = 1; i <= 2000; ++i) {
+        carga(escritor, i, 1, 1, i);
+        ASSERT_EQ(escritor.adiciona(), 0);
+    }
+    ASSERT_EQ(escritor.flush(), 0);
+
+    ArquivoDados<EXPA> leitor(pasta.caminho());
+    ASSERT_EQ(leitor.abre(modo::SoLeitura | modo::NegaNada), 0);
+    ASSERT_EQ(leitor.posiciona(), 0);
+    std::vector<Long> vistos;
+    for (int i = 0; i < 10 && leitor.proximo() == 0; ++i)
+        vistos.push_back(leitor.reg.NCERT);
+
+    // Re-created and refilled with other content while the reader is in the middle.
+    ASSERT_EQ(escritor.stream(), 0);
+    ASSERT_EQ(escritor.cria(), 0);
+    for (Long i = 1; i <= 500; ++i) {
+        carga(escritor, 100000 + i, 2, 2, i);
+        ASSERT_EQ(escritor.adiciona(), 0);
+    }
+    ASSERT_EQ(escritor.flush(), 0);
+
+    while (leitor.proximo() == 0)
+        vistos.push_back(leitor.reg.NCERT);
+    EXPECT_EQ(leitor.status().codigo, erro::FimDosRegistros);
+    ASSERT_EQ(vistos.size(), 2000u);
+    for (std::size_t i = 0; i < vistos.size(); ++i)
+        ASSERT_EQ(vistos[i], static_cast<Long>(i + 1));
+
+    // A new pass sees the new content.
+    ASSERT_EQ(leitor.posiciona(), 0);
+    vistos.clear();
+    while (leitor.proximo() == 0)
+        vistos.push_back(leitor.reg.NCERT);
+    ASSERT_EQ(vistos.size(), 500u);
+    EXPECT_EQ(vistos.front(), 100001);
+}
+
+}  // namespace

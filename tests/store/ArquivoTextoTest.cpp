@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apoio/Apoio.h"
+#include "store/ArquivoTexto.h"
+
+using namespace store;
+
+namespace {
+
+std::vector<std::string> linhas(ArquivoTexto& t) {
+    std::vector<std::string> r;
+    while (t.proximo() == 0)
+        r.emplace_back(t.linha());
+    EXPECT_EQ(t.status().codigo, erro::FimDosRegistros);
+    return r;
+}
+
+TEST(ArquivoTexto, SplitsLinesAsAnEditorShowsThem) {
+    struct Caso {
+        const char* nome;
+        std::string conteudo;
+        std::vector<std::string> esperado;
+    };
+    const Caso casos[] = {
+        {"vazio", "", {}},
+        {"LF", "ab\ncd\n", {"ab", "cd"}},
+        {"CRLF", "ab\r\ncd\r\n", {"ab", "cd"}},
+        {"ultima sem fim", "ab\r\ncd", {"ab", "cd"}},
+        {"marca de fim DOS", "ab\r\ncd\r\n\x1A", {"ab", "cd"}},
+        {"marca colada", "ab\r\ncd\x1A", {"ab", "cd"}},
+        {"so fins de linha", "\n\r\n\n", {"", "", ""}},
+        {"CR isolado fica", "a\rb\n", {"a\rb"}},
+        {"linha vazia no meio", "a\n\nb\n", {"a", "", "b"}},
+        {"mais longa que o layout", "0123456789ABC\nxy\n", {"01234567", "xy"}},
+        {"0x1A no meio e dado", "a\x1A\nb\n", {"a\x1A", "b"}},
+    };
+    apoio::PastaTemporaria pasta;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        apoio::escreveArquivo(pasta / "A.TXT", c.conteudo);
+        ArquivoTexto t(pasta / "A.TXT", 8);
+        ASSERT_EQ(t.abre(), 0);
+        EXPECT_EQ(linhas(t), c.esperado);
+        EXPECT_EQ(t.proximo(), erro::FimDosRegistros);  // stays at the end
+    }
+}
+
+TEST(ArquivoTexto, SecondPassSeesTheSameLines) {
+    apoio::PastaTemporaria pasta;
+    std::string conteudo;
+    for (int i = 0; i < 20000; ++i)
+        conteudo += std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+    apoio::escreveArquivo(pasta / "A.TXT", conteudo);
+    ArquivoTexto t(pasta / "A.TXT", 54);
+    ASSERT_EQ(t.abre(), 0);
+    ASSERT_EQ(t.stream(), 0);
+    const auto primeira = linhas(t);
+    ASSERT_EQ(t.posiciona(), 0);
+    EXPECT_EQ(linhas(t), primeira);
+    ASSERT_EQ(primeira.size(), 20000u);
+    EXPECT_EQ(primeira[12345], "12345");
+    EXPECT_EQ(t.flush(), 0);
+}
+
+TEST(ArquivoTexto, HugeLineIsCutWithoutKeepingIt) {
+    apoio::PastaTemporaria pasta;
+    apoio::escreveArquivo(pasta / "A.TXT", std::string(3 << 20, 'x') + "\r\nfim\n");
+    ArquivoTexto t(pasta / "A.TXT", 54);
+    ASSERT_EQ(t.abre(), 0);
+    EXPECT_EQ(linhas(t), (std::vector<std::string>{std::string(54, 'x'), "fim"}));
+}
+
+TEST(ArquivoTexto, Utf8FileIsReadAsLatin1SoColumnsStayInPlace) {
+    apoio::PastaTemporaria pasta;
+    apoio::escreveArquivo(pasta / "utf8.txt",
+                          "JOS\xC3\x89 CONCEI\xC3\x87\xC3\x83O|X\n\xE2\x82\xAC|Y\n");
+    apoio::escreveArquivo(pasta / "latin1.txt", "JOS\xC9 CONCEI\xC7\xC3O|X\n?|Y\n");
+    ArquivoTexto u(pasta / "utf8.txt", 113);
+    ArquivoTexto l(pasta / "latin1.txt", 113);
+    ASSERT_EQ(u.abre(), 0);
+    ASSERT_EQ(l.abre(), 0);
+    EXPECT_TRUE(u.transcodifica());
+    EXPECT_FALSE(l.transcodifica());
+    EXPECT_EQ(linhas(u), linhas(l));
+}
+
+TEST(ArquivoTexto, BytesThatAreNotUtf8AreKeptAsTheyStand) {
+    apoio::PastaTemporaria pasta;
+    // A Latin-1 file that happens to hold one valid UTF-8 pair and one invalid byte elsewhere.
+    const std::string conteudo = "\xC3\x89\n\xE9t\xE9\n";
+    apoio::escreveArquivo(pasta / "B.TXT", conteudo);
+    ArquivoTexto t(pasta / "B.TXT", 10);
+    ASSERT_EQ(t.abre(), 0);
+    EXPECT_FALSE(t.transcodifica());
+    EXPECT_EQ(linhas(t), (std::vector<std::string>{"\xC3\x89", "\xE9t\xE9"}));
+}
+
+TEST(ArquivoTexto, MissingFileGives2AndOperationsOnAClosedFileFail) {
+    apoio::PastaTemporaria pasta;
+    ArquivoTexto t(pasta / "nada.TXT", 10);
+    EXPECT_EQ(t.abre(), erro::ArquivoNaoEncontrado);
+    EXPECT_EQ(ultimoStatus().codigo, 2);
+    EXPECT_EQ(t.proximo(), erro::ArquivoNaoAberto);
+    ArquivoTexto pastaComoArquivo(pasta.caminho(), 10);
+    EXPECT_EQ(pastaComoArquivo.abre(), erro::AcessoNegado);
+}
+
+TEST(ArquivoTexto, RandomBytesEndWithoutLooping) {
+    apoio::PastaTemporaria pasta;
+    std::string lixo;
+    unsigned x = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        x = x * 1103515245 + 12345;
+        lixo.push_back(static_cast<char>(x >> 16));
+    }
+    apoio::escreveArquivo(pasta / "C.TXT", lixo);
+    ArquivoTexto t(pasta / "C.TXT", 97);
+    ASSERT_EQ(t.abre(), 0);
+    std::size_t n = 0;
+    while (t.proximo() == 0) {
+        ASSERT_LE(t.linha().size(), 97u);
+        ++n;
+    }
+    EXPECT_GT(n, 0u);
+}
+
+}  // namespace
