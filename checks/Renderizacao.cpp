@@ -1,6 +1,7 @@
 #include "checks/Renderizacao.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace checks {
 
