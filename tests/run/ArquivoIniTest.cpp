@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "apoio/Apoio.h"
 #include "run/ArquivoIni.h"
