@@ -17,6 +17,15 @@ namespace {
 
 constexpr int esperaOcupadoMs = 10000;
 
+// Process-wide settings, applied once before the first connection: no memory statistics (they
+// take a global mutex on every allocation) and connections without their own mutexes, since each
+// belongs to one thread.
+const bool configurado = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    return true;
+}();
+
 std::string citado(std::string_view nome) {
     return "\"" + std::string(nome) + "\"";
 }
@@ -163,7 +172,7 @@ int ArquivoDadosBase::abreConexao(int flags, sqlite3** db) {
     sqlite3_extended_result_codes(*db, 1);
     // A cache that holds the working set of a large mill's fortnight keeps key-order reads and
     // keyed adds off the disk; it only grows as far as it is used.
-    sqlite3_exec(*db, "PRAGMA cache_size = -32768; PRAGMA temp_store = MEMORY", nullptr, nullptr,
+    sqlite3_exec(*db, "PRAGMA cache_size = -32768; PRAGMA mmap_size = 67108864", nullptr, nullptr,
                  nullptr);
     return SQLITE_OK;
 }
