@@ -1,0 +1,84 @@
+// The values of a validation run that every stage reads and writes: the period and its file
+// names, the mill label, the switches, the progress values, the counters of the imports and of
+// the error log, and the record buffers of the seven data files.
+//
+// One Validacao belongs to the thread that runs the stages. Stages open the data files they need
+// at their start and close them at their end; nothing stays open between stages.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "run/Interacao.h"
+#include "store/ArquivoDados.h"
+#include "store/Registros.h"
+
+namespace run {
+
+class Validacao {
+  public:
+    // `pastaTrabalho`: where the data files and the copied text files live. `ui` must outlive
+    // this object.
+    Validacao(std::filesystem::path pastaTrabalho, Interacao& ui);
+
+    const std::filesystem::path pastaTrabalho;
+    Interacao& ui;
+
+    // The period (program-wide in the desktop program: kept from one opening of the validation
+    // window to the next).
+    int ANO = 0;
+    int MES = 0;
+    int QZ = 0;
+    store::Data InicioQuinzena;
+    store::Data FimQuinzena;
+    std::string NomeArquivoA, NomeArquivoB, NomeArquivoC, NomeArquivoD, NomeArquivoZIP;
+
+    std::string NOMEUSINA;  // the mill label, at most 19 characters (UTF-8)
+    bool ValidaArquivoD = false;
+    char ChecaClarificante = 'S';  // "N" in either case turns the clarifier check off
+
+    // Progress: the step message and the percentage of the open progress window.
+    std::string NOMEPROCESSO;
+    double PERCENT = 0;
+    double PERCENT2 = 0;
+
+    // Sets the step message (cut to 60 characters) and shows it.
+    void mostraProcesso(std::string_view texto);
+    // Sets both percentages and shows them.
+    void mostraPercentual(double percentual);
+
+    // Line number and line total of the imports, shared by the imports of A, B and C.
+    std::uint32_t numeroLinha = 0;
+    std::int32_t totalLinhas = 0;
+    // Progress counter and total of the image and the checks; AtualizaProgresso counts one more
+    // record and shows counter / total (0 when the total is 0).
+    std::int32_t contadorProgresso = 0;
+    std::int32_t totalProgresso = 0;
+    void iniciaProgresso(std::int64_t total);
+    void AtualizaProgresso();
+
+    // Counters of the error log: lines written and error lines written in this run.
+    std::int32_t TotalLinhas = 0;
+    std::int32_t TotalErros = 0;
+
+    // The data files with their record buffers.
+    store::ArquivoDados<store::PAR> par;
+    store::ArquivoDados<store::EXPA> expa;
+    store::ArquivoDados<store::EXPB> expb;
+    store::ArquivoDados<store::EXPC> expc;
+    store::ArquivoDados<store::EXPD> expd;
+    store::ArquivoDados<store::EXPCC> expcc;
+    store::ArquivoDados<store::ERR> err;
+
+    // Closes every data file (ending pending batches).
+    void fechaTodos();
+
+    // The path in the working directory of one of the period's text files.
+    std::filesystem::path caminhoNoTrabalho(std::string_view nome) const {
+        return pastaTrabalho / nome;
+    }
+};
+
+}  // namespace run
