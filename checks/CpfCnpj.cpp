@@ -8,14 +8,22 @@ namespace checks {
 
 namespace {
 
-constexpr bool ehDigito(char c) { return c >= '0' && c <= '9'; }
-constexpr bool ehLetraMaiuscula(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool ehDigito(char c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool ehLetraMaiuscula(char c) {
+    return c >= 'A' && c <= 'Z';
+}
 
-// Part 5.2: a digit counts as its value, any other character as 0.
-int valorDoCaractere(char c) { return ehDigito(c) ? c - '0' : 0; }
+// A digit counts as its value, any other character as 0.
+int valorDoCaractere(char c) {
+    return ehDigito(c) ? c - '0' : 0;
+}
 
 // Alphanumeric CNPJ: every character is valued at its code minus 48.
-int valorAlfanumerico(char c) { return static_cast<unsigned char>(c) - 48; }
+int valorAlfanumerico(char c) {
+    return static_cast<unsigned char>(c) - 48;
+}
 
 std::string_view semBrancosIniciais(std::string_view t) {
     const auto inicio = t.find_first_not_of(' ');
@@ -27,7 +35,9 @@ std::string_view semBrancosFinais(std::string_view t) {
     return fim == std::string_view::npos ? std::string_view{} : t.substr(0, fim + 1);
 }
 
-std::string_view semBrancos(std::string_view t) { return semBrancosFinais(semBrancosIniciais(t)); }
+std::string_view semBrancos(std::string_view t) {
+    return semBrancosFinais(semBrancosIniciais(t));
+}
 
 // Step 1 of both tests: zeros on the left up to n characters, or the first n characters.
 std::string preenchido(std::string_view texto, std::size_t n) {
@@ -87,10 +97,12 @@ bool valorNumericoZero(std::string_view texto) {
     // The integer part must have at least one digit; otherwise the text reads as 0.
     std::size_t i = 0;
     bool algumNaoZero = false;
-    for (; i < t.size() && ehDigito(t[i]); ++i) algumNaoZero = algumNaoZero || t[i] != '0';
+    for (; i < t.size() && ehDigito(t[i]); ++i)
+        algumNaoZero = algumNaoZero || t[i] != '0';
     if (i == 0) return true;
     if (i + 1 < t.size() && t[i] == '.' && ehDigito(t[i + 1])) {
-        for (++i; i < t.size() && ehDigito(t[i]); ++i) algumNaoZero = algumNaoZero || t[i] != '0';
+        for (++i; i < t.size() && ehDigito(t[i]); ++i)
+            algumNaoZero = algumNaoZero || t[i] != '0';
     }
     return !algumNaoZero;
 }
@@ -110,9 +122,13 @@ bool ValidaCNPJ(std::string_view texto) {
     return valorNumericoZero(texto);
 }
 
-bool CPFNaoRepetido(std::string_view texto) { return !digitoRepetido(texto, 11); }
+bool CPFNaoRepetido(std::string_view texto) {
+    return !digitoRepetido(texto, 11);
+}
 
-bool CNPJNaoRepetido(std::string_view texto) { return !digitoRepetido(texto, 14); }
+bool CNPJNaoRepetido(std::string_view texto) {
+    return !digitoRepetido(texto, 14);
+}
 
 bool formatoCNPJAlfanumerico(std::string_view texto) {
     const std::string_view t = semBrancos(texto);

@@ -1,4 +1,4 @@
-// The CONSECANA quality formulas (Part 4.1) and the decimal rounding they end with.
+// The CONSECANA quality formulas and the decimal rounding they end with.
 // Pure functions: no state, no side effects, safe from any thread.
 #pragma once
 

@@ -6,7 +6,7 @@
 
 using namespace consecana;
 
-// The reference values of Part 4.1 "Edge cases worth testing", one row each.
+// The reference values of the method, one row each.
 TEST(Formulas, GiveTheReferenceValuesOfTheMethod) {
     struct Caso {
         const char* nome;
@@ -63,8 +63,8 @@ TEST(Formulas, GiveTheReferenceValuesOfTheMethod) {
 }
 
 TEST(Arredonda, RoundsTheFifteenDigitDecimalHalfAwayFromZero) {
-    EXPECT_DOUBLE_EQ(arredonda(0.65 * 21.5, 2), 13.98);            // double just below 13.975
-    EXPECT_DOUBLE_EQ(arredonda(0.0919 * 140 + 0.379, 2), 13.25);   // double just below 13.245
+    EXPECT_DOUBLE_EQ(arredonda(0.65 * 21.5, 2), 13.98);           // double just below 13.975
+    EXPECT_DOUBLE_EQ(arredonda(0.0919 * 140 + 0.379, 2), 13.25);  // double just below 13.245
     EXPECT_DOUBLE_EQ(arredonda(-0.65 * 21.5, 2), -13.98);
     EXPECT_DOUBLE_EQ(arredonda(-2.5, 0), -3);
     EXPECT_DOUBLE_EQ(arredonda(84.65, 2), 84.65);
