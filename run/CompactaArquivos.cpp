@@ -1,0 +1,110 @@
+#include "run/CompactaArquivos.h"
+
+#include <unistd.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace run {
+
+namespace {
+
+constexpr std::size_t tamanhoMaximoTexto = 259;
+
+std::string_view semBrancosFinais(std::string_view s) {
+    const auto fim = s.find_last_not_of(' ');
+    return fim == std::string_view::npos ? std::string_view{} : s.substr(0, fim + 1);
+}
+
+std::string cortado(std::string s) {
+    if (s.size() > tamanhoMaximoTexto) s.resize(tamanhoMaximoTexto);
+    return s;
+}
+
+std::vector<std::string> nomesIncluidos(const Validacao& v) {
+    std::vector<std::string> nomes;
+    for (const std::string* n : {&v.NomeArquivoA, &v.NomeArquivoB, &v.NomeArquivoC})
+        nomes.emplace_back(semBrancosFinais(*n));
+    if (v.ValidaArquivoD) nomes.emplace_back(semBrancosFinais(v.NomeArquivoD));
+    return nomes;
+}
+
+// Writes the archive at `destino` through a temporary file beside it; 0 or a libzip error code.
+int gravaArquivo(const Validacao& v, const std::filesystem::path& destino) {
+    std::string modelo = (destino.parent_path() / ".validador-zip-XXXXXX").string();
+    const int fd = ::mkstemp(modelo.data());
+    if (fd < 0) return ZIP_ER_OPEN;
+    ::close(fd);
+    const std::filesystem::path temporario = modelo;
+
+    int erro = 0;
+    zip_t* zip = zip_open(temporario.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    if (!zip) {
+        std::filesystem::remove(temporario);
+        return erro ? erro : ZIP_ER_OPEN;
+    }
+    for (const std::string& nome : nomesIncluidos(v)) {
+        const std::string origem = v.caminhoNoTrabalho(nome).string();
+        zip_source_t* fonte = zip_source_file(zip, origem.c_str(), 0, -1);
+        if (!fonte ||
+            zip_file_add(zip, nome.c_str(), fonte, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS) < 0) {
+            if (fonte) zip_source_free(fonte);
+            erro = zip_error_code_zip(zip_get_error(zip));
+            zip_discard(zip);
+            std::filesystem::remove(temporario);
+            return erro ? erro : ZIP_ER_INTERNAL;
+        }
+    }
+    if (zip_close(zip) != 0) {
+        erro = zip_error_code_zip(zip_get_error(zip));
+        zip_discard(zip);
+        std::filesystem::remove(temporario);
+        return erro ? erro : ZIP_ER_WRITE;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporario, destino, ec);
+    if (ec) {
+        std::filesystem::remove(temporario, ec);
+        return ZIP_ER_RENAME;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string caminhoDoArquivoZip(std::string_view pastaDestino, const Validacao& v) {
+    return cortado(std::string(semBrancosFinais(pastaDestino)) + "/" +
+                   std::string(semBrancosFinais(v.NomeArquivoZIP)));
+}
+
+std::string listaDeInclusao(const Validacao& v) {
+    std::string lista;
+    for (const std::string& nome : nomesIncluidos(v)) {
+        if (!lista.empty()) lista += '|';
+        lista += nome;
+    }
+    return cortado(lista);
+}
+
+int CompactaArquivos(Validacao& v, std::string_view pastaDestino) {
+    v.ui.cursorEspera();
+    const std::string lista = listaDeInclusao(v);
+    const std::string caminho = caminhoDoArquivoZip(pastaDestino, v);
+    v.mostraProcesso("Compactando dados, Aguarde...");
+
+    // An empty folder would put the archive at the file-system root, never what is meant here.
+    const int erro =
+        semBrancosFinais(pastaDestino).empty() ? ZIP_ER_OPEN : gravaArquivo(v, caminho);
+    if (erro == 0) {
+        v.mostraProcesso("Preparando para copiar, Aguarde...");
+        return 0;
+    }
+    v.ui.cursorSeta();
+    v.ui.mensagem("",
+                  "Compctação Falhou!|" + caminho + "|" + lista + "|Erro:" + std::to_string(erro),
+                  Icone::Nenhum);
+    return 1;
+}
+
+}  // namespace run
