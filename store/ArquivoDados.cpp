@@ -200,7 +200,10 @@ int ArquivoDadosBase::criaNaConexao(sqlite3* db) {
             rc = executa("PRAGMA user_version = " + std::to_string(esquema_.descritor->versao));
         if (rc == SQLITE_OK) rc = t.confirma();
     }
-    if (rc == SQLITE_OK) indicesRemovidos_ = false;
+    if (rc == SQLITE_OK) {
+        indicesRemovidos_ = false;
+        naoUnicosAdiados_ = false;
+    }
     db_ = anterior;
     return rc;
 }
@@ -426,6 +429,17 @@ int ArquivoDadosBase::busca(int chave) {
 
 int ArquivoDadosBase::adiciona() {
     if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (emStream_ && !indicesRemovidos_ && !naoUnicosAdiados_) {
+        // Within a batch only the unique keys are kept record by record (they refuse a repeat at
+        // its own record); the others are built once when the batch ends, which is far cheaper
+        // than keeping them in step with every add.
+        int rc = SQLITE_OK;
+        for (const Chave& c : *esquema_.chaves)
+            if (!c.unica && rc == SQLITE_OK)
+                rc = executa("DROP INDEX IF EXISTS " + nomeIndice(esquema_, c));
+        if (rc != SQLITE_OK) return falha(rc, "incluindo");
+        naoUnicosAdiados_ = true;
+    }
     if (!insercao_) {
         std::string colunas, valores;
         for (std::size_t i = 0; i < esquema_.colunas.size(); ++i) {
@@ -486,13 +500,14 @@ int ArquivoDadosBase::anexa() {
         const int rc = removeIndices();
         if (rc != SQLITE_OK) return falha(rc, "incluindo");
         indicesRemovidos_ = true;
+        naoUnicosAdiados_ = false;
     }
     return adiciona();
 }
 
 int ArquivoDadosBase::constroi() {
     if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
-    if (!indicesRemovidos_) return ok();  // kept up to date by every add
+    if (!indicesRemovidos_ && !naoUnicosAdiados_) return ok();  // kept up to date by every add
     finalizaComandos();
     Transacao t(db_);
     int rc = t.rc();
@@ -500,6 +515,7 @@ int ArquivoDadosBase::constroi() {
     if (rc == SQLITE_OK) rc = t.confirma();
     if (rc != SQLITE_OK) return falha(rc, "indexando");
     indicesRemovidos_ = false;
+    naoUnicosAdiados_ = false;
     return ok();
 }
 
@@ -531,14 +547,19 @@ int ArquivoDadosBase::stream() {
 int ArquivoDadosBase::flush() {
     if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     if (!emStream_) return ok();
-    const int rc = executa("COMMIT");
+    int rc = SQLITE_OK;
+    if (naoUnicosAdiados_) {
+        finalizaComandos();
+        rc = constroiIndices();
+    }
+    if (rc == SQLITE_OK) rc = executa("COMMIT");
+    emStream_ = false;
+    naoUnicosAdiados_ = false;
     if (rc != SQLITE_OK) {
         const int codigo = falha(rc, "gravando lote");
         executa("ROLLBACK");
-        emStream_ = false;
         return codigo;
     }
-    emStream_ = false;
     return ok();
 }
 

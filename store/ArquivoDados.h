@@ -88,7 +88,9 @@ class ArquivoDadosBase {
     int constroi();
     // Number of records (-1 on failure).
     std::int64_t registros();
-    // Starts and ends a batch: the writes between them are one transaction.
+    // Starts and ends a batch: the writes between them are one transaction. Within a batch, adds
+    // keep the unique keys at once and the others when the batch ends (lookups and key-order
+    // reads by those keys still work meanwhile, only slower).
     int stream();
     int flush();
     // Rewrites or deletes the current record (the last one read by `proximo` or `busca`).
@@ -125,6 +127,7 @@ class ArquivoDadosBase {
     bool somenteLeitura_ = false;
     bool emStream_ = false;
     bool indicesRemovidos_ = false;
+    bool naoUnicosAdiados_ = false;  // non-unique keys dropped until the batch ends
     sqlite3_stmt* iteracao_ = nullptr;
     sqlite3_stmt* insercao_ = nullptr;
     sqlite3_stmt* alteracao_ = nullptr;
