@@ -100,6 +100,31 @@ TEST_F(ArquivoDadosTest, PhysicalOrderIsAddingOrderAndKeyOrderBreaksTiesByIt) {
     EXPECT_EQ(linhasNaOrdem(a), (std::vector<Long>{6, 2, 4, 5, 3, 1}));
 }
 
+TEST_F(ArquivoDadosTest, BatchOfAddsRefusesRepeatsAtOnceAndKeepsEveryKeyOrder) {
+    ArquivoDados<EXPA> a(pasta.caminho());
+    criaEAbre(a);
+    ASSERT_EQ(a.stream(), 0);
+    carga(a, 1, 20, 1, 1);
+    ASSERT_EQ(a.adiciona(), 0);
+    carga(a, 2, 10, 1, 2);
+    ASSERT_EQ(a.adiciona(), 0);
+    carga(a, 1, 30, 1, 3);
+    EXPECT_EQ(a.adiciona(), erro::ChaveDuplicada);
+    ASSERT_EQ(a.posicionaChave(EXPA::CS_CODFOR_CODFUN_DATA), 0);
+    EXPECT_EQ(linhasNaOrdem(a), (std::vector<Long>{2, 1}));
+    ASSERT_EQ(a.flush(), 0);
+    ASSERT_EQ(a.fecha(), 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(a.caminho().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index'", -1, &s,
+                       nullptr);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 3);  // every key is back once the batch ended
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
 TEST_F(ArquivoDadosTest, AppendSkipsKeysUntilBuildWhichFindsTheRepeat) {
     ArquivoDados<EXPA> a(pasta.caminho());
     criaEAbre(a);
