@@ -1,0 +1,58 @@
+#include "import/Conversoes.h"
+
+#include <charconv>
+#include <limits>
+
+namespace import {
+
+namespace {
+
+std::string_view semBrancos(std::string_view s) {
+    const auto inicio = s.find_first_not_of(' ');
+    if (inicio == std::string_view::npos) return {};
+    return s.substr(inicio, s.find_last_not_of(' ') - inicio + 1);
+}
+
+}  // namespace
+
+store::Long numeroInteiro(std::string_view campo) {
+    std::int64_t valor = 0;
+    if (!store::lerDecimal(semBrancos(campo), 0, &valor, false)) return 0;
+    if (valor < std::numeric_limits<store::Long>::min() ||
+        valor > std::numeric_limits<store::Long>::max())
+        return 0;
+    return static_cast<store::Long>(valor);
+}
+
+store::Real numeroReal(std::string_view campo) {
+    std::string_view texto = semBrancos(campo);
+    std::int64_t inteiro = 0;
+    // lerDecimal decides the form, which from_chars alone would take more loosely ("1.", "1e5").
+    if (!store::lerDecimal(texto, 0, &inteiro, false)) return 0;
+    if (texto.front() == '+') texto.remove_prefix(1);
+    store::Real valor = 0;
+    std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+    return valor;
+}
+
+std::int64_t unidadesDecimais(std::string_view campo, int digitos, int casas) {
+    std::int64_t unidades = 0;
+    if (!store::lerDecimal(semBrancos(campo), casas, &unidades, true)) return 0;
+    std::int64_t limite = 1;
+    for (int i = 0; i < digitos; ++i)
+        limite *= 10;
+    return unidades > -limite && unidades < limite ? unidades : 0;
+}
+
+store::Data dataDDMMAAAA(std::string_view campo) {
+    if (campo.size() != 8) return {};
+    int digitos[8];
+    for (int i = 0; i < 8; ++i) {
+        if (campo[i] < '0' || campo[i] > '9') return {};
+        digitos[i] = campo[i] - '0';
+    }
+    return store::dataDe(digitos[0] * 10 + digitos[1], digitos[2] * 10 + digitos[3],
+                         ((digitos[4] * 10 + digitos[5]) * 10 + digitos[6]) * 10 + digitos[7]);
+}
+
+}  // namespace import

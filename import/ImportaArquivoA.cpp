@@ -1,0 +1,101 @@
+#include "checks/LogErros.h"
+#include "checks/Renderizacao.h"
+#include "import/Conversoes.h"
+#include "import/ImportaArquivos.h"
+#include "import/Importacao.h"
+#include "import/Layouts.h"
+
+namespace import {
+
+namespace {
+
+// The second box of a refused load: line in 6 and certificate in 9 characters (a wider number is
+// shown in full), the code in 8 digits.
+std::string textoCertificadoRepetido(const store::EXPA& r) {
+    return "ARQUIVO: A.TXT |LINHA:" + checks::inteiroPonto(r.LINHA, 6) +
+           "|CERTIFICADO:" + checks::inteiroPonto(r.NCERT, 9) +
+           "|FUNDO: " + checks::zeros8(r.CODFUN);
+}
+
+// Gives EXPB a record holding only `codfun` when it has none, so that every load's code is
+// there until the import of B replaces the file; a failure here is of no consequence.
+void registraCodigoEmB(run::Validacao& v, store::Long codfun) {
+    v.expb.limpa();
+    v.expb.reg.CODFUN = codfun;
+    if (v.expb.busca(store::EXPB::CP_CODFOR_CODFUN) == store::erro::RegistroNaoEncontrado)
+        v.expb.adiciona();
+}
+
+}  // namespace
+
+void ConverteLinhaA(run::Validacao& v, std::string_view texto) {
+    const Linha<TXA> linha(texto);
+    ++v.numeroLinha;
+    v.expa.limpa();
+    store::EXPA& r = v.expa.reg;
+    r.CODFUN = numeroInteiro(linha.campo(TXA::CODFUN));
+    r.NCERT = numeroInteiro(linha.campo(TXA::NCERT));
+    r.PLACA = linha.campo(TXA::PLACA);
+    r.DATAP1 = dataDDMMAAAA(linha.campo(TXA::DATAP1));
+    r.PESOLIQ = numeroInteiro(linha.campo(TXA::PESOLIQ));
+    r.BRIX = numeroReal(linha.campo(TXA::BRIX));
+    r.LSAC = numeroReal(linha.campo(TXA::LSAC));
+    r.TEMP = numeroInteiro(linha.campo(TXA::TEMP));
+    r.PBU = numeroReal(linha.campo(TXA::PBU));
+    r.CLARIFICANTE = linha.campo(TXA::CLARIFICANTE);
+    r.LINHA = static_cast<store::Long>(v.numeroLinha);
+}
+
+int ImportaArquivoA(run::Validacao& v) {
+    detalhe::Importacao importacao(v, "Importando Dados de A", {&v.expb, &v.expa});
+    store::ArquivoTexto a(v.caminhoNoTrabalho(v.NomeArquivoA), TXA::tamanho);
+
+    v.expb.cria();
+    if (const int codigo = checks::ChecaErro(v)) return codigo;
+    v.expb.abre(store::modo::Padrao);
+    if (const int codigo = checks::ChecaErro(v)) return codigo;
+    a.abre();
+    if (const int codigo = checks::ChecaErro(v)) return codigo;
+    v.expa.cria();
+    if (const int codigo = checks::ChecaErro(v)) return codigo;
+    v.expa.abre(store::modo::Padrao);
+    if (const int codigo = checks::ChecaErro(v)) return codigo;
+
+    // One batch per data file: the whole import is one transaction of each.
+    for (const int codigo : {a.stream(), v.expa.stream(), v.expb.stream()})
+        if (codigo != store::erro::Nenhum) return checks::ChecaErro(v);
+    if (const int codigo = detalhe::contaLinhas(v, a)) return codigo;
+
+    const int codigo = detalhe::percorreLinhas(v, a, [&](std::string_view texto) {
+        ConverteLinhaA(v, texto);
+        if (!Linha<TXA>(texto).emBranco()) {
+            v.expa.adiciona();
+            if (const int falha = checks::ChecaErro(v)) {
+                v.ui.mensagem("ERRO GRAVE", textoCertificadoRepetido(v.expa.reg), run::Icone::Pare);
+                return falha;
+            }
+            registraCodigoEmB(v, v.expa.reg.CODFUN);
+        }
+        detalhe::mostraProgressoDaLinha(v);
+        return 0;
+    });
+    if (codigo) return codigo;
+
+    a.flush();
+    a.fecha();
+    v.expb.fecha();
+    // Losing the batch would leave EXPA empty behind a successful import: that is a failure.
+    v.expa.flush();
+    if (const int falha = checks::ChecaErro(v)) return falha;
+    if (v.expa.constroi() == store::erro::ChaveDuplicada) {
+        v.ui.cursorSeta();
+        v.ui.mensagem("Erro Grave", "Existe Numero de Certificado de PesagemDuplicado!",
+                      run::Icone::Exclamacao);
+    } else {
+        checks::ChecaErro(v);
+    }
+    v.expa.fecha();
+    return 0;
+}
+
+}  // namespace import

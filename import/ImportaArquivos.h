@@ -1,0 +1,54 @@
+// The imports of the export text files A, B and C into the data files EXPA, EXPB and EXPC, and
+// the import step of a validation run that runs them in that order.
+//
+// Each import reads its text file from v.caminhoNoTrabalho(v.NomeArquivoA) (B, C alike), opens
+// its own progress window ("Importando Dados de A", ...) and closes it before it returns,
+// re-creates its data file, and reads the file twice: once to count the lines into
+// v.totalLinhas, once to convert and store them, numbering them in v.numeroLinha (the first line
+// is 1; the number becomes the record's LINHA) and showing the percentage after every line.
+// A line that is empty or holds only blanks (in B: whose code reads as 0) adds no record and
+// shows nothing; its number is used up all the same, so LINHA stays the line a text editor shows.
+//
+// Failures are shown in message boxes at once (ChecaErro, ChecaErroEm) and end the import with
+// the storage code of the operation that failed; nothing is written into the error file. Whatever
+// way an import returns, the data and text files it opened are closed (the records added before
+// a failure are kept), so a next run can re-create them.
+//
+// All functions run on the thread that owns `v`; the data files they use must not be open in `v`
+// when they are called.
+#pragma once
+
+#include <string_view>
+
+#include "run/Validacao.h"
+
+namespace import {
+
+// A.TXT into EXPA, one record per line, refusing a repeated certificate number (EXPA:NCERT) at
+// its line: the ChecaErro box, then "ERRO GRAVE" naming the line, the certificate and the code,
+// and the result 40. Also re-creates EXPB and adds to it a record holding only the code of each
+// load whose code it lacks (the import of B re-creates EXPB again). A failed key rebuild at the
+// end is shown and the result is still 0.
+int ImportaArquivoA(run::Validacao& v);
+
+// B.TXT into EXPB, one record per line whose code is not 0, refusing a repeated code at its line
+// (the box tagged "Adicionando CADASTRO B LINHA:..."; result 40).
+int ImportaArquivoB(run::Validacao& v);
+
+// C.TXT into EXPC, one record per line, repeated keys kept; a record of type "2" is dated
+// v.FimQuinzena, whatever its text date. Reads EXPB (as imported) for the fund name that a
+// failure's tag shows.
+int ImportaArquivoC(run::Validacao& v);
+
+// The run's import step: A, B, then C, stopping at the first failure. Returns 0, or 1, 2, 3 for
+// the file whose import failed.
+int PassoImportacao(run::Validacao& v);
+
+// The conversion of one line of each import: adds 1 to v.numeroLinha, clears the record buffer
+// (v.expa.reg, v.expb.reg, v.expc.reg) and fills it from `linha` and the line number. A line
+// shorter than its layout leaves the later fields blank; bytes beyond the layout are ignored.
+void ConverteLinhaA(run::Validacao& v, std::string_view linha);
+void ConverteLinhaB(run::Validacao& v, std::string_view linha);
+void ConverteLinhaC(run::Validacao& v, std::string_view linha);
+
+}  // namespace import
