@@ -1,0 +1,28 @@
+// The checking stage of a validation run: the field checks of files A and B, the integrity of A
+// against B, the image of file C against C, the balance of supplied cane, and the summary of a run
+// without findings, all written to the error file.
+//
+// Runs on the thread of the run that owns `v`, with no data file open; it opens and closes them.
+#pragma once
+
+#include <cstdint>
+
+#include "run/Validacao.h"
+#include "store/Tipos.h"
+
+namespace checks {
+
+// The whole stage, between an opened and a closed progress window: zeroes the run counters, opens
+// the data files (on failure closes them and returns the code of the failed open, writing
+// nothing), writes the header line, runs the six steps in order (a step that cannot read its file
+// shows its box and the next steps still run), writes the balance lines and, when no error line
+// was written, the five summary lines, and closes the files. Returns the number of error lines
+// written (TotalErros), or the code of a failed open.
+int ValidaArquivos(run::Validacao& v);
+
+// The share of analysed loads of the summary in percent, `analisadas` × 100 ÷ `fornecidas`
+// computed exactly and brought to one decimal place, halves upward: 2 of 3 give 66.7. 0 when
+// `fornecidas` is 0 or less.
+store::Decimal<18, 1> PercentualAnalisado(std::int32_t analisadas, std::int32_t fornecidas);
+
+}  // namespace checks

@@ -1,0 +1,102 @@
+#include "checks/VerificaCampos.h"
+
+#include <string>
+
+#include "checks/CpfCnpj.h"
+#include "checks/LogErros.h"
+#include "checks/Renderizacao.h"
+
+namespace checks {
+
+namespace {
+
+// Writes the finding `texto` + `valor` of the record whose label is `rotulo`.
+class Achados {
+  public:
+    Achados(run::Validacao& v, std::string rotulo) : v_(v), rotulo_(std::move(rotulo)) {}
+    void grava(std::string_view texto, const std::string& valor) {
+        GravaErro(v_, LinhaDeErro, rotulo_ + std::string(texto) + valor);
+    }
+
+  private:
+    run::Validacao& v_;
+    std::string rotulo_;
+};
+
+constexpr bool ehDigito(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool clarificanteLigado(const run::Validacao& v) {
+    return v.ChecaClarificante != 'N' && v.ChecaClarificante != 'n';
+}
+
+void verificaRegistroA(run::Validacao& v) {
+    const store::EXPA& a = v.expa.reg;
+    Achados achados(v, RotuloLinhaA(a.LINHA));
+    if (a.CODFUN == 0) achados.grava("Cod For/Fundo inválido ", zeros8(a.CODFUN));
+    if (a.NCERT == 0) achados.grava("Certif. de pesagem inválido ", zeros8(a.NCERT));
+    if (a.DATAP1 < v.InicioQuinzena || a.DATAP1 > v.FimQuinzena)
+        achados.grava("Data inválida ", data(a.DATAP1));
+    if (a.PESOLIQ == 0) achados.grava("Peso inválido ", inteiroVirgula6(a.PESOLIQ));
+    if (clarificanteLigado(v) && !ehDigito(a.CLARIFICANTE[0]) && a.BRIX > 0.0)
+        achados.grava("Clarificante inválido ", comoArmazenado(a.CLARIFICANTE));
+}
+
+void verificaCPFCNPJ(const store::Texto<14>& campo, Achados& achados) {
+    constexpr std::string_view texto = "CPF/CNPJ inválido ";
+    const std::string valorDaLinha = comoArmazenado(campo);
+    if (formatoCNPJAlfanumerico(campo.vista())) {
+        // Its letters would read as a zero or wrong number; only its own check digits count.
+        if (!ValidaCNPJ(campo.semBrancosFinais())) achados.grava(texto, valorDaLinha);
+        return;
+    }
+    const std::uint64_t valor = valorInteiro(campo.vista());
+    if (valor == 0) achados.grava(texto, valorDaLinha);
+    if (!digitosDeVCorretos(valor)) achados.grava(texto, valorDaLinha);
+    if (!CPFNaoRepetido(campo.vista())) achados.grava(texto, valorDaLinha);
+    if (!CNPJNaoRepetido(campo.vista())) achados.grava(texto, valorDaLinha);
+}
+
+void verificaRegistroB(run::Validacao& v) {
+    const store::EXPB& b = v.expb.reg;
+    Achados achados(v, RotuloLinhaB(b.LINHA));
+    if (b.CODFUN == 0) achados.grava("Código For/Fundo inválido ", zeros8(b.CODFUN));
+    if (b.NOMEFOR.emBranco()) achados.grava("Nome Fornecedor inválido ", comoArmazenado(b.NOMEFOR));
+    if (b.NOMEFUN.emBranco()) achados.grava("Nome Fundo inválido ", comoArmazenado(b.NOMEFUN));
+    verificaCPFCNPJ(b.CPF_CNPJ, achados);
+    if (b.UF.emBranco()) achados.grava("UF inválido ", comoArmazenado(b.UF));
+    if (b.MUNICIPIO.emBranco()) achados.grava("Município Inválido ", comoArmazenado(b.MUNICIPIO));
+    if (b.TIPOFORNE[0] < '1' || b.TIPOFORNE[0] > '4')
+        achados.grava("Tipo de Fornecedor inválido ", comoArmazenado(b.TIPOFORNE));
+    if (b.AFC[0] != 'S' && b.AFC[0] != 'N')
+        achados.grava("AFC (S/N) inválido ", comoArmazenado(b.AFC));
+}
+
+}  // namespace
+
+int PercorreArquivo(run::Validacao& v, store::ArquivoDadosBase& arquivo, std::string_view mensagem,
+                    std::int64_t totalProgresso, std::string_view tag,
+                    const std::function<void()>& porRegistro) {
+    v.mostraProcesso(mensagem);
+    v.iniciaProgresso(totalProgresso);
+    const auto falha = [&] { return tag.empty() ? ChecaErro(v) : ChecaErroEm(v, tag); };
+    if (arquivo.posiciona() != 0 || arquivo.proximo() != 0) return falha();
+    do {
+        porRegistro();
+        v.AtualizaProgresso();
+    } while (arquivo.proximo() == 0);
+    return arquivo.status().codigo == store::erro::FimDosRegistros ? 0 : falha();
+}
+
+int VerificaCamposA(run::Validacao& v) {
+    return PercorreArquivo(v, v.expa, "Verifica Campos Obrigatórios em (A)", v.expa.registros(), {},
+                           [&] { verificaRegistroA(v); });
+}
+
+int VerificaCamposB(run::Validacao& v) {
+    return PercorreArquivo(v, v.expb, "Verifica Campos Obrigatórios em (B)", v.expb.registros(), {},
+                           [&] { verificaRegistroB(v); });
+}
+
+}  // namespace checks
