@@ -1,0 +1,25 @@
+// The image of file C: EXPCC rebuilt from the loads of file A, one record of type "2" per
+// supplier/fund code, dated the last day of the period, with the code's tonnes, loads and
+// quality averages recomputed by the CONSECANA formulas.
+//
+// Runs on the thread of the validation run that owns `v`.
+#pragma once
+
+#include "run/Validacao.h"
+
+namespace consecana {
+
+// Rebuilds EXPCC from EXPA and EXPB with the progress window open ("Processando Imagem de (C)",
+// then one step message per code and the percentage per load).
+//
+// REQUIRES: EXPA and EXPB hold the imports with their keys built, and none of EXPA, EXPB or EXPCC
+// is open in `v`; `v.FimQuinzena` is set.
+//
+// Returns 0 when the image was built: EXPCC then holds one record per distinct EXPA:CODFUN, in
+// ascending code order, keys built. Otherwise returns the storage error code of the failing
+// operation after its "Erro grave" box: 33 for an empty EXPA, 35 for a code that EXPB lacks
+// (code 0 included); EXPCC then holds the records of the codes before the failing one. On every
+// path EXPA, EXPB and EXPCC are closed and the progress window is closed; ERR is not touched.
+int ProcessaImagemC(run::Validacao& v);
+
+}  // namespace consecana
