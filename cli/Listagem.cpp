@@ -1,0 +1,155 @@
+#include "cli/Listagem.h"
+
+#include <cstdio>
+#include <iomanip>
+
+#include "checks/Renderizacao.h"
+#include "store/ArquivoDados.h"
+#include "store/Codificacao.h"
+
+namespace cli {
+
+namespace {
+
+std::string valorTabela(store::Long v) {
+    return std::to_string(v);
+}
+std::string valorTabela(store::Real v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+std::string valorTabela(store::Data d) {
+    return d.vazia() ? std::string() : checks::data(d);
+}
+template <int D, int P>
+std::string valorTabela(store::Decimal<D, P> d) {
+    return d.texto();
+}
+template <std::size_t N>
+std::string valorTabela(const store::Texto<N>& t) {
+    return store::latin1ParaUtf8(t.semBrancosFinais());
+}
+
+int falhaDoArquivo(const store::ArquivoDadosBase& f, std::ostream& erros) {
+    erros << "Erro: " << f.status().texto << " (" << f.status().codigo << ")\n";
+    return f.status().codigo;
+}
+
+template <class R>
+int listaRegistros(const std::filesystem::path& pasta, const std::optional<std::string>& chave,
+                   std::ostream& saida, std::ostream& erros) {
+    int indice = -1;
+    if (chave) {
+        const auto& chaves = R::chaves();
+        for (std::size_t i = 0; i < chaves.size(); ++i)
+            if (chaves[i].nome == *chave) indice = static_cast<int>(i);
+        if (indice < 0) {
+            erros << "Chave desconhecida de " << R::descritor.prefixo << ": " << *chave << '\n';
+            return 3;
+        }
+    }
+    store::ArquivoDados<R> f(pasta);
+    if (f.abreOuCria(store::modo::SoLeitura | store::modo::NegaNada) != 0)
+        return falhaDoArquivo(f, erros);
+    if ((indice < 0 ? f.posiciona() : f.posicionaChave(indice)) != 0)
+        return falhaDoArquivo(f, erros);
+
+    std::apply(
+        [&](auto... c) {
+            const char* separador = "";
+            ((saida << separador << c.nome, separador = "\t"), ...);
+        },
+        R::campos());
+    saida << '\n';
+    while (f.proximo() == 0) {
+        std::apply(
+            [&](auto... c) {
+                const char* separador = "";
+                ((saida << separador << valorTabela(f.reg.*c.membro), separador = "\t"), ...);
+            },
+            R::campos());
+        saida << '\n';
+    }
+    if (f.status().codigo != store::erro::FimDosRegistros) return falhaDoArquivo(f, erros);
+    return 0;
+}
+
+std::string jsonTexto(std::string_view s) {
+    std::string r = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"':
+                r += "\\\"";
+                break;
+            case '\\':
+                r += "\\\\";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    r += buf;
+                } else {
+                    r += static_cast<char>(c);
+                }
+        }
+    }
+    return r + "\"";
+}
+
+std::string csvTexto(std::string_view s) {
+    std::string r = "\"";
+    for (char c : s)
+        r += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return r + "\"";
+}
+
+}  // namespace
+
+int imprimeErros(const std::filesystem::path& pasta, FormatoErros formato, std::ostream& saida,
+                 std::ostream& erros) {
+    store::ArquivoDados<store::ERR> err(pasta);
+    if (err.abreOuCria(store::modo::SoLeitura | store::modo::NegaNada) != 0)
+        return falhaDoArquivo(err, erros);
+    if (err.posicionaChave(store::ERR::CP_NUMERO) != 0) return falhaDoArquivo(err, erros);
+    if (formato == FormatoErros::Csv) saida << "NUMERO,TIPODEERRO\n";
+    if (formato == FormatoErros::Json) saida << "[";
+    bool primeiro = true;
+    while (err.proximo() == 0) {
+        const std::string texto = store::latin1ParaUtf8(err.reg.TIPODEERRO.semBrancosFinais());
+        switch (formato) {
+            case FormatoErros::Texto:
+                saida << std::setw(5) << err.reg.NUMERO << ' ' << texto << '\n';
+                break;
+            case FormatoErros::Csv:
+                saida << err.reg.NUMERO << ',' << csvTexto(texto) << '\n';
+                break;
+            case FormatoErros::Json:
+                saida << (primeiro ? "\n  " : ",\n  ") << "{\"numero\": " << err.reg.NUMERO
+                      << ", \"texto\": " << jsonTexto(texto) << '}';
+                break;
+        }
+        primeiro = false;
+    }
+    if (formato == FormatoErros::Json) saida << (primeiro ? "]\n" : "\n]\n");
+    if (err.status().codigo != store::erro::FimDosRegistros) return falhaDoArquivo(err, erros);
+    return 0;
+}
+
+int imprimeArquivo(const std::filesystem::path& pasta, std::string_view arquivo,
+                   const std::optional<std::string>& chave, std::ostream& saida,
+                   std::ostream& erros) {
+    if (arquivo == "PAR") return listaRegistros<store::PAR>(pasta, chave, saida, erros);
+    if (arquivo == "EXPA") return listaRegistros<store::EXPA>(pasta, chave, saida, erros);
+    if (arquivo == "EXPB") return listaRegistros<store::EXPB>(pasta, chave, saida, erros);
+    if (arquivo == "EXPC") return listaRegistros<store::EXPC>(pasta, chave, saida, erros);
+    if (arquivo == "EXPD") return listaRegistros<store::EXPD>(pasta, chave, saida, erros);
+    if (arquivo == "EXPCC") return listaRegistros<store::EXPCC>(pasta, chave, saida, erros);
+    if (arquivo == "ERR") return listaRegistros<store::ERR>(pasta, chave, saida, erros);
+    erros << "Arquivo desconhecido: " << arquivo
+          << " (PAR, EXPA, EXPB, EXPC, EXPD, EXPCC ou ERR)\n";
+    return 3;
+}
+
+}  // namespace cli

@@ -1,0 +1,26 @@
+// Printing the data files for people and programs: the error list and any file as a table.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+enum class FormatoErros { Texto, Csv, Json };
+
+// The error file in NUMERO order. Texto: NUMERO right-aligned in 5, a blank, the text without
+// its trailing blanks. Returns 0, or the storage error code (its text on `erros`).
+int imprimeErros(const std::filesystem::path& pasta, FormatoErros formato, std::ostream& saida,
+                 std::ostream& erros);
+
+// One data file as tab-separated lines: a header of the field names, then each record in
+// physical order or in the order of key `chave` (its name, such as "CP_NCERT"). Returns 0, 3 for
+// an unknown file or key (message on `erros`), or the storage error code.
+int imprimeArquivo(const std::filesystem::path& pasta, std::string_view arquivo,
+                   const std::optional<std::string>& chave, std::ostream& saida,
+                   std::ostream& erros);
+
+}  // namespace cli

@@ -1,0 +1,303 @@
+// validador-cli: the validator without a display, for automation, batch re-validation and tests.
+//
+// Exit status: 0 approved (or the command did its job), 1 findings or not approved (or an invalid
+// CPF/CNPJ), 2 the run failed or was refused, 3 wrong usage.
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "checks/CpfCnpj.h"
+#include "cli/Listagem.h"
+#include "run/ArquivoIni.h"
+#include "run/CompactaArquivos.h"
+#include "run/Parametros.h"
+#include "run/PreparaValidacao.h"
+#include "store/Codificacao.h"
+
+namespace {
+
+constexpr int SaidaOk = 0;
+constexpr int SaidaAchados = 1;
+constexpr int SaidaFalha = 2;
+constexpr int SaidaUso = 3;
+
+const char* const ajudaGeral =
+    R"(Uso: validador-cli [--pasta-trabalho PASTA] COMANDO [OPÇÕES]
+
+Valida os arquivos de exportação CONSECANA de uma quinzena, sem janela.
+A pasta de trabalho (a atual, se não indicada) guarda os arquivos de dados e Zentra.INI.
+
+Comandos:
+  parametros   mostra ou altera os parâmetros da usina
+  validar      valida uma quinzena e compacta o período aprovado
+  erros        mostra a lista de erros da última validação
+  listar       mostra um arquivo de dados
+  cpf          testa os dígitos de um CPF ou CNPJ
+
+Use "validador-cli COMANDO --help" para as opções de cada comando.
+Saída: 0 aprovado, 1 diferenças ou não aprovado, 2 falha ou recusa, 3 uso incorreto.
+)";
+
+const std::map<std::string, const char*> ajudas = {
+    {"parametros",
+     R"(Uso: validador-cli parametros [--codigo CC] [--unidade NOME] [--razao-social NOME]
+                              [--cnpj CNPJ] [--validar-d S|N]
+
+Sem opções, mostra o registro de parâmetros. Com opções, cria ou altera o registro:
+  --codigo        código reduzido da usina (2 caracteres: letras, algarismos ou brancos)
+  --unidade       nome da unidade produtora
+  --razao-social  razão social
+  --cnpj          CNPJ da unidade (conferido; lido como número e completado com zeros)
+  --validar-d     S para incluir o arquivo D na validação, N para deixá-lo de fora
+)"},
+    {"validar",
+     R"(Uso: validador-cli validar --ano AAAA --mes MM --qz 1|2 [--origem PASTA] [--destino PASTA]
+
+Valida a quinzena: copia os arquivos texto da pasta de origem, importa, recalcula a imagem
+do arquivo C, confere e, sem diferenças, compacta o período na pasta de destino.
+As pastas omitidas vêm de Zentra.INI; as usadas são gravadas nele.
+Mostra a mensagem do resultado e a lista de erros.
+)"},
+    {"erros", R"(Uso: validador-cli erros [--formato texto|csv|json]
+
+Mostra a lista de erros da última validação, na ordem do número da linha.
+)"},
+    {"listar", R"(Uso: validador-cli listar ARQUIVO [--chave NOME]
+
+Mostra um arquivo de dados (PAR, EXPA, EXPB, EXPC, EXPD, EXPCC ou ERR) separado por tabulações,
+na ordem física ou na ordem da chave indicada (por exemplo CP_NCERT).
+)"},
+    {"cpf", R"(Uso: validador-cli cpf NUMERO
+
+Testa um CPF ou CNPJ como a janela de teste: "CPF/CNPJ OK" (saída 0) ou "CPF/CNPJ Inválido" (saída 1).
+)"},
+};
+
+struct Argumentos {
+    std::map<std::string, std::string> opcoes;
+    std::vector<std::string> posicionais;
+    bool ajuda = false;
+};
+
+// Splits "--nome valor" pairs and positional words; false (with a message) on an option without
+// its value or one the command does not know.
+bool leArgumentos(const std::vector<std::string>& args, const std::vector<std::string>& conhecidas,
+                  Argumentos* r) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            r->ajuda = true;
+        } else if (a.rfind("--", 0) == 0) {
+            const std::string nome = a.substr(2);
+            bool conhecida = false;
+            for (const auto& c : conhecidas)
+                conhecida = conhecida || c == nome;
+            if (!conhecida) {
+                std::cerr << "Opção desconhecida: " << a << '\n';
+                return false;
+            }
+            if (i + 1 >= args.size()) {
+                std::cerr << "Falta o valor de " << a << '\n';
+                return false;
+            }
+            r->opcoes[nome] = args[++i];
+        } else {
+            r->posicionais.push_back(a);
+        }
+    }
+    return true;
+}
+
+std::optional<int> inteiro(const std::string& s) {
+    if (s.empty() || s.size() > 9) return std::nullopt;
+    for (char c : s)
+        if (c < '0' || c > '9') return std::nullopt;
+    return std::stoi(s);
+}
+
+store::DiaMesAno hoje() {
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&t, &local);
+    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+int uso(const std::string& comando) {
+    std::cerr << ajudas.at(comando);
+    return SaidaUso;
+}
+
+int comandoParametros(const std::filesystem::path& pasta, const Argumentos& a) {
+    run::InteracaoSilenciosa ui(&std::cerr);
+    run::Validacao v(pasta, ui);
+    if (a.opcoes.empty()) {
+        const int codigo = run::LeParametros(v);
+        if (codigo == store::erro::FimDosRegistros) {
+            std::cout << "Não há registro de parâmetros.\n";
+            return SaidaAchados;
+        }
+        if (codigo != 0) {
+            std::cerr << "Erro: " << store::ultimoStatus().texto << " (" << codigo << ")\n";
+            return SaidaFalha;
+        }
+        const store::PAR& p = v.par.reg;
+        std::cout << "Código: " << store::latin1ParaUtf8(p.CODUSI.vista()) << '\n'
+                  << "Unidade Produtora: " << store::latin1ParaUtf8(p.NOMEUSINA.semBrancosFinais())
+                  << '\n'
+                  << "Razão Social: " << store::latin1ParaUtf8(p.USI_EMPRESA.semBrancosFinais())
+                  << '\n'
+                  << "CNPJ: " << store::latin1ParaUtf8(p.CGCUSINA.semBrancosFinais()) << '\n'
+                  << "Validar Arquivo D: " << (p.EMAILESC[0] == 'S' ? "Sim" : "Não") << '\n';
+        return SaidaOk;
+    }
+    run::AlteracaoParametros alt;
+    auto opcao = [&](const char* nome) -> std::optional<std::string> {
+        auto it = a.opcoes.find(nome);
+        return it == a.opcoes.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    alt.codigo = opcao("codigo");
+    alt.unidade = opcao("unidade");
+    alt.razaoSocial = opcao("razao-social");
+    alt.cnpj = opcao("cnpj");
+    if (auto d = opcao("validar-d")) {
+        if (*d != "S" && *d != "N") return uso("parametros");
+        alt.validarD = (*d)[0];
+    }
+    return run::GravaParametros(v, alt) == 0 ? SaidaOk : SaidaFalha;
+}
+
+int comandoValidar(const std::filesystem::path& pasta, const Argumentos& a) {
+    auto numero = [&](const char* nome) {
+        const auto it = a.opcoes.find(nome);
+        return it == a.opcoes.end() ? -1 : inteiro(it->second).value_or(-1);
+    };
+    const int ano = numero("ano");
+    const int mes = numero("mes");
+    const int qz = numero("qz");
+    if (ano < 1 || ano > 9999 || mes < 1 || mes > 12 || (qz != 1 && qz != 2)) return uso("validar");
+
+    run::InteracaoSilenciosa ui(&std::cerr);
+    run::Validacao v(pasta, ui);
+    v.ANO = ano;
+    v.MES = mes;
+    v.QZ = qz;
+    run::PreparaValidacao prepara(v, hoje());
+    if (!prepara.abre()) return SaidaFalha;
+
+    run::ArquivoIni ini(pasta / "Zentra.INI");
+    if (ini.carrega() != 0) std::cerr << "Aviso: " << ini.status().texto << '\n';
+    prepara.lePastas(ini);
+    if (a.opcoes.count("origem")) prepara.PASTADADOS = a.opcoes.at("origem");
+    if (a.opcoes.count("destino")) prepara.PASTADESTINODADOS = a.opcoes.at("destino");
+
+    const run::Resultado r = prepara.valida();
+    prepara.gravaPastas(ini);
+    if (ini.grava() != 0) std::cerr << "Aviso: " << ini.status().texto << '\n';
+
+    if (r == run::Resultado::Recusado) return SaidaFalha;
+    const run::Caixa& resultado = ui.caixas().back();
+    std::cout << resultado.titulo << '\n';
+    std::string texto = resultado.texto;
+    for (char& c : texto)
+        if (c == '|') c = '\n';
+    std::cout << texto << "\n\n";
+    if (r == run::Resultado::Aprovado)
+        std::cout << "Arquivo compactado: "
+                  << run::caminhoDoArquivoZip(prepara.PASTADESTINODADOS, v) << "\n\n";
+    cli::imprimeErros(pasta, cli::FormatoErros::Texto, std::cout, std::cerr);
+    return r == run::Resultado::Aprovado ? SaidaOk : SaidaAchados;
+}
+
+int comandoErros(const std::filesystem::path& pasta, const Argumentos& a) {
+    cli::FormatoErros formato = cli::FormatoErros::Texto;
+    if (a.opcoes.count("formato")) {
+        const std::string& f = a.opcoes.at("formato");
+        if (f == "csv") {
+            formato = cli::FormatoErros::Csv;
+        } else if (f == "json") {
+            formato = cli::FormatoErros::Json;
+        } else if (f != "texto") {
+            return uso("erros");
+        }
+    }
+    return cli::imprimeErros(pasta, formato, std::cout, std::cerr) == 0 ? SaidaOk : SaidaFalha;
+}
+
+int comandoListar(const std::filesystem::path& pasta, const Argumentos& a) {
+    if (a.posicionais.size() != 1) return uso("listar");
+    std::optional<std::string> chave;
+    if (a.opcoes.count("chave")) chave = a.opcoes.at("chave");
+    const int r = cli::imprimeArquivo(pasta, a.posicionais[0], chave, std::cout, std::cerr);
+    return r == 0 ? SaidaOk : r == 3 ? SaidaUso : SaidaFalha;
+}
+
+int comandoCpf(const Argumentos& a) {
+    if (a.posicionais.size() > 1) return uso("cpf");
+    const std::string numero =
+        store::utf8ParaLatin1(a.posicionais.empty() ? std::string() : a.posicionais[0]);
+    if (checks::CPFCNPJValidoNaJanela(numero)) {
+        std::cout << checks::textoCPFCNPJOK << '\n';
+        return SaidaOk;
+    }
+    std::cout << checks::textoCPFCNPJInvalido << '\n';
+    return SaidaAchados;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::filesystem::path pasta = std::filesystem::current_path();
+    if (!args.empty() && args[0] == "--pasta-trabalho") {
+        if (args.size() < 2) {
+            std::cerr << ajudaGeral;
+            return SaidaUso;
+        }
+        pasta = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(pasta, ec)) {
+            std::cerr << "Pasta de trabalho inexistente: " << pasta.string() << '\n';
+            return SaidaFalha;
+        }
+    }
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        (args.empty() ? std::cerr : std::cout) << ajudaGeral;
+        return args.empty() ? SaidaUso : SaidaOk;
+    }
+    const std::string comando = args[0];
+    args.erase(args.begin());
+
+    static const std::map<std::string, std::vector<std::string>> opcoes = {
+        {"parametros", {"codigo", "unidade", "razao-social", "cnpj", "validar-d"}},
+        {"validar", {"ano", "mes", "qz", "origem", "destino"}},
+        {"erros", {"formato"}},
+        {"listar", {"chave"}},
+        {"cpf", {}},
+    };
+    const auto it = opcoes.find(comando);
+    if (it == opcoes.end()) {
+        std::cerr << "Comando desconhecido: " << comando << "\n\n" << ajudaGeral;
+        return SaidaUso;
+    }
+    Argumentos a;
+    if (!leArgumentos(args, it->second, &a)) {
+        std::cerr << ajudas.at(comando);
+        return SaidaUso;
+    }
+    if (a.ajuda) {
+        std::cout << ajudas.at(comando);
+        return SaidaOk;
+    }
+    if (comando == "parametros") return comandoParametros(pasta, a);
+    if (comando == "validar") return comandoValidar(pasta, a);
+    if (comando == "erros") return comandoErros(pasta, a);
+    if (comando == "listar") return comandoListar(pasta, a);
+    return comandoCpf(a);
+}

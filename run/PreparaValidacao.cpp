@@ -1,0 +1,196 @@
+#include "run/PreparaValidacao.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "checks/Renderizacao.h"
+#include "checks/ValidaArquivos.h"
+#include "consecana/ImagemC.h"
+#include "import/ImportaArquivos.h"
+#include "run/CompactaArquivos.h"
+#include "store/Codificacao.h"
+
+namespace run {
+
+namespace {
+
+std::string_view semBrancosFinais(std::string_view s) {
+    const auto fim = s.find_last_not_of(' ');
+    return fim == std::string_view::npos ? std::string_view{} : s.substr(0, fim + 1);
+}
+
+std::string_view semBrancos(std::string_view s) {
+    const auto inicio = s.find_first_not_of(' ');
+    return inicio == std::string_view::npos ? std::string_view{}
+                                            : semBrancosFinais(s.substr(inicio));
+}
+
+std::string doisDigitos(int n) {
+    return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+}
+
+}  // namespace
+
+bool codigoUsinaSeguro(std::string_view codigo) {
+    for (unsigned char c : codigo) {
+        const bool letraOuDigito =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!letraOuDigito && c != ' ') return false;
+    }
+    return true;
+}
+
+store::Data UltimoDiaDoMes(store::Data d) {
+    return store::ultimoDiaDoMes(d);
+}
+
+PreparaValidacao::PreparaValidacao(Validacao& v, store::DiaMesAno hoje) : v_(v), hoje_(hoje) {}
+
+bool PreparaValidacao::abre() {
+    if (v_.ANO <= 0) v_.ANO = hoje_.ano;
+    if (v_.MES <= 0) v_.MES = hoje_.mes;
+    if (v_.QZ == 0) v_.QZ = 1;
+
+    bool temRegistro = v_.par.abreOuCria(store::modo::Padrao) == 0 && v_.par.posiciona() == 0 &&
+                       v_.par.proximo() == 0;
+    v_.par.fecha();
+    if (!temRegistro) {
+        v_.ui.mensagem("ERROR", "Vá em Parâmetros e Inclua os Dados", Icone::Interrogacao);
+        return false;
+    }
+    const store::PAR& par = v_.par.reg;
+    codigoUsina_ = std::string(par.CODUSI.vista());
+    const std::string rotulo =
+        std::string(semBrancos(par.NOMEUSINA.vista())) + " (" + codigoUsina_ + ")";
+    LOC_NOMEUSINA = store::latin1ParaUtf8(std::string_view(rotulo).substr(0, 19));
+    v_.NOMEUSINA = LOC_NOMEUSINA;
+    v_.ValidaArquivoD = par.EMAILESC[0] == 'S';
+    LOC_VALIDAD = v_.ValidaArquivoD ? "Validar D" : "Não Validar D";
+    v_.ChecaClarificante = 'S';
+    return true;
+}
+
+void PreparaValidacao::lePastas(const ArquivoIni& ini) {
+    if (auto p = ini.valor(secaoPastas, chavePastaOrigem)) PASTADADOS = *p;
+    if (auto p = ini.valor(secaoPastas, chavePastaDestino)) PASTADESTINODADOS = *p;
+}
+
+void PreparaValidacao::gravaPastas(ArquivoIni& ini) const {
+    ini.define(secaoPastas, chavePastaOrigem, PASTADADOS);
+    ini.define(secaoPastas, chavePastaDestino, PASTADESTINODADOS);
+}
+
+void PreparaValidacao::RecriaArquivos() {
+    for (store::ArquivoDadosBase* f : std::initializer_list<store::ArquivoDadosBase*>{
+             &v_.err, &v_.expa, &v_.expb, &v_.expc, &v_.expd, &v_.expcc}) {
+        f->fecha();
+        f->cria();
+    }
+}
+
+void PreparaValidacao::MontaNomesArquivos() {
+    const std::string periodo =
+        codigoUsina_ + std::to_string(v_.QZ % 10) + doisDigitos(v_.MES) + doisDigitos(v_.ANO % 100);
+    v_.NomeArquivoA = periodo + "A.TXT";
+    v_.NomeArquivoB = periodo + "B.TXT";
+    v_.NomeArquivoC = periodo + "C.TXT";
+    v_.NomeArquivoD = periodo + "D.TXT";
+    v_.NomeArquivoZIP = periodo + ".ZIP";
+    if (v_.QZ == 1) {
+        v_.InicioQuinzena = store::dataDe(1, v_.MES, v_.ANO);
+        v_.FimQuinzena = store::dataDe(15, v_.MES, v_.ANO);
+    } else {
+        v_.InicioQuinzena = store::dataDe(16, v_.MES, v_.ANO);
+        v_.FimQuinzena =
+            v_.InicioQuinzena.vazia() ? store::Data{} : UltimoDiaDoMes(v_.InicioQuinzena);
+    }
+}
+
+int PreparaValidacao::CopiaArquivosOrigem() {
+    v_.ui.cursorEspera();
+    std::vector<const std::string*> nomes = {&v_.NomeArquivoA, &v_.NomeArquivoB, &v_.NomeArquivoC};
+    if (v_.ValidaArquivoD) nomes.push_back(&v_.NomeArquivoD);
+    for (const std::string* nome : nomes) {
+        const std::string origem =
+            std::string(semBrancosFinais(PASTADADOS)) + "/" + std::string(semBrancosFinais(*nome));
+        const std::filesystem::path destino = v_.caminhoNoTrabalho(semBrancosFinais(*nome));
+        v_.mostraProcesso("Copiando:" + origem);
+        std::error_code ec;
+        // A source folder that is the working directory itself already holds the file.
+        const bool mesmoArquivo = std::filesystem::equivalent(origem, destino, ec) && !ec;
+        ec.clear();
+        if (!mesmoArquivo) {
+            std::filesystem::copy_file(origem, destino,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        }
+        if (ec) {
+            v_.ui.cursorSeta();
+            v_.ui.mensagem(
+                "ERRO DE CÓPIA",
+                "Arquivo  " + origem + "|não localizado|ERRO: " + std::to_string(ec.value()),
+                Icone::Exclamacao);
+            return 1;
+        }
+    }
+    v_.ui.cursorSeta();
+    return 0;
+}
+
+Resultado PreparaValidacao::valida() {
+    N = 0;
+    P = 0;
+    auto falhou = [&](std::string_view texto) {
+        v_.ui.cursorSeta();
+        v_.ui.mensagem("Erro", "VALIDAÇÃO FALHOU!|" + std::string(texto), Icone::Pare);
+        return Resultado::Recusado;
+    };
+
+    if (static_cast<long long>(v_.ANO) * v_.MES * v_.QZ == 0) {
+        v_.ui.mensagem("ERRO", "É Obrigatório Informar ANO, MÊS e QZ", Icone::Exclamacao);
+        return Resultado::Recusado;
+    }
+    if (semBrancosFinais(PASTADADOS).empty()) {
+        v_.ui.mensagem("ERRO", "É Obrigatório Informar a Pasta de Origem dos Dados",
+                       Icone::Exclamacao);
+        return Resultado::Recusado;
+    }
+    if (!codigoUsinaSeguro(codigoUsina_)) {
+        v_.ui.mensagem("ERRO", textoCodigoUsinaInvalido, Icone::Exclamacao);
+        return Resultado::Recusado;
+    }
+    RecriaArquivos();
+    MontaNomesArquivos();
+    if (CopiaArquivosOrigem() != 0) return falhou("Copia de Arquivos");
+    switch (import::PassoImportacao(v_)) {
+        case 0:
+            break;
+        case 1:
+            return falhou("Conversão de Arquivo A");
+        case 2:
+            return falhou("Conversão de Arquivos B");
+        default:
+            return falhou("Conversão de Arquivos C");
+    }
+    if (consecana::ProcessaImagemC(v_) != 0) return falhou("Imagem de Arquivos C");
+    N = checks::ValidaArquivos(v_);
+    if (N == 0) P = CompactaArquivos(v_, PASTADESTINODADOS);
+
+    v_.ui.cursorSeta();
+    if (N != 0) {
+        v_.ui.mensagem("ERRO NA VALIDAÇÃO",
+                       "Foram Dectectadas:|" + checks::inteiroPonto(N, 8) + " Diferenças!",
+                       Icone::Pare);
+        return Resultado::ComErros;
+    }
+    if (P != 0) {
+        v_.ui.mensagem("VALIDAÇÃO NÃO APROVADA",
+                       "VALIDAÇÃO CONTÉM ERROS, E NÃO FOI GERADO ARQUIVO COMPACTADO ",
+                       Icone::Exclamacao);
+        return Resultado::NaoAprovado;
+    }
+    v_.ui.mensagem("VALIDAÇÃO APROVADA", "VALIDAÇÃO BEM SUCEDIDA, E GERADO ARQUIVO COMPACTADO.",
+                   Icone::Exclamacao);
+    return Resultado::Aprovado;
+}
+
+}  // namespace run

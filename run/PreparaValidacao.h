@@ -1,0 +1,75 @@
+// The validation run of one fortnight, from the period and the two folders to the result
+// message: the core of the validation window, driven by the desktop program and the command line
+// alike.
+//
+// A PreparaValidacao belongs to the thread that runs the stages. The period values live in the
+// Validacao it is given and are kept from one opening to the next while that object lives.
+#pragma once
+
+#include <string>
+
+#include "run/ArquivoIni.h"
+#include "run/Validacao.h"
+#include "store/Tipos.h"
+
+namespace run {
+
+// The outcome of "&Validar".
+enum class Resultado {
+    Recusado,     // a check or a stage failed before the checks: the run stopped with its box
+    ComErros,     // the checks found N differences ("ERRO NA VALIDAÇÃO")
+    NaoAprovado,  // nothing found, but packing failed ("VALIDAÇÃO NÃO APROVADA")
+    Aprovado,     // nothing found and the archive made ("VALIDAÇÃO APROVADA")
+};
+
+// The settings section and keys of the two folders.
+inline constexpr const char* secaoPastas = "PreparaValidacao_new";
+inline constexpr const char* chavePastaOrigem = "PATH_VALIDA";
+inline constexpr const char* chavePastaDestino = "PATH_DESTINO";
+
+// True when a mill code may begin the names of the period's files: letters, digits and blanks
+// only, so that no name can leave the working directory.
+bool codigoUsinaSeguro(std::string_view codigo);
+inline constexpr const char* textoCodigoUsinaInvalido =
+    "Código da Usina inválido nos Parâmetros: use apenas letras, algarismos e brancos";
+
+// The last day of the month of `d`. REQUIRES: d is not empty.
+store::Data UltimoDiaDoMes(store::Data d);
+
+class PreparaValidacao {
+  public:
+    // `hoje` fills in the year and month of a period not chosen yet.
+    PreparaValidacao(Validacao& v, store::DiaMesAno hoje);
+
+    // Opening the window: the period defaults, the first parameters record (or the box "Vá em
+    // Parâmetros e Inclua os Dados" and false), the mill label, the file-D switch and the
+    // clarifier switch.
+    bool abre();
+
+    // The folders, read from and written to the settings.
+    std::string PASTADADOS;
+    std::string PASTADESTINODADOS;
+    void lePastas(const ArquivoIni& ini);
+    void gravaPastas(ArquivoIni& ini) const;
+
+    std::string LOC_NOMEUSINA;  // the mill label shown
+    std::string LOC_VALIDAD;    // "Validar D" or "Não Validar D"
+
+    // "&Validar": one whole run with every box. After it, `N` holds the count of the checks and
+    // `P` the result of packing (meaningful for ComErros, NaoAprovado and Aprovado).
+    Resultado valida();
+    int N = 0;
+    int P = 0;
+
+    // The steps of the run, exposed for the front ends and tests.
+    void RecriaArquivos();
+    void MontaNomesArquivos();
+    int CopiaArquivosOrigem();
+
+  private:
+    Validacao& v_;
+    store::DiaMesAno hoje_;
+    std::string codigoUsina_;  // PAR:CODUSI, two characters as stored
+};
+
+}  // namespace run
