@@ -1,6 +1,7 @@
 #include "checks/VerificaCampos.h"
 
 #include <string>
+#include <utility>
 
 #include "checks/CpfCnpj.h"
 #include "checks/LogErros.h"
