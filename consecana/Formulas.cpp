@@ -1,8 +1,8 @@
 #include "consecana/Formulas.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 namespace consecana {
@@ -10,9 +10,11 @@ namespace consecana {
 double arredonda(double valor, int casas) {
     if (!std::isfinite(valor)) return valor;
 
-    // "%.14e" prints exactly 15 significant digits: d.dddddddddddddde±XX.
+    // 14 places in scientific form give exactly 15 significant digits: d.dddddddddddddde±XX.
+    // to_chars and from_chars are exact like printf and strtod, without the locale's cost.
     char texto[40];
-    std::snprintf(texto, sizeof texto, "%.14e", valor);
+    *std::to_chars(texto, texto + sizeof texto - 1, valor, std::chars_format::scientific, 14).ptr =
+        '\0';
 
     const char* p = texto;
     const bool negativo = *p == '-';
@@ -33,7 +35,8 @@ double arredonda(double valor, int casas) {
             inteiro = 0;  // below 0.1 of the last kept place
         } else {
             std::int64_t divisor = 1;
-            for (int i = 0; i < descartados; ++i) divisor *= 10;
+            for (int i = 0; i < descartados; ++i)
+                divisor *= 10;
             inteiro = mantissa / divisor;
             if ((mantissa % divisor) * 2 >= divisor) ++inteiro;  // half away from zero
         }
@@ -41,10 +44,14 @@ double arredonda(double valor, int casas) {
     }
     if (inteiro == 0) return 0.0;
 
-    // strtod gives the double nearest to the exact decimal.
-    std::snprintf(texto, sizeof texto, "%s%llde%d", negativo ? "-" : "",
-                  static_cast<long long>(inteiro), escala);
-    return std::strtod(texto, nullptr);
+    // from_chars gives the double nearest to the exact decimal.
+    char decimal[48];
+    const auto digitos = std::to_chars(decimal, decimal + 24, negativo ? -inteiro : inteiro);
+    decimal[digitos.ptr - decimal] = 'e';
+    const auto fim = std::to_chars(digitos.ptr + 1, decimal + sizeof decimal, escala);
+    double resultado = 0;
+    std::from_chars(decimal, fim.ptr, resultado);
+    return resultado;
 }
 
 double CalculaPolCaldo(int T, double B, double L) {
@@ -69,7 +76,9 @@ double CalculaFibra(double PBU) {
     return arredonda(0.0919 * PBU + 0.379, 2);
 }
 
-double CalculaCoeficienteC(double F) { return arredonda(1.0313 - 0.00575 * F, 6); }
+double CalculaCoeficienteC(double F) {
+    return arredonda(1.0313 - 0.00575 * F, 6);
+}
 
 double CalculaFDEP(double PZA) {
     if (82.28 <= PZA && PZA <= 84.28) return 1;
