@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "checks/LogErros.h"
 #include "checks/Renderizacao.h"
@@ -34,19 +35,31 @@ class JanelaDeProgresso {
     run::Interacao& ui_;
 };
 
-// Looks up the B record of `codfun`. The buffer is cleared first, so after a miss its fields are
-// blank or zero (a missing supplier has a blank TIPOFORNE).
-int buscaFornecedor(run::Validacao& v, store::Long codfun) {
-    v.expb.limpa();
-    v.expb.reg.CODFUN = codfun;
-    return v.expb.busca(store::EXPB::CP_CODFOR_CODFUN);
-}
+// The supplier type of every code of file B, read once per stage: three steps look up B for
+// each of their records, and B cannot change while the stage holds it. A code missing from B
+// has no entry, which reads as a blank type, as a failed lookup leaves a cleared buffer.
+class CadastroB {
+  public:
+    explicit CadastroB(run::Validacao& v) {
+        if (v.expb.posiciona() != 0) return;
+        while (v.expb.proximo() == 0)
+            tipos_.try_emplace(v.expb.reg.CODFUN, v.expb.reg.TIPOFORNE[0]);
+    }
+    bool existe(store::Long codfun) const { return tipos_.count(codfun) != 0; }
+    char tipo(store::Long codfun) const {
+        const auto it = tipos_.find(codfun);
+        return it == tipos_.end() ? ' ' : it->second;
+    }
 
-int VerificaIntegridadeAB(run::Validacao& v) {
+  private:
+    std::unordered_map<store::Long, char> tipos_;
+};
+
+int VerificaIntegridadeAB(run::Validacao& v, const CadastroB& b) {
     return PercorreArquivo(
         v, v.expa, "Verificando Integridade de (A) com (B)", v.expa.registros(), {}, [&] {
             const store::EXPA& a = v.expa.reg;
-            if (buscaFornecedor(v, a.CODFUN) != 0)
+            if (!b.existe(a.CODFUN))
                 GravaErro(v, LinhaDeErro,
                           "(A):L-" + zeros5(a.LINHA) + " Cod For/Fundo:" + zeros8(a.CODFUN) +
                               " nao existe em (B)");
@@ -85,23 +98,23 @@ int VerificaArquivoC(run::Validacao& v, Totais& t) {
 // SomaCanaC and SomaCanaCC: the fortnight records of type-1 suppliers of file C or of the image.
 // Both show progress over file C.
 template <class R>
-int somaCana(run::Validacao& v, store::ArquivoDados<R>& arquivo, std::string_view mensagem,
-             std::string_view tag, store::Decimal<13, 3>& cana, std::int64_t& quantidade) {
+int somaCana(run::Validacao& v, const CadastroB& b, store::ArquivoDados<R>& arquivo,
+             std::string_view mensagem, std::string_view tag, store::Decimal<13, 3>& cana,
+             std::int64_t& quantidade) {
     return PercorreArquivo(v, arquivo, mensagem, v.expc.registros(), tag, [&] {
-        buscaFornecedor(v, arquivo.reg.CODFUN);
-        if (v.expb.reg.TIPOFORNE[0] == '1' && arquivo.reg.TIPO[0] == '2') {
+        if (b.tipo(arquivo.reg.CODFUN) == '1' && arquivo.reg.TIPO[0] == '2') {
             cana += arquivo.reg.TONFOR;
             ++quantidade;
         }
     });
 }
 
-int SomaCanaC(run::Validacao& v, Totais& t) {
-    return somaCana(v, v.expc, "Somando cana do Arquivo (C)", "NEXT(VXDAT90C)", t.CanaC, t.QtdC);
+int SomaCanaC(run::Validacao& v, const CadastroB& b, Totais& t) {
+    return somaCana(v, b, v.expc, "Somando cana do Arquivo (C)", "NEXT(VXDAT90C)", t.CanaC, t.QtdC);
 }
 
-int SomaCanaCC(run::Validacao& v, Totais& t) {
-    return somaCana(v, v.expcc, "Somando cana do Arquivo (CC)", "NEXT(VXDAT9CC)", t.CanaCC,
+int SomaCanaCC(run::Validacao& v, const CadastroB& b, Totais& t) {
+    return somaCana(v, b, v.expcc, "Somando cana do Arquivo (CC)", "NEXT(VXDAT9CC)", t.CanaCC,
                     t.QtdCC);
 }
 
@@ -152,10 +165,11 @@ int ValidaArquivos(run::Validacao& v) {
         GravaCabecalho(v);
         VerificaCamposA(v);
         VerificaCamposB(v);
-        VerificaIntegridadeAB(v);
+        const CadastroB cadastro(v);
+        VerificaIntegridadeAB(v, cadastro);
         VerificaArquivoC(v, totais);
-        SomaCanaC(v, totais);
-        SomaCanaCC(v, totais);
+        SomaCanaC(v, cadastro, totais);
+        SomaCanaCC(v, cadastro, totais);
         GravaBalanco(v, totais);
         if (v.TotalErros == 0) GravaResumo(v, totais);
         resultado = v.TotalErros;

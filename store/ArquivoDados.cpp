@@ -332,6 +332,11 @@ int ArquivoDadosBase::abre(int modoAcesso) {
         db_ = nullptr;
         return r;
     }
+    // A file opened denying others the right to write is this object's until it closes: its
+    // operations run in one transaction, committed by each flush and at close, which spares every
+    // lookup and read the cost of a transaction of its own.
+    exclusivo_ = !somenteLeitura_ && (modoAcesso & 0xf0) == modo::NegaEscrita;
+    if (exclusivo_ && executa("BEGIN") != SQLITE_OK) exclusivo_ = false;
     return ok();
 }
 
@@ -343,12 +348,11 @@ int ArquivoDadosBase::abreOuCria(int modoAcesso) {
 
 int ArquivoDadosBase::fecha() {
     if (!db_) return ok();
-    int codigo = erro::Nenhum;
-    if (emStream_) codigo = flush();
+    const int codigo = confirmaTransacao(false);
     finalizaComandos();
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    emStream_ = false;
+    exclusivo_ = false;
     return codigo == erro::Nenhum ? ok() : codigo;
 }
 
@@ -537,30 +541,34 @@ std::int64_t ArquivoDadosBase::registros() {
 
 int ArquivoDadosBase::stream() {
     if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
-    if (emStream_) return ok();
-    const int rc = executa(somenteLeitura_ ? "BEGIN" : "BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK) return falha(rc, "iniciando lote");
+    if (!emStream_ && sqlite3_get_autocommit(db_)) {
+        const int rc = executa(somenteLeitura_ ? "BEGIN" : "BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK) return falha(rc, "iniciando lote");
+    }
     emStream_ = true;
     return ok();
 }
 
-int ArquivoDadosBase::flush() {
-    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
-    if (!emStream_) return ok();
+int ArquivoDadosBase::confirmaTransacao(bool reabre) {
+    const bool adiados = naoUnicosAdiados_;
+    emStream_ = false;
+    naoUnicosAdiados_ = false;
+    if (sqlite3_get_autocommit(db_)) return ok();
     int rc = SQLITE_OK;
-    if (naoUnicosAdiados_) {
+    if (adiados) {
         finalizaComandos();
         rc = constroiIndices();
     }
     if (rc == SQLITE_OK) rc = executa("COMMIT");
-    emStream_ = false;
-    naoUnicosAdiados_ = false;
-    if (rc != SQLITE_OK) {
-        const int codigo = falha(rc, "gravando lote");
-        executa("ROLLBACK");
-        return codigo;
-    }
-    return ok();
+    const int codigo = rc == SQLITE_OK ? ok() : falha(rc, "gravando lote");
+    if (rc != SQLITE_OK) executa("ROLLBACK");
+    if (reabre) executa("BEGIN");
+    return codigo;
+}
+
+int ArquivoDadosBase::flush() {
+    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    return confirmaTransacao(exclusivo_);
 }
 
 int ArquivoDadosBase::altera() {

@@ -25,7 +25,9 @@
 namespace store {
 
 // Access modes of `abre`: the low nibble is the access, the high one the sharing asked of others.
-// Sharing is advisory here: the engine always lets readers in and makes writers take turns.
+// Readers are always let in. A file opened for writing that denies others the right to write
+// (the default, 34) runs its operations in one transaction from open to close, committed by each
+// flush and at close: other connections see its writes then, and its own reads see one snapshot.
 namespace modo {
 inline constexpr int SoLeitura = 0x00;
 inline constexpr int LeituraEscrita = 0x02;
@@ -120,12 +122,16 @@ class ArquivoDadosBase {
     int removeIndices();
     int constroiIndices();
     int iniciaIteracao(const std::string& sql);
+    // Commits the open transaction, if any (building keys left for the end of a batch); starts
+    // the next one when `reabre`.
+    int confirmaTransacao(bool reabre);
 
     const Esquema& esquema_;
     std::filesystem::path caminho_;
     sqlite3* db_ = nullptr;
     bool somenteLeitura_ = false;
     bool emStream_ = false;
+    bool exclusivo_ = false;  // opened denying write to others: one transaction until close
     bool indicesRemovidos_ = false;
     bool naoUnicosAdiados_ = false;  // non-unique keys dropped until the batch ends
     sqlite3_stmt* iteracao_ = nullptr;
