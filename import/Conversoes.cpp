@@ -26,9 +26,22 @@ store::Long numeroInteiro(std::string_view campo) {
 
 store::Real numeroReal(std::string_view campo) {
     std::string_view texto = semBrancos(campo);
-    std::int64_t inteiro = 0;
-    // lerDecimal decides the form, which from_chars alone would take more loosely ("1.", "1e5").
-    if (!store::lerDecimal(texto, 0, &inteiro, false)) return 0;
+    const auto ponto = texto.find('.');
+    const int casas =
+        ponto == std::string_view::npos ? 0 : static_cast<int>(texto.size() - ponto - 1);
+    // An integer below 2^53 and a power of ten up to 10^22 are exact doubles, and so their quotient
+    // is the double nearest to the number.
+    static constexpr double potencias[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::int64_t limiteExato = std::int64_t{1} << 53;
+    std::int64_t unidades = 0;
+    if (casas <= 22 && store::lerDecimal(texto, casas, &unidades, false) &&
+        unidades > -limiteExato && unidades < limiteExato)
+        return static_cast<double>(unidades) / potencias[casas];
+    // Longer numbers: lerDecimal judges the form, which from_chars alone would take more loosely
+    // ("1.", "1e5", "inf").
+    if (!store::lerDecimal(texto, 0, &unidades, false)) return 0;
     if (texto.front() == '+') texto.remove_prefix(1);
     store::Real valor = 0;
     std::from_chars(texto.data(), texto.data() + texto.size(), valor);

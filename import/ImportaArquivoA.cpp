@@ -1,3 +1,7 @@
+#include <cstdint>
+#include <limits>
+#include <vector>
+
 #include "checks/LogErros.h"
 #include "checks/Renderizacao.h"
 #include "import/Conversoes.h"
@@ -17,14 +21,28 @@ std::string textoCertificadoRepetido(const store::EXPA& r) {
            "|FUNDO: " + checks::zeros8(r.CODFUN);
 }
 
-// Gives EXPB a record holding only `codfun` when it has none, so that every load's code is
-// there until the import of B replaces the file; a failure here is of no consequence.
-void registraCodigoEmB(run::Validacao& v, store::Long codfun) {
-    v.expb.limpa();
-    v.expb.reg.CODFUN = codfun;
-    if (v.expb.busca(store::EXPB::CP_CODFOR_CODFUN) == store::erro::RegistroNaoEncontrado)
-        v.expb.adiciona();
-}
+// Gives EXPB a record holding only the code of each load when it has none, so that every load's
+// code is there until the import of B replaces the file; a failure to add is of no consequence.
+//
+// The loads of a code recur all through the file, so the codes known to be in EXPB are kept in a
+// small direct-mapped table that spares most lookups; its size is fixed, whatever the file holds.
+class RegistroDeCodigos {
+  public:
+    void registra(run::Validacao& v, store::Long codfun) {
+        std::int64_t& conhecido = conhecidos_[static_cast<std::uint32_t>(codfun) % tamanho];
+        if (conhecido == codfun) return;
+        v.expb.limpa();
+        v.expb.reg.CODFUN = codfun;
+        int codigo = v.expb.busca(store::EXPB::CP_CODFOR_CODFUN);
+        if (codigo == store::erro::RegistroNaoEncontrado) codigo = v.expb.adiciona();
+        if (codigo == store::erro::Nenhum) conhecido = codfun;
+    }
+
+  private:
+    static constexpr std::size_t tamanho = 8192;
+    static constexpr std::int64_t nenhum = std::numeric_limits<std::int64_t>::min();  // no code
+    std::vector<std::int64_t> conhecidos_ = std::vector<std::int64_t>(tamanho, nenhum);
+};
 
 }  // namespace
 
@@ -66,6 +84,7 @@ int ImportaArquivoA(run::Validacao& v) {
         if (codigo != store::erro::Nenhum) return checks::ChecaErro(v);
     if (const int codigo = detalhe::contaLinhas(v, a)) return codigo;
 
+    RegistroDeCodigos codigosEmB;
     const int codigo = detalhe::percorreLinhas(v, a, [&](std::string_view texto) {
         ConverteLinhaA(v, texto);
         if (!Linha<TXA>(texto).emBranco()) {
@@ -74,7 +93,7 @@ int ImportaArquivoA(run::Validacao& v) {
                 v.ui.mensagem("ERRO GRAVE", textoCertificadoRepetido(v.expa.reg), run::Icone::Pare);
                 return falha;
             }
-            registraCodigoEmB(v, v.expa.reg.CODFUN);
+            codigosEmB.registra(v, v.expa.reg.CODFUN);
         }
         detalhe::mostraProgressoDaLinha(v);
         return 0;

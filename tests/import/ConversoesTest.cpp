@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "import/Conversoes.h"
 
@@ -43,6 +44,8 @@ TEST(Conversoes, NumbersReadOnlyWhenTheWholeFieldIsANumber) {
         {"-0.0005", 0, -0.0005, -1},
         {"99999999", 99999999, 99999999, 99999999000},
         {"99999999999", 0, 99999999999, 99999999999000},  // beyond 32 bits
+        {"0.1000000000000000000000001", 0, 0.1, 100},
+        {"123456789012345678.5", 0, 123456789012345678.5, 0},  // beyond 15 digits
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string("\"") + std::string(c.campo) + "\"");
@@ -53,6 +56,24 @@ TEST(Conversoes, NumbersReadOnlyWhenTheWholeFieldIsANumber) {
     // A value with more digits than its decimal field holds is no value for it.
     EXPECT_EQ(numeroDecimal<Estreito>("12.5").unidades(), 0);
     EXPECT_EQ(numeroDecimal<Estreito>("9.999").unidades(), 9999);
+}
+
+TEST(Conversoes, RealIsTheDoubleNearestToTheText) {
+    char texto[16];
+    for (int casas = 0; casas <= 4; ++casas) {
+        for (int i = -99999; i <= 99999; i += 7) {
+            const int n = std::abs(i);
+            int p = 1;
+            for (int k = 0; k < casas; ++k)
+                p *= 10;
+            if (casas == 0)
+                std::snprintf(texto, sizeof texto, "%d", i);
+            else
+                std::snprintf(texto, sizeof texto, "%s%d.%0*d", i < 0 ? "-" : "", n / p, casas,
+                              n % p);
+            ASSERT_EQ(numeroReal(texto), std::strtod(texto, nullptr)) << texto;
+        }
+    }
 }
 
 TEST(Conversoes, DatesAreEightDigitsOfACalendarDay) {
