@@ -37,13 +37,15 @@ TEST_F(ImportaArquivoATest, EachLineBecomesARecordNumberedByItsLine) {
              "\n" +                                    // 3: empty
              linha48 + "\n" +                          // 4
              carga("12A4", "1,5") + "\r\n" +           // 5: code and certificate no numbers
-             carga("1234", "9"));                      // 6: no line end
+             carga("1234", "9") + "\n" +               // 6
+             carga("9426", "10") + "\n" +              // 7: 8192 away from 1234
+             carga("1234", "11"));                     // 8: no line end
     const int antes = apoio::descritoresAbertos();
 
     ASSERT_EQ(ImportaArquivoA(v), 0);
 
     const auto a = registrosDe<store::EXPA>(pasta.caminho());
-    ASSERT_EQ(a.size(), 4u);
+    ASSERT_EQ(a.size(), 6u);
     EXPECT_EQ(a[0].LINHA, 1);
     EXPECT_EQ(a[0].CODFUN, 1234);
     EXPECT_EQ(a[0].NCERT, 4567);
@@ -73,15 +75,16 @@ TEST_F(ImportaArquivoATest, EachLineBecomesARecordNumberedByItsLine) {
 
     // EXPB holds each code of the loads once, and nothing else of them.
     const auto b = registrosDe<store::EXPB>(pasta.caminho());
-    ASSERT_EQ(b.size(), 3u);
+    ASSERT_EQ(b.size(), 4u);
     EXPECT_EQ(b[0].CODFUN, 1234);
     EXPECT_EQ(b[1].CODFUN, 77);
     EXPECT_EQ(b[2].CODFUN, 0);
+    EXPECT_EQ(b[3].CODFUN, 9426);
     EXPECT_TRUE(b[0].NOMEFOR.emBranco());
     EXPECT_EQ(b[0].LINHA, 0);
 
-    EXPECT_EQ(v.totalLinhas, 6);
-    EXPECT_EQ(v.numeroLinha, 6u);
+    EXPECT_EQ(v.totalLinhas, 8);
+    EXPECT_EQ(v.numeroLinha, 8u);
     EXPECT_EQ(v.PERCENT, 100);
     EXPECT_EQ(ui.processos(), std::vector<std::string>{"Importando Dados de A"});
     EXPECT_TRUE(ui.caixas().empty());
