@@ -147,8 +147,10 @@ int imprimeArquivo(const std::filesystem::path& pasta, std::string_view arquivo,
     if (arquivo == "EXPD") return listaRegistros<store::EXPD>(pasta, chave, saida, erros);
     if (arquivo == "EXPCC") return listaRegistros<store::EXPCC>(pasta, chave, saida, erros);
     if (arquivo == "ERR") return listaRegistros<store::ERR>(pasta, chave, saida, erros);
-    erros << "Arquivo desconhecido: " << arquivo
-          << " (PAR, EXPA, EXPB, EXPC, EXPD, EXPCC ou ERR)\n";
+    erros << "Arquivo desconhecido: " << arquivo << " (conhecidos:";
+    for (const store::Descritor* d : store::arquivosRegistrados)
+        erros << ' ' << d->prefixo;
+    erros << ")\n";
     return 3;
 }
 

@@ -2,6 +2,7 @@
 // structure versions. This is the one place where these layouts are written down.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <tuple>
@@ -309,6 +310,11 @@ struct ERR {
         return c;
     }
 };
+
+// The seven data files in the order they are registered at start-up.
+inline constexpr std::array<const Descritor*, 7> arquivosRegistrados = {
+    &PAR::descritor,  &EXPA::descritor,  &EXPB::descritor, &EXPC::descritor,
+    &EXPD::descritor, &EXPCC::descritor, &ERR::descritor};
 
 static_assert(larguraDoRegistro<PAR>() == PAR::descritor.tamanho);
 static_assert(larguraDoRegistro<EXPA>() == EXPA::descritor.tamanho);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <vector>
 
 #include "apoio/Apoio.h"
@@ -385,6 +388,53 @@ TEST_F(ArquivoDadosTest, ReaderSeesTheOldOrTheNewContentWholeWhileAnotherRecreat
         vistos.push_back(leitor.reg.NCERT);
     ASSERT_EQ(vistos.size(), 500u);
     EXPECT_EQ(vistos.front(), 100001);
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that refuses a write, made by a file-size limit in a child process.
+TEST(ArquivoDadosDiscoCheio, RefusedWriteGivesACodeAndLeavesOtherFilesAlone) {
+    apoio::PastaTemporaria pasta;
+    {
+        ArquivoDados<PAR> p(pasta.caminho());
+        ASSERT_EQ(p.cria(), 0);
+        ASSERT_EQ(p.abre(), 0);
+        p.reg.CODUSI = "07";
+        ASSERT_EQ(p.adiciona(), 0);
+        ASSERT_EQ(p.fecha(), 0);
+    }
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{256 * 1024, 256 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limite);
+        ArquivoDados<EXPA> a(pasta.caminho());
+        int codigo = a.cria();
+        if (codigo == 0) codigo = a.abre();
+        if (codigo == 0) codigo = a.stream();
+        for (Long i = 1; codigo == 0 && i <= 200000; ++i) {
+            a.limpa();
+            a.reg.NCERT = i;
+            a.reg.LINHA = i;
+            codigo = a.adiciona();
+        }
+        if (codigo == 0) codigo = a.fecha();
+        const bool textoClaro = !ultimoStatus().texto.empty();
+        _exit(codigo == 0 ? 100 : textoClaro ? codigo : 101);
+    }
+    int status = 0;
+    waitpid(filho, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
+    const int codigo = WEXITSTATUS(status);
+    EXPECT_TRUE(codigo == erro::DiscoCheio || codigo == erro::ErroDeEntradaSaida) << codigo;
+    ArquivoDados<PAR> p(pasta.caminho());
+    ASSERT_EQ(p.abre(), 0);
+    EXPECT_EQ(p.registros(), 1);
+    ArquivoDados<EXPA> a(pasta.caminho());
+    EXPECT_EQ(a.abreOuCria(), 0);  // the refused file is still usable, or re-created
 }
 
 }  // namespace
