@@ -17,6 +17,10 @@ namespace {
 
 constexpr int esperaOcupadoMs = 10000;
 
+// Larger pages make bulk adds cheaper (fewer page splits and writes); the page size only takes
+// effect on a file that holds nothing yet, and must come before the journal mode.
+constexpr const char* preparoDeArquivoNovo = "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL";
+
 // Process-wide settings, applied once before the first connection: no memory statistics (they
 // take a global mutex on every allocation) and connections without their own mutexes, since each
 // belongs to one thread.
@@ -219,8 +223,7 @@ int ArquivoDadosBase::cria() {
 
     sqlite3* db = nullptr;
     int rc = abreConexao(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, preparoDeArquivoNovo, nullptr, nullptr, nullptr);
     if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
         // Not a database at all: nobody can hold it open as one, so it is safe to replace.
         sqlite3_close_v2(db);
@@ -229,8 +232,7 @@ int ArquivoDadosBase::cria() {
         for (const char* sufixo : {"", "-wal", "-shm"})
             std::filesystem::remove(caminho_.string() + sufixo, ec);
         rc = abreConexao(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, preparoDeArquivoNovo, nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK) rc = criaNaConexao(db);
     if (rc != SQLITE_OK) {

@@ -204,7 +204,8 @@ int ArquivoTexto::proximo() {
     // A UTF-8 character takes up to 4 bytes per Latin-1 byte, so that much of the raw line is
     // kept before transcoding cuts it to its width; one byte more keeps a CR that ends it.
     const std::size_t limiteBruto = (utf8_ ? largura_ * 4 : largura_) + 1;
-    std::string bruto;
+    std::string& bruto = bruto_;  // reused from line to line
+    bruto.clear();
     std::size_t total = 0;  // bytes of the whole raw line, kept or not
     for (;;) {
         if (inicio_ == fim_) {

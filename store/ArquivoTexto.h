@@ -68,6 +68,7 @@ class ArquivoTexto {
     bool fimDoArquivo_ = false;
     bool encerrado_ = false;
     std::string linha_;
+    std::string bruto_;  // the raw bytes of the line being read
     Status status_;
 };
 
