@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "checks/CpfCnpj.h"
+#include "cli/Exemplo.h"
 #include "cli/Listagem.h"
 #include "run/ArquivoIni.h"
 #include "run/CompactaArquivos.h"
@@ -39,6 +40,7 @@ Comandos:
   erros        mostra a lista de erros da última validação
   listar       mostra um arquivo de dados
   cpf          testa os dígitos de um CPF ou CNPJ
+  exemplo      gera os arquivos de uma quinzena de exemplo
 
 Use "validador-cli COMANDO --help" para as opções de cada comando.
 Saída: 0 aprovado, 1 diferenças ou não aprovado, 2 falha ou recusa, 3 uso incorreto.
@@ -77,6 +79,39 @@ na ordem física ou na ordem da chave indicada (por exemplo CP_NCERT).
 
 Testa um CPF ou CNPJ como a janela de teste: "CPF/CNPJ OK" (saída 0) ou "CPF/CNPJ Inválido" (saída 1).
 )"},
+    {"exemplo",
+     R"texto(Uso: validador-cli exemplo --destino PASTA --ano AAAA --mes MM --qz 1|2 [--cargas N]
+                           [--fundos N] [--semente S] [--com-erros]
+
+Grava na pasta de destino uma quinzena de exemplo, realista e coerente, com os nomes que a
+validação espera para o código da usina dos parâmetros da pasta de trabalho:
+  A  as cargas, espalhadas pelos dias da quinzena (algumas sem análise)
+  B  os fornecedores e seus fundos, com CPF e CNPJ válidos
+  C  as médias do dia, da quinzena e da safra de cada código; a da quinzena é a que a
+     validação recalcula a partir de A
+  D  os totais financeiros de cada código
+A mesma semente grava os mesmos arquivos. Sem --com-erros a quinzena é aprovada.
+
+  --cargas     cargas do arquivo A (padrão 300; ao menos uma e no máximo 500 por fundo,
+               até 10.000.000)
+  --fundos     fundos do arquivo B (padrão 12; até 99.999)
+  --semente    semente do gerador (padrão 1)
+  --com-erros  planta um caso de cada achado que uma validação completa pode relatar
+               (exige ao menos 11 fundos e 5 cargas):
+                 (A) Certif. de pesagem inválido, Data inválida, Peso inválido,
+                     Clarificante inválido
+                 (B) Nome Fornecedor inválido, Nome Fundo inválido, UF inválido,
+                     Município Inválido, Tipo de Fornecedor inválido, AFC (S/N) inválido,
+                     e CPF/CNPJ inválido quatro vezes: um CNPJ de catorze zeros (valor zero e
+                     dígito repetido), um CPF de onze uns (dígito repetido) e um CNPJ de dígito
+                     verificador errado
+                 (C) Sem Média Quinzenal, Ton Fornecida diverge
+                 balanço: CANA DE FORNECEDOR e QUANTIDADE DE FORNECEDORES
+               Não planta "Cod For/Fundo inválido" de (A) nem "nao existe em (B)": uma carga
+               cujo código falta em B (o código 0 também) interrompe a validação na imagem de
+               (C), antes das conferências. Nem "Código For/Fundo inválido" de (B): uma linha de
+               B com código 0 não é importada.
+)texto"},
 };
 
 struct Argumentos {
@@ -237,6 +272,28 @@ int comandoListar(const std::filesystem::path& pasta, const Argumentos& a) {
     return r == 0 ? SaidaOk : r == 3 ? SaidaUso : SaidaFalha;
 }
 
+int comandoExemplo(const std::filesystem::path& pasta, const Argumentos& a, bool comErros) {
+    cli::OpcoesExemplo o;
+    auto numero = [&](const char* nome, int padrao) {
+        const auto it = a.opcoes.find(nome);
+        return it == a.opcoes.end() ? padrao : inteiro(it->second).value_or(-1);
+    };
+    if (a.opcoes.count("destino")) o.destino = a.opcoes.at("destino");
+    o.ano = numero("ano", -1);
+    o.mes = numero("mes", -1);
+    o.qz = numero("qz", -1);
+    o.cargas = numero("cargas", o.cargas);
+    o.fundos = numero("fundos", o.fundos);
+    const int semente = numero("semente", static_cast<int>(o.semente));
+    o.semente = static_cast<std::uint64_t>(semente);
+    o.comErros = comErros;
+    if (const auto problema = cli::problemaDasOpcoes(o); problema || semente < 0) {
+        std::cerr << problema.value_or("A semente é um número inteiro") << "\n\n";
+        return uso("exemplo");
+    }
+    return cli::GeraExemplo(pasta, o, std::cout, std::cerr) == 0 ? SaidaOk : SaidaFalha;
+}
+
 int comandoCpf(const Argumentos& a) {
     if (a.posicionais.size() > 1) return uso("cpf");
     const std::string numero =
@@ -273,6 +330,8 @@ int main(int argc, char** argv) {
     }
     const std::string comando = args[0];
     args.erase(args.begin());
+    // The one option without a value.
+    const bool comErros = comando == "exemplo" && std::erase(args, "--com-erros") > 0;
 
     static const std::map<std::string, std::vector<std::string>> opcoes = {
         {"parametros", {"codigo", "unidade", "razao-social", "cnpj", "validar-d"}},
@@ -280,6 +339,7 @@ int main(int argc, char** argv) {
         {"erros", {"formato"}},
         {"listar", {"chave"}},
         {"cpf", {}},
+        {"exemplo", {"destino", "ano", "mes", "qz", "cargas", "fundos", "semente"}},
     };
     const auto it = opcoes.find(comando);
     if (it == opcoes.end()) {
@@ -299,5 +359,6 @@ int main(int argc, char** argv) {
     if (comando == "validar") return comandoValidar(pasta, a);
     if (comando == "erros") return comandoErros(pasta, a);
     if (comando == "listar") return comandoListar(pasta, a);
+    if (comando == "exemplo") return comandoExemplo(pasta, a, comErros);
     return comandoCpf(a);
 }
