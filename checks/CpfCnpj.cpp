@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "store/Tipos.h"
+
 namespace checks {
 
 namespace {
@@ -23,20 +25,6 @@ int valorDoCaractere(char c) {
 // Alphanumeric CNPJ: every character is valued at its code minus 48.
 int valorAlfanumerico(char c) {
     return static_cast<unsigned char>(c) - 48;
-}
-
-std::string_view semBrancosIniciais(std::string_view t) {
-    const auto inicio = t.find_first_not_of(' ');
-    return inicio == std::string_view::npos ? std::string_view{} : t.substr(inicio);
-}
-
-std::string_view semBrancosFinais(std::string_view t) {
-    const auto fim = t.find_last_not_of(' ');
-    return fim == std::string_view::npos ? std::string_view{} : t.substr(0, fim + 1);
-}
-
-std::string_view semBrancos(std::string_view t) {
-    return semBrancosFinais(semBrancosIniciais(t));
 }
 
 // Step 1 of both tests: zeros on the left up to n characters, or the first n characters.
@@ -78,7 +66,7 @@ constexpr std::array<int, 12> pesosCNPJ1{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};  /
 constexpr std::array<int, 12> pesosCNPJ2{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3};  // "654329876543"
 
 bool digitoRepetido(std::string_view texto, std::size_t vezes) {
-    const std::string_view t = semBrancos(texto);
+    const std::string_view t = store::semBrancos(texto);
     if (t.size() != vezes || !ehDigito(t[0])) return false;
     return t.find_first_not_of(t[0]) == std::string_view::npos;
 }
@@ -92,7 +80,7 @@ std::string comZerosAEsquerda(std::uint64_t v, std::size_t largura) {
 }  // namespace
 
 bool valorNumericoZero(std::string_view texto) {
-    std::string_view t = semBrancosIniciais(texto);
+    std::string_view t = store::semBrancosIniciais(texto);
     if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
     // The integer part must have at least one digit; otherwise the text reads as 0.
     std::size_t i = 0;
@@ -115,7 +103,7 @@ bool ValidaCPF(std::string_view texto) {
 
 bool ValidaCNPJ(std::string_view texto) {
     if (formatoCNPJAlfanumerico(texto)) {
-        return digitosConferem(semBrancos(texto), pesosCNPJ1, pesosCNPJ2, valorAlfanumerico);
+        return digitosConferem(store::semBrancos(texto), pesosCNPJ1, pesosCNPJ2, valorAlfanumerico);
     }
     const std::string s = preenchido(texto, 14);
     if (digitosConferem(s, pesosCNPJ1, pesosCNPJ2, valorDoCaractere)) return true;
@@ -131,7 +119,7 @@ bool CNPJNaoRepetido(std::string_view texto) {
 }
 
 bool formatoCNPJAlfanumerico(std::string_view texto) {
-    const std::string_view t = semBrancos(texto);
+    const std::string_view t = store::semBrancos(texto);
     if (t.size() != 14) return false;
     bool temLetra = false;
     for (std::size_t j = 0; j < 12; ++j) {
@@ -145,7 +133,7 @@ bool formatoCNPJAlfanumerico(std::string_view texto) {
 }
 
 std::uint64_t valorInteiro(std::string_view texto) {
-    std::string_view t = semBrancosIniciais(texto);
+    std::string_view t = store::semBrancosIniciais(texto);
     if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < t.size() && ehDigito(t[i]); ++i) {
@@ -162,7 +150,7 @@ bool digitosDeVCorretos(std::uint64_t v) {
 }
 
 bool CPFCNPJValidoNaJanela(std::string_view entrada) {
-    const std::string_view t = semBrancosFinais(entrada);
+    const std::string_view t = store::semBrancosFinais(entrada);
     if (formatoCNPJAlfanumerico(entrada)) return ValidaCNPJ(t);
     if (!ValidaCNPJ(t) && !ValidaCPF(t)) return false;
     return CPFNaoRepetido(entrada) && CNPJNaoRepetido(entrada);

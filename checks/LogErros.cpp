@@ -54,12 +54,9 @@ std::string RotuloLinhaC(store::Long codfun) {
 }
 
 void GravaCabecalho(run::Validacao& v) {
-    std::string_view rotulo = v.NOMEUSINA;
-    const auto inicio = rotulo.find_first_not_of(' ');
-    rotulo = inicio == std::string_view::npos ? std::string_view{} : rotulo.substr(inicio);
-    rotulo = rotulo.substr(0, rotulo.find_last_not_of(' ') + 1);
     GravaErro(v, LinhaInformativa,
-              std::string(rotulo) + ", VALIDANDO ARQUIVOS da QZ:   " + data(v.FimQuinzena));
+              std::string(store::semBrancos(v.NOMEUSINA)) +
+                  ", VALIDANDO ARQUIVOS da QZ:   " + data(v.FimQuinzena));
 }
 
 int AbreArquivosValidacao(run::Validacao& v) {

@@ -5,19 +5,11 @@
 
 namespace import {
 
-namespace {
-
-std::string_view semBrancos(std::string_view s) {
-    const auto inicio = s.find_first_not_of(' ');
-    if (inicio == std::string_view::npos) return {};
-    return s.substr(inicio, s.find_last_not_of(' ') - inicio + 1);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 store::Long numeroInteiro(std::string_view campo) {
     std::int64_t valor = 0;
-    if (!store::lerDecimal(semBrancos(campo), 0, &valor, false)) return 0;
+    if (!store::lerDecimal(store::semBrancos(campo), 0, &valor, false)) return 0;
     if (valor < std::numeric_limits<store::Long>::min() ||
         valor > std::numeric_limits<store::Long>::max())
         return 0;
@@ -25,7 +17,7 @@ store::Long numeroInteiro(std::string_view campo) {
 }
 
 store::Real numeroReal(std::string_view campo) {
-    std::string_view texto = semBrancos(campo);
+    std::string_view texto = store::semBrancos(campo);
     const auto ponto = texto.find('.');
     const int casas =
         ponto == std::string_view::npos ? 0 : static_cast<int>(texto.size() - ponto - 1);
@@ -50,7 +42,7 @@ store::Real numeroReal(std::string_view campo) {
 
 std::int64_t unidadesDecimais(std::string_view campo, int digitos, int casas) {
     std::int64_t unidades = 0;
-    if (!store::lerDecimal(semBrancos(campo), casas, &unidades, true)) return 0;
+    if (!store::lerDecimal(store::semBrancos(campo), casas, &unidades, true)) return 0;
     std::int64_t limite = 1;
     for (int i = 0; i < digitos; ++i)
         limite *= 10;

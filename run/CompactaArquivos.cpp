@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::size_t tamanhoMaximoTexto = 259;
 
-std::string_view semBrancosFinais(std::string_view s) {
-    const auto fim = s.find_last_not_of(' ');
-    return fim == std::string_view::npos ? std::string_view{} : s.substr(0, fim + 1);
-}
-
 std::string cortado(std::string s) {
     if (s.size() > tamanhoMaximoTexto) s.resize(tamanhoMaximoTexto);
     return s;
@@ -25,8 +20,8 @@ std::string cortado(std::string s) {
 std::vector<std::string> nomesIncluidos(const Validacao& v) {
     std::vector<std::string> nomes;
     for (const std::string* n : {&v.NomeArquivoA, &v.NomeArquivoB, &v.NomeArquivoC})
-        nomes.emplace_back(semBrancosFinais(*n));
-    if (v.ValidaArquivoD) nomes.emplace_back(semBrancosFinais(v.NomeArquivoD));
+        nomes.emplace_back(store::semBrancosFinais(*n));
+    if (v.ValidaArquivoD) nomes.emplace_back(store::semBrancosFinais(v.NomeArquivoD));
     return nomes;
 }
 
@@ -74,8 +69,8 @@ int gravaArquivo(const Validacao& v, const std::filesystem::path& destino) {
 }  // namespace
 
 std::string caminhoDoArquivoZip(std::string_view pastaDestino, const Validacao& v) {
-    return cortado(std::string(semBrancosFinais(pastaDestino)) + "/" +
-                   std::string(semBrancosFinais(v.NomeArquivoZIP)));
+    return cortado(std::string(store::semBrancosFinais(pastaDestino)) + "/" +
+                   std::string(store::semBrancosFinais(v.NomeArquivoZIP)));
 }
 
 std::string listaDeInclusao(const Validacao& v) {
@@ -95,7 +90,7 @@ int CompactaArquivos(Validacao& v, std::string_view pastaDestino) {
 
     // An empty folder would put the archive at the file-system root, never what is meant here.
     const int erro =
-        semBrancosFinais(pastaDestino).empty() ? ZIP_ER_OPEN : gravaArquivo(v, caminho);
+        store::semBrancosFinais(pastaDestino).empty() ? ZIP_ER_OPEN : gravaArquivo(v, caminho);
     if (erro == 0) {
         v.mostraProcesso("Preparando para copiar, Aguarde...");
         return 0;

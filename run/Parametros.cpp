@@ -8,11 +8,7 @@
 namespace run {
 
 std::optional<std::string> normalizaCNPJUsina(std::string_view cnpj) {
-    const auto inicio = cnpj.find_first_not_of(' ');
-    const std::string_view aparado =
-        inicio == std::string_view::npos
-            ? std::string_view{}
-            : cnpj.substr(inicio, cnpj.find_last_not_of(' ') - inicio + 1);
+    const std::string_view aparado = store::semBrancos(cnpj);
     if (checks::formatoCNPJAlfanumerico(aparado)) {
         if (!checks::ValidaCNPJ(aparado)) return std::nullopt;
         return std::string(aparado);

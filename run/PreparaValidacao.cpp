@@ -14,17 +14,6 @@ namespace run {
 
 namespace {
 
-std::string_view semBrancosFinais(std::string_view s) {
-    const auto fim = s.find_last_not_of(' ');
-    return fim == std::string_view::npos ? std::string_view{} : s.substr(0, fim + 1);
-}
-
-std::string_view semBrancos(std::string_view s) {
-    const auto inicio = s.find_first_not_of(' ');
-    return inicio == std::string_view::npos ? std::string_view{}
-                                            : semBrancosFinais(s.substr(inicio));
-}
-
 std::string doisDigitos(int n) {
     return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
 }
@@ -61,7 +50,7 @@ bool PreparaValidacao::abre() {
     const store::PAR& par = v_.par.reg;
     codigoUsina_ = std::string(par.CODUSI.vista());
     const std::string rotulo =
-        std::string(semBrancos(par.NOMEUSINA.vista())) + " (" + codigoUsina_ + ")";
+        std::string(store::semBrancos(par.NOMEUSINA.vista())) + " (" + codigoUsina_ + ")";
     LOC_NOMEUSINA = store::latin1ParaUtf8(std::string_view(rotulo).substr(0, 19));
     v_.NOMEUSINA = LOC_NOMEUSINA;
     v_.ValidaArquivoD = par.EMAILESC[0] == 'S';
@@ -111,9 +100,9 @@ int PreparaValidacao::CopiaArquivosOrigem() {
     std::vector<const std::string*> nomes = {&v_.NomeArquivoA, &v_.NomeArquivoB, &v_.NomeArquivoC};
     if (v_.ValidaArquivoD) nomes.push_back(&v_.NomeArquivoD);
     for (const std::string* nome : nomes) {
-        const std::string origem =
-            std::string(semBrancosFinais(PASTADADOS)) + "/" + std::string(semBrancosFinais(*nome));
-        const std::filesystem::path destino = v_.caminhoNoTrabalho(semBrancosFinais(*nome));
+        const std::string origem = std::string(store::semBrancosFinais(PASTADADOS)) + "/" +
+                                   std::string(store::semBrancosFinais(*nome));
+        const std::filesystem::path destino = v_.caminhoNoTrabalho(store::semBrancosFinais(*nome));
         v_.mostraProcesso("Copiando:" + origem);
         std::error_code ec;
         // A source folder that is the working directory itself already holds the file.
@@ -149,7 +138,7 @@ Resultado PreparaValidacao::valida() {
         v_.ui.mensagem("ERRO", "É Obrigatório Informar ANO, MÊS e QZ", Icone::Exclamacao);
         return Resultado::Recusado;
     }
-    if (semBrancosFinais(PASTADADOS).empty()) {
+    if (store::semBrancosFinais(PASTADADOS).empty()) {
         v_.ui.mensagem("ERRO", "É Obrigatório Informar a Pasta de Origem dos Dados",
                        Icone::Exclamacao);
         return Resultado::Recusado;

@@ -12,6 +12,19 @@
 
 namespace store {
 
+// A text without the blanks at its start, at its end, or at both ends.
+constexpr std::string_view semBrancosIniciais(std::string_view s) {
+    const auto inicio = s.find_first_not_of(' ');
+    return inicio == std::string_view::npos ? std::string_view{} : s.substr(inicio);
+}
+constexpr std::string_view semBrancosFinais(std::string_view s) {
+    const auto fim = s.find_last_not_of(' ');
+    return fim == std::string_view::npos ? std::string_view{} : s.substr(0, fim + 1);
+}
+constexpr std::string_view semBrancos(std::string_view s) {
+    return semBrancosFinais(semBrancosIniciais(s));
+}
+
 // STRING(N): exactly N bytes (Latin-1), padded on the right with blanks; an empty field is all
 // blanks. Assigning a longer text keeps its first N bytes.
 template <std::size_t N>
@@ -35,11 +48,7 @@ class Texto {
     }
 
     std::string_view vista() const { return {bytes_.data(), N}; }
-    std::string_view semBrancosFinais() const {
-        std::string_view v = vista();
-        const auto fim = v.find_last_not_of(' ');
-        return fim == std::string_view::npos ? std::string_view{} : v.substr(0, fim + 1);
-    }
+    std::string_view semBrancosFinais() const { return store::semBrancosFinais(vista()); }
     bool emBranco() const { return semBrancosFinais().empty(); }
     char operator[](std::size_t i) const { return bytes_[i]; }
     char* dados() { return bytes_.data(); }
