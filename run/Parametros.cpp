@@ -23,7 +23,9 @@ int LeParametros(Validacao& v) {
     int codigo = v.par.abreOuCria(store::modo::Padrao);
     if (codigo == 0) codigo = v.par.posiciona();
     if (codigo == 0) codigo = v.par.proximo();
+    const store::Status falha = store::ultimoStatus();
     v.par.fecha();
+    store::restauraStatus(falha);
     return codigo;
 }
 

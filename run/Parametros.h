@@ -28,7 +28,8 @@ std::optional<std::string> normalizaCNPJUsina(std::string_view cnpj);
 // error code (after the "Erro grave" box).
 int GravaParametros(Validacao& v, const AlteracaoParametros& alteracao);
 
-// Reads the first parameters record into v.par.reg; 0, or the code (33 when there is none).
+// Reads the first parameters record into v.par.reg; 0, or the code (33 when there is none),
+// whose status stays in store::ultimoStatus() for the message routines.
 int LeParametros(Validacao& v);
 
 }  // namespace run

@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "checks/LogErros.h"
 #include "checks/Renderizacao.h"
 #include "checks/ValidaArquivos.h"
 #include "consecana/ImagemC.h"
 #include "import/ImportaArquivos.h"
 #include "run/CompactaArquivos.h"
+#include "run/Parametros.h"
 #include "store/Codificacao.h"
 
 namespace run {
@@ -40,11 +42,14 @@ bool PreparaValidacao::abre() {
     if (v_.MES <= 0) v_.MES = hoje_.mes;
     if (v_.QZ == 0) v_.QZ = 1;
 
-    bool temRegistro = v_.par.abreOuCria(store::modo::Padrao) == 0 && v_.par.posiciona() == 0 &&
-                       v_.par.proximo() == 0;
-    v_.par.fecha();
-    if (!temRegistro) {
+    const int codigo = LeParametros(v_);
+    if (codigo == store::erro::FimDosRegistros) {
         v_.ui.mensagem("ERROR", "Vá em Parâmetros e Inclua os Dados", Icone::Interrogacao);
+        return false;
+    }
+    // A parameters file that cannot be read is not a missing record: say what failed.
+    if (codigo != 0) {
+        checks::ChecaErro(v_);
         return false;
     }
     const store::PAR& par = v_.par.reg;

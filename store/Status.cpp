@@ -47,6 +47,10 @@ const Status& ultimoStatus() {
     return ultimo;
 }
 
+void restauraStatus(const Status& s) {
+    ultimo = s;
+}
+
 int registraStatus(Status* proprio, int codigo, const std::string& detalhe) {
     ultimo.codigo = codigo;
     if (codigo == erro::Nenhum) {

@@ -41,6 +41,10 @@ struct Status {
 // Status of the last storage or text-file operation run on this thread.
 const Status& ultimoStatus();
 
+// Makes `s` the status of the last operation again: for a caller that must close a file after a
+// failure and still report the failure.
+void restauraStatus(const Status& s);
+
 // Records `codigo` as the outcome of the operation just run, with the table's text followed by
 // `detalhe` in parentheses when there is one; returns `codigo`.
 int registraStatus(Status* proprio, int codigo, const std::string& detalhe = {});

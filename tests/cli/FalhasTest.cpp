@@ -101,7 +101,9 @@ class FalhasTest : public ::testing::Test {
     std::string registroAntes;
 };
 
-// The record has been read since it was written (SetUp lists it), as in a directory in use.
+// Two states of an unwritable working directory: the parameters file read since it was last
+// written (SetUp lists it, which leaves the database's side files behind, as in a directory in
+// use), and written last (the side files gone, so it cannot be opened at all).
 TEST_F(FalhasTest, UnwritableWorkingDirectoryFailsTheRunAndKeepsTheParameters) {
     // Root writes wherever it likes: the run goes to an unprivileged user instead.
     std::optional<apoio::Usuario> usuario;
@@ -113,21 +115,35 @@ TEST_F(FalhasTest, UnwritableWorkingDirectoryFailsTheRunAndKeepsTheParameters) {
                          << " (sem direito de trocar de usuário ou de ler o programa): "
                          << descreve(sonda);
     }
-    fs::permissions(trabalho,
-                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    const std::vector<std::string> antes = arquivosSob(trabalho);
+    for (const bool lidoDepoisDeGravado : {true, false}) {
+        SCOPED_TRACE(lidoDepoisDeGravado ? "lido depois de gravado" : "gravado por último");
+        if (!lidoDepoisDeGravado) {
+            const Execucao e = cli({"parametros", "--unidade", "USINA TESTE"});
+            ASSERT_EQ(e.status, 0) << descreve(e);
+        }
+        fs::permissions(trabalho,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        const std::vector<std::string> antes = arquivosSob(trabalho);
 
-    const Execucao e = apoio::executa(comandoNoTrabalho(validar(destino)), raiz.caminho(), usuario);
+        const Execucao e =
+            apoio::executa(comandoNoTrabalho(validar(destino)), raiz.caminho(), usuario);
 
-    fs::permissions(trabalho, fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_EQ(e.status, 2) << descreve(e);
-    EXPECT_TRUE(contem(e.erros, "ERRO DE CÓPIA")) << descreve(e);
-    EXPECT_TRUE(contem(e.erros, "VALIDAÇÃO FALHOU!")) << descreve(e);
-    EXPECT_FALSE(contem(e.saida, "VALIDAÇÃO")) << descreve(e);
-    EXPECT_EQ(arquivosSob(trabalho), antes);
-    EXPECT_TRUE(fs::is_empty(destino));
-    EXPECT_EQ(registroDeParametros(), registroAntes);
+        fs::permissions(trabalho, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(e.status, 2) << descreve(e);
+        if (lidoDepoisDeGravado) {
+            EXPECT_TRUE(contem(e.erros, "ERRO DE CÓPIA")) << descreve(e);
+            EXPECT_TRUE(contem(e.erros, "VALIDAÇÃO FALHOU!")) << descreve(e);
+        } else {
+            // The file is there but cannot be opened: its error, not the missing-record box.
+            EXPECT_TRUE(contem(e.erros, "Erro grave")) << descreve(e);
+            EXPECT_FALSE(contem(e.erros, "Vá em Parâmetros")) << descreve(e);
+        }
+        EXPECT_FALSE(contem(e.saida, "VALIDAÇÃO")) << descreve(e);
+        EXPECT_EQ(arquivosSob(trabalho), antes);
+        EXPECT_TRUE(fs::is_empty(destino));
+        EXPECT_EQ(registroDeParametros(), registroAntes);
+    }
 }
 
 TEST_F(FalhasTest, RunKilledDuringAnImportLeavesTheNextRunApprovedAndTheParameters) {
