@@ -294,7 +294,8 @@ constexpr CampoLayout campoD(std::string_view nome) {
     throw std::logic_error("campo inexistente no layout de D");
 }
 
-// Where the planted findings go (the funds by their place in B, the loads by their place in A).
+// The funds that carry the planted findings, by their place in B (the loads are chosen in
+// escreveA).
 namespace plantio {
 constexpr std::size_t semNomeFornecedor = 0;  // B2
 constexpr std::size_t semNomeFundo = 1;       // B3

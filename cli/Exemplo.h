@@ -7,8 +7,8 @@
 // generated A and B in a scratch working directory; its day records are the same image taken day
 // by day.
 //
-// The same options and seed give the same bytes on any machine. Memory grows with the number of
-// funds, not of loads.
+// The same options and seed give the same bytes on any machine. Only the funds are kept in
+// memory; the loads are written as they are drawn.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +42,9 @@ inline constexpr int minimoCargasComErros = 5;
 std::optional<std::string> problemaDasOpcoes(const OpcoesExemplo& o);
 
 // Writes the period into o.destino, replacing files of the same names; each file appears whole
-// or not at all. Reads the parameters record of `pastaTrabalho` and leaves its data files
-// untouched (the scratch directory is removed). Reports the files written on `saida`.
+// or not at all. Reads the parameters record of `pastaTrabalho` as a validation run does and
+// writes none of its data files (the averages are computed in a scratch directory of the system's
+// temporary folder, removed at the end). Reports the files written on `saida`.
 //
 // REQUIRES: problemaDasOpcoes(o) is nullopt.
 // Returns 0 when the four files were written; 1 otherwise, after its message on `erros` (no
