@@ -42,9 +42,14 @@ int gravaArquivo(const Validacao& v, const std::filesystem::path& destino) {
     for (const std::string& nome : nomesIncluidos(v)) {
         const std::string origem = v.caminhoNoTrabalho(nome).string();
         zip_source_t* fonte = zip_source_file(zip, origem.c_str(), 0, -1);
-        if (!fonte ||
-            zip_file_add(zip, nome.c_str(), fonte, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS) < 0) {
-            if (fonte) zip_source_free(fonte);
+        const zip_int64_t indice =
+            fonte ? zip_file_add(zip, nome.c_str(), fonte, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS)
+                  : -1;
+        // The fastest deflate level: a large mill's text files pack ten times faster than at the
+        // highest level, for an archive about a fifth larger.
+        if (indice < 0 || zip_set_file_compression(zip, static_cast<zip_uint64_t>(indice),
+                                                   ZIP_CM_DEFLATE, 1) < 0) {
+            if (fonte && indice < 0) zip_source_free(fonte);
             erro = zip_error_code_zip(zip_get_error(zip));
             zip_discard(zip);
             std::filesystem::remove(temporario);

@@ -175,8 +175,10 @@ int ArquivoDadosBase::abreConexao(int flags, sqlite3** db) {
     sqlite3_busy_timeout(*db, esperaOcupadoMs);
     sqlite3_extended_result_codes(*db, 1);
     // A cache that holds the working set of a large mill's fortnight keeps key-order reads and
-    // keyed adds off the disk; it only grows as far as it is used.
-    sqlite3_exec(*db, "PRAGMA cache_size = -32768; PRAGMA mmap_size = 67108864", nullptr, nullptr,
+    // keyed adds off the disk; it only grows as far as it is used, so memory stays bounded
+    // whatever the size of the files. Pages freed by re-creating a file are not overwritten:
+    // the files hold nothing secret, and overwriting the last run's pages costs a second run.
+    sqlite3_exec(*db, "PRAGMA cache_size = -32768; PRAGMA secure_delete = OFF", nullptr, nullptr,
                  nullptr);
     return SQLITE_OK;
 }
