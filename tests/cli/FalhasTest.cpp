@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/ApoioFalhas.h"
+#include "cli/ApoioCli.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Helpers of the fault tests of the command-line program: a program run as a child process,
+// Helpers of the tests of the command-line program: a program run as a child process,
 // possibly as an unprivileged user, with its output captured and a way to kill it; and a
 // fortnight of text files that passes every check of the validation run.
 #pragma once
