@@ -2,27 +2,20 @@
 // and packed as written, the same bytes for the same seed, and with --com-erros each announced
 // finding exactly once.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <zip.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "apoio/Apoio.h"
+#include "cli/ApoioCli.h"
 #include "import/Layouts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Saida {
-    int status = -1;
-    std::string texto;  // standard output
-};
 
 struct Periodo {
     int ano;
@@ -45,40 +38,43 @@ class ExemploTest : public ::testing::Test {
     void SetUp() override {
         fs::create_directories(trabalho);
         fs::create_directories(destino);
-        ASSERT_EQ(executa("parametros --codigo 07 --unidade 'USINA EXEMPLO' --cnpj 11222333000181 "
-                          "--validar-d S")
+        ASSERT_EQ(executa({"parametros", "--codigo", "07", "--unidade", "USINA EXEMPLO", "--cnpj",
+                           "11222333000181", "--validar-d", "S"})
                       .status,
                   0);
     }
 
-    // Runs validador-cli in the working directory; standard error is dropped.
-    Saida executa(const std::string& argumentos) const {
-        const std::string comando = std::string("'") + VALIDADOR_CLI + "' --pasta-trabalho '" +
-                                    trabalho.string() + "' " + argumentos + " 2>/dev/null";
-        Saida s;
-        FILE* p = popen(comando.c_str(), "r");
-        if (!p) return s;
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-            s.texto.append(buf, n);
-        const int w = pclose(p);
-        s.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
-        return s;
+    // validador-cli run in the working directory.
+    apoio::Execucao executa(std::vector<std::string> argumentos) const {
+        argumentos.insert(argumentos.begin(), {"--pasta-trabalho", trabalho.string()});
+        return apoio::executa(apoio::cli(std::move(argumentos)), pasta.caminho());
     }
 
-    Saida gera(const Periodo& p, const fs::path& pastaSaida, const char* extra = "") const {
-        std::ostringstream args;
-        args << "exemplo --destino '" << pastaSaida.string() << "' --ano " << p.ano << " --mes "
-             << p.mes << " --qz " << p.qz << " --cargas " << p.cargas << " --fundos " << p.fundos
-             << " --semente " << p.semente << ' ' << extra;
-        return executa(args.str());
+    apoio::Execucao gera(const Periodo& p, const fs::path& pastaSaida,
+                         const char* extra = nullptr) const {
+        std::vector<std::string> args = {"exemplo",
+                                         "--destino",
+                                         pastaSaida.string(),
+                                         "--ano",
+                                         std::to_string(p.ano),
+                                         "--mes",
+                                         std::to_string(p.mes),
+                                         "--qz",
+                                         std::to_string(p.qz),
+                                         "--cargas",
+                                         std::to_string(p.cargas),
+                                         "--fundos",
+                                         std::to_string(p.fundos),
+                                         "--semente",
+                                         std::to_string(p.semente)};
+        if (extra) args.emplace_back(extra);
+        return executa(std::move(args));
     }
 
-    Saida valida(const Periodo& p, const fs::path& origem) const {
-        std::ostringstream args;
-        args << "validar --ano " << p.ano << " --mes " << p.mes << " --qz " << p.qz << " --origem '"
-             << origem.string() << "' --destino '" << destino.string() << "'";
-        return executa(args.str());
+    apoio::Execucao valida(const Periodo& p, const fs::path& origem) const {
+        return executa({"validar", "--ano", std::to_string(p.ano), "--mes", std::to_string(p.mes),
+                        "--qz", std::to_string(p.qz), "--origem", origem.string(), "--destino",
+                        destino.string()});
     }
 };
 
@@ -135,14 +131,14 @@ TEST_F(ExemploTest, GeneratedPeriodIsApprovedAndPackedByteForByte) {
         const fs::path origem = pasta / p.texto;
         ASSERT_EQ(gera(p, origem).status, 0);
 
-        const Saida s = valida(p, origem);
-        EXPECT_EQ(s.status, 0) << s.texto;
-        EXPECT_NE(s.texto.find("VALIDAÇÃO APROVADA"), std::string::npos) << s.texto;
+        const apoio::Execucao s = valida(p, origem);
+        EXPECT_EQ(s.status, 0) << s.saida;
+        EXPECT_NE(s.saida.find("VALIDAÇÃO APROVADA"), std::string::npos) << s.saida;
         const std::string cargas = std::to_string(p.cargas);
-        EXPECT_NE(s.texto.find("CARGA FORNECIDA.........." + std::string(10 - cargas.size(), ' ') +
+        EXPECT_NE(s.saida.find("CARGA FORNECIDA.........." + std::string(10 - cargas.size(), ' ') +
                                cargas),
                   std::string::npos)
-            << s.texto;
+            << s.saida;
 
         const auto zip = conteudoDoZip(destino / (std::string(p.texto) + ".ZIP"));
         ASSERT_EQ(zip.size(), 4u);
@@ -208,25 +204,25 @@ TEST_F(ExemploTest, PlantedErrorsGiveEachAnnouncedFindingOnce) {
         SCOPED_TRACE(p.texto);
         const fs::path origem = pasta / p.texto;
         ASSERT_EQ(gera(p, origem, "--com-erros").status, 0);
-        const Saida s = valida(p, origem);
+        const apoio::Execucao s = valida(p, origem);
         EXPECT_EQ(s.status, 1);
-        EXPECT_NE(s.texto.find("Foram Dectectadas:\n      18 Diferenças!"), std::string::npos)
-            << s.texto;
+        EXPECT_NE(s.saida.find("Foram Dectectadas:\n      18 Diferenças!"), std::string::npos)
+            << s.saida;
         EXPECT_FALSE(fs::exists(destino / (std::string(p.texto) + ".ZIP")));
 
-        const Saida erros = executa("erros");
+        const apoio::Execucao erros = executa({"erros"});
         ASSERT_EQ(erros.status, 0);
         std::vector<std::string> linhas;
-        std::istringstream e(erros.texto);
+        std::istringstream e(erros.saida);
         for (std::string l; std::getline(e, l);)
             linhas.push_back(l);
-        EXPECT_EQ(linhas.size(), 19u) << erros.texto;  // the header and 18 findings
+        EXPECT_EQ(linhas.size(), 19u) << erros.saida;  // the header and 18 findings
         for (const Achado& a : achados) {
             SCOPED_TRACE(a.texto);
             int vezes = 0;
             for (const std::string& l : linhas)
                 vezes += l.find(a.texto) != std::string::npos;
-            EXPECT_EQ(vezes, a.vezes) << erros.texto;
+            EXPECT_EQ(vezes, a.vezes) << erros.saida;
         }
     }
 }
