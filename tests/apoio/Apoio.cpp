@@ -1,6 +1,7 @@
 #include "apoio/Apoio.h"
 
 #include <unistd.h>
+#include <zip.h>
 
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,25 @@ std::string leArquivo(const std::filesystem::path& arquivo) {
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+std::map<std::string, std::string> conteudoDoZip(const std::filesystem::path& arquivo) {
+    std::map<std::string, std::string> r;
+    int erro = 0;
+    zip_t* z = zip_open(arquivo.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &erro);
+    if (!z) return r;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        std::string dados(st.size, '\0');
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        const zip_int64_t lidos = zip_fread(f, dados.data(), st.size);
+        zip_fclose(f);
+        if (lidos != static_cast<zip_int64_t>(st.size)) dados = "(leitura incompleta)";
+        r[st.name] = dados;
+    }
+    zip_close(z);
+    return r;
 }
 
 }  // namespace apoio

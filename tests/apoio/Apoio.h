@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,9 @@ class PastaTemporaria {
 // Writes `conteudo` byte for byte (no line-end translation).
 void escreveArquivo(const std::filesystem::path& arquivo, std::string_view conteudo);
 std::string leArquivo(const std::filesystem::path& arquivo);
+
+// Every entry of a ZIP archive read back through libzip: bare name to bytes; empty when the
+// archive cannot be opened or fails its consistency check.
+std::map<std::string, std::string> conteudoDoZip(const std::filesystem::path& arquivo);
 
 }  // namespace apoio

@@ -2,7 +2,6 @@
 // and packed as written, the same bytes for the same seed, and with --com-erros each announced
 // finding exactly once.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <map>
@@ -85,26 +84,6 @@ std::vector<std::string> nomesDoPeriodo(const Periodo& p) {
     return nomes;
 }
 
-// Every entry of an archive read back through libzip: bare name to bytes.
-std::map<std::string, std::string> conteudoDoZip(const fs::path& arquivo) {
-    std::map<std::string, std::string> r;
-    int erro = 0;
-    zip_t* z = zip_open(arquivo.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &erro);
-    if (!z) return r;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
-        std::string dados(st.size, '\0');
-        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-        const zip_int64_t lidos = zip_fread(f, dados.data(), st.size);
-        zip_fclose(f);
-        if (lidos != static_cast<zip_int64_t>(st.size)) dados = "(leitura incompleta)";
-        r[st.name] = dados;
-    }
-    zip_close(z);
-    return r;
-}
-
 // The lines of a text file without their CR LF ends; false when a line lacks one.
 bool linhasCRLF(const std::string& texto, std::vector<std::string>* linhas) {
     std::size_t inicio = 0;
@@ -140,7 +119,7 @@ TEST_F(ExemploTest, GeneratedPeriodIsApprovedAndPackedByteForByte) {
                   std::string::npos)
             << s.saida;
 
-        const auto zip = conteudoDoZip(destino / (std::string(p.texto) + ".ZIP"));
+        const auto zip = apoio::conteudoDoZip(destino / (std::string(p.texto) + ".ZIP"));
         ASSERT_EQ(zip.size(), 4u);
         for (const std::string& nome : nomesDoPeriodo(p)) {
             SCOPED_TRACE(nome);

@@ -1,31 +1,9 @@
 #include <gtest/gtest.h>
-#include <zip.h>
-
-#include <map>
 
 #include "apoio/Apoio.h"
 #include "run/CompactaArquivos.h"
 
 namespace {
-
-// Every entry of an archive: bare name to bytes.
-std::map<std::string, std::string> conteudoDoZip(const std::filesystem::path& arquivo) {
-    std::map<std::string, std::string> r;
-    int erro = 0;
-    zip_t* z = zip_open(arquivo.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &erro);
-    if (!z) return r;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(z, i, 0, &st);
-        std::string dados(st.size, '\0');
-        zip_file_t* f = zip_fopen_index(z, i, 0);
-        zip_fread(f, dados.data(), st.size);
-        zip_fclose(f);
-        r[st.name] = dados;
-    }
-    zip_close(z);
-    return r;
-}
 
 class CompactaArquivosTest : public ::testing::Test {
   protected:
@@ -50,7 +28,7 @@ TEST_F(CompactaArquivosTest, ArchiveHoldsTheBareNamesWithTheSourceBytes) {
         SCOPED_TRACE(comD);
         v.ValidaArquivoD = comD;
         ASSERT_EQ(run::CompactaArquivos(v, destino.caminho().string() + "   "), 0);
-        const auto conteudo = conteudoDoZip(destino / "0720321.ZIP");
+        const auto conteudo = apoio::conteudoDoZip(destino / "0720321.ZIP");
         ASSERT_EQ(conteudo.size(), comD ? 4u : 3u);
         for (const auto& [nome, dados] : conteudo)
             EXPECT_EQ(dados, apoio::leArquivo(trabalho / nome));
@@ -99,7 +77,7 @@ TEST_F(CompactaArquivosTest, MissingOrEmptyDestinationFailsWithTheBox) {
 TEST_F(CompactaArquivosTest, SuccessReplacesAnOlderArchiveWhole) {
     apoio::escreveArquivo(destino / "0720321.ZIP", "arquivo anterior");
     ASSERT_EQ(run::CompactaArquivos(v, destino.caminho().string()), 0);
-    EXPECT_EQ(conteudoDoZip(destino / "0720321.ZIP").size(), 3u);
+    EXPECT_EQ(apoio::conteudoDoZip(destino / "0720321.ZIP").size(), 3u);
 }
 
 }  // namespace
