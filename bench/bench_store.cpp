@@ -36,7 +36,8 @@ void preenche(ArquivoDados<EXPA>& a, int i) {
     a.reg.LINHA = i + 1;
 }
 
-void AdicionaComChaves(benchmark::State& state) {
+// Fills the file anew in one stream, by keyed adds or by appends and one build at the end.
+void Preenche(benchmark::State& state, bool anexando) {
     ArquivoDados<EXPA> a(pastaDeTrabalho());
     for (auto _ : state) {
         a.cria();
@@ -44,32 +45,16 @@ void AdicionaComChaves(benchmark::State& state) {
         a.stream();
         for (int i = 0; i < registrosPorVolta; ++i) {
             preenche(a, i);
-            if (a.adiciona() != 0) state.SkipWithError("adiciona falhou");
+            if ((anexando ? a.anexa() : a.adiciona()) != 0) state.SkipWithError("inclusão falhou");
         }
         a.flush();
+        if (anexando && a.constroi() != 0) state.SkipWithError("constroi falhou");
         a.fecha();
     }
     state.SetItemsProcessed(state.iterations() * registrosPorVolta);
 }
-BENCHMARK(AdicionaComChaves)->Unit(benchmark::kMillisecond);
-
-void AnexaEConstroi(benchmark::State& state) {
-    ArquivoDados<EXPA> a(pastaDeTrabalho());
-    for (auto _ : state) {
-        a.cria();
-        a.abre();
-        a.stream();
-        for (int i = 0; i < registrosPorVolta; ++i) {
-            preenche(a, i);
-            if (a.anexa() != 0) state.SkipWithError("anexa falhou");
-        }
-        a.flush();
-        if (a.constroi() != 0) state.SkipWithError("constroi falhou");
-        a.fecha();
-    }
-    state.SetItemsProcessed(state.iterations() * registrosPorVolta);
-}
-BENCHMARK(AnexaEConstroi)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Preenche, AdicionaComChaves, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Preenche, AnexaEConstroi, true)->Unit(benchmark::kMillisecond);
 
 void LeNaOrdemDaChave(benchmark::State& state) {
     ArquivoDados<EXPA> a(pastaDeTrabalho());
