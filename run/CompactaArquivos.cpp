@@ -62,7 +62,13 @@ int gravaArquivo(const Validacao& v, const std::filesystem::path& destino) {
         std::filesystem::remove(temporario);
         return erro ? erro : ZIP_ER_WRITE;
     }
+    // The temporary file was made private; the archive is for others to read and submit.
     std::error_code ec;
+    namespace fs = std::filesystem;
+    fs::permissions(temporario,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::others_read,
+                    ec);
     std::filesystem::rename(temporario, destino, ec);
     if (ec) {
         std::filesystem::remove(temporario, ec);

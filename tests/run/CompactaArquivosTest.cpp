@@ -35,6 +35,10 @@ TEST_F(CompactaArquivosTest, ArchiveHoldsTheBareNamesWithTheSourceBytes) {
         EXPECT_EQ(v.NOMEPROCESSO, "Preparando para copiar, Aguarde...");
     }
     EXPECT_EQ(run::listaDeInclusao(v), "0720321A.TXT|0720321B.TXT|0720321C.TXT|0720321D.TXT");
+    // Readable by the others who submit it, not private like the temporary file it came from.
+    EXPECT_NE(std::filesystem::status(destino / "0720321.ZIP").permissions() &
+                  std::filesystem::perms::others_read,
+              std::filesystem::perms::none);
     EXPECT_TRUE(ui.caixas().empty());
     // Nothing but the archive is left in the destination.
     int arquivos = 0;
