@@ -25,56 +25,71 @@ std::vector<std::string> nomesIncluidos(const Validacao& v) {
     return nomes;
 }
 
+// The temporary file of an archive being written: removed on every way out unless it was renamed
+// over the target.
+class ArquivoTemporario {
+  public:
+    explicit ArquivoTemporario(std::filesystem::path caminho) : caminho_(std::move(caminho)) {}
+    ~ArquivoTemporario() {
+        std::error_code ec;
+        if (!caminho_.empty()) std::filesystem::remove(caminho_, ec);
+    }
+    ArquivoTemporario(const ArquivoTemporario&) = delete;
+    ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
+
+    const std::filesystem::path& caminho() const { return caminho_; }
+    // Gives it its final mode and name; false when the rename fails.
+    bool tornaDefinitivo(const std::filesystem::path& destino) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        // mkstemp made it private; the archive is for others to read and submit.
+        fs::permissions(caminho_,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read,
+                        ec);
+        fs::rename(caminho_, destino, ec);
+        if (ec) return false;
+        caminho_.clear();
+        return true;
+    }
+
+  private:
+    std::filesystem::path caminho_;
+};
+
+// The libzip error of `zip`, then the archive discarded; `padrao` when libzip names none.
+int descarta(zip_t* zip, int padrao) {
+    const int erro = zip_error_code_zip(zip_get_error(zip));
+    zip_discard(zip);
+    return erro ? erro : padrao;
+}
+
 // Writes the archive at `destino` through a temporary file beside it; 0 or a libzip error code.
 int gravaArquivo(const Validacao& v, const std::filesystem::path& destino) {
     std::string modelo = (destino.parent_path() / ".validador-zip-XXXXXX").string();
     const int fd = ::mkstemp(modelo.data());
     if (fd < 0) return ZIP_ER_OPEN;
     ::close(fd);
-    const std::filesystem::path temporario = modelo;
+    ArquivoTemporario temporario(modelo);
 
     int erro = 0;
-    zip_t* zip = zip_open(temporario.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
-    if (!zip) {
-        std::filesystem::remove(temporario);
-        return erro ? erro : ZIP_ER_OPEN;
-    }
+    zip_t* zip = zip_open(temporario.caminho().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    if (!zip) return erro ? erro : ZIP_ER_OPEN;
     for (const std::string& nome : nomesIncluidos(v)) {
         const std::string origem = v.caminhoNoTrabalho(nome).string();
         zip_source_t* fonte = zip_source_file(zip, origem.c_str(), 0, -1);
         const zip_int64_t indice =
             fonte ? zip_file_add(zip, nome.c_str(), fonte, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS)
                   : -1;
+        if (fonte && indice < 0) zip_source_free(fonte);
         // The fastest deflate level: a large mill's text files pack ten times faster than at the
         // highest level, for an archive about a fifth larger.
-        if (indice < 0 || zip_set_file_compression(zip, static_cast<zip_uint64_t>(indice),
-                                                   ZIP_CM_DEFLATE, 1) < 0) {
-            if (fonte && indice < 0) zip_source_free(fonte);
-            erro = zip_error_code_zip(zip_get_error(zip));
-            zip_discard(zip);
-            std::filesystem::remove(temporario);
-            return erro ? erro : ZIP_ER_INTERNAL;
-        }
+        if (indice < 0 ||
+            zip_set_file_compression(zip, static_cast<zip_uint64_t>(indice), ZIP_CM_DEFLATE, 1) < 0)
+            return descarta(zip, ZIP_ER_INTERNAL);
     }
-    if (zip_close(zip) != 0) {
-        erro = zip_error_code_zip(zip_get_error(zip));
-        zip_discard(zip);
-        std::filesystem::remove(temporario);
-        return erro ? erro : ZIP_ER_WRITE;
-    }
-    // The temporary file was made private; the archive is for others to read and submit.
-    std::error_code ec;
-    namespace fs = std::filesystem;
-    fs::permissions(temporario,
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                        fs::perms::others_read,
-                    ec);
-    std::filesystem::rename(temporario, destino, ec);
-    if (ec) {
-        std::filesystem::remove(temporario, ec);
-        return ZIP_ER_RENAME;
-    }
-    return 0;
+    if (zip_close(zip) != 0) return descarta(zip, ZIP_ER_WRITE);
+    return temporario.tornaDefinitivo(destino) ? 0 : ZIP_ER_RENAME;
 }
 
 }  // namespace

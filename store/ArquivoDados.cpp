@@ -30,6 +30,17 @@ const bool configurado = [] {
     return true;
 }();
 
+// Deletes a database and the write-ahead log and shared-memory files beside it, stopping at the
+// first that cannot be deleted (a log must never go while its database stays); false then, with
+// the error in *ec.
+bool apagaComArquivosDoDiario(const std::filesystem::path& banco, std::error_code* ec) {
+    for (const char* sufixo : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(banco.string() + sufixo, *ec);
+        if (*ec) return false;
+    }
+    return true;
+}
+
 std::string citado(std::string_view nome) {
     return "\"" + std::string(nome) + "\"";
 }
@@ -224,17 +235,19 @@ int ArquivoDadosBase::cria() {
     }
 
     sqlite3* db = nullptr;
-    int rc = abreConexao(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, preparoDeArquivoNovo, nullptr, nullptr, nullptr);
+    auto abreNovo = [&] {
+        const int r = abreConexao(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
+        return r == SQLITE_OK ? sqlite3_exec(db, preparoDeArquivoNovo, nullptr, nullptr, nullptr)
+                              : r;
+    };
+    int rc = abreNovo();
     if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
         // Not a database at all: nobody can hold it open as one, so it is safe to replace.
         sqlite3_close_v2(db);
         db = nullptr;
         std::error_code ec;
-        for (const char* sufixo : {"", "-wal", "-shm"})
-            std::filesystem::remove(caminho_.string() + sufixo, ec);
-        rc = abreConexao(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db, preparoDeArquivoNovo, nullptr, nullptr, nullptr);
+        apagaComArquivosDoDiario(caminho_, &ec);
+        rc = abreNovo();
     }
     if (rc == SQLITE_OK) rc = criaNaConexao(db);
     if (rc != SQLITE_OK) {
@@ -252,10 +265,8 @@ int ArquivoDadosBase::remove() {
     std::error_code ec;
     if (!std::filesystem::exists(caminho_, ec))
         return registraStatus(&status_, erro::ArquivoNaoEncontrado, std::string(nome()));
-    for (const char* sufixo : {"", "-wal", "-shm"}) {
-        std::filesystem::remove(caminho_.string() + sufixo, ec);
-        if (ec) return registraStatus(&status_, erro::AcessoNegado, ec.message());
-    }
+    if (!apagaComArquivosDoDiario(caminho_, &ec))
+        return registraStatus(&status_, erro::AcessoNegado, ec.message());
     return ok();
 }
 
