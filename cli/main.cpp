@@ -310,7 +310,8 @@ int comandoCpf(const Argumentos& a) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::filesystem::path pasta = std::filesystem::current_path();
+    std::error_code erroPasta;
+    std::filesystem::path pasta = std::filesystem::current_path(erroPasta);
     if (!args.empty() && args[0] == "--pasta-trabalho") {
         if (args.size() < 2) {
             std::cerr << ajudaGeral;
@@ -318,11 +319,10 @@ int main(int argc, char** argv) {
         }
         pasta = args[1];
         args.erase(args.begin(), args.begin() + 2);
-        std::error_code ec;
-        if (!std::filesystem::is_directory(pasta, ec)) {
-            std::cerr << "Pasta de trabalho inexistente: " << pasta.string() << '\n';
-            return SaidaFalha;
-        }
+    }
+    if (std::error_code ec; pasta.empty() || !std::filesystem::is_directory(pasta, ec)) {
+        std::cerr << "Pasta de trabalho inexistente: " << pasta.string() << '\n';
+        return SaidaFalha;
     }
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         (args.empty() ? std::cerr : std::cout) << ajudaGeral;
