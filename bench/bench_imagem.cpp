@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "consecana/ImagemC.h"
-#include "run/Interacao.h"
-#include "run/Validacao.h"
+#include "contexto/Interacao.h"
+#include "contexto/Validacao.h"
 
 using namespace store;
 
@@ -65,8 +65,8 @@ const std::filesystem::path& pastaPreenchida() {
 }
 
 void ImagemDeC(benchmark::State& state) {
-    run::InteracaoSilenciosa ui;
-    run::Validacao v(pastaPreenchida(), ui);
+    contexto::InteracaoSilenciosa ui;
+    contexto::Validacao v(pastaPreenchida(), ui);
     v.FimQuinzena = dataDe(15, 10, 2021);
     for (auto _ : state) {
         if (consecana::ProcessaImagemC(v) != 0) state.SkipWithError("imagem falhou");

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
+#include "contexto/Interacao.h"
+#include "contexto/Validacao.h"
 #include "import/ImportaArquivos.h"
 #include "import/Layouts.h"
-#include "run/Interacao.h"
-#include "run/Validacao.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ void escreveArquivoA(const std::filesystem::path& caminho) {
 }
 
 void ImportaArquivoA(benchmark::State& state) {
-    run::InteracaoSilenciosa ui;
-    run::Validacao v(pastaDeTrabalho(), ui);
+    contexto::InteracaoSilenciosa ui;
+    contexto::Validacao v(pastaDeTrabalho(), ui);
     v.NomeArquivoA = "BENCHA.TXT";
     escreveArquivoA(v.caminhoNoTrabalho(v.NomeArquivoA));
     for (auto _ : state) {

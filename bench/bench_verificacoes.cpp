@@ -12,8 +12,8 @@
 #include <initializer_list>
 
 #include "checks/ValidaArquivos.h"
-#include "run/Interacao.h"
-#include "run/Validacao.h"
+#include "contexto/Interacao.h"
+#include "contexto/Validacao.h"
 #include "store/ArquivoDados.h"
 
 using namespace store;
@@ -61,7 +61,7 @@ void media(R& r, int i) {
     r.CARANA = 3;
 }
 
-void escrevePeriodo(run::Validacao& r) {
+void escrevePeriodo(contexto::Validacao& r) {
     r.NOMEUSINA = "USINA EXEMPLO (01)";
     r.InicioQuinzena = dataDe(16, 10, 2021);
     r.FimQuinzena = dataDe(31, 10, 2021);
@@ -96,10 +96,10 @@ void escrevePeriodo(run::Validacao& r) {
 }
 
 // The period, written once for all benchmarks.
-run::Validacao& periodo() {
-    static run::InteracaoSilenciosa ui;
-    static run::Validacao& v = []() -> run::Validacao& {
-        static run::Validacao r(pastaDeTrabalho(), ui);
+contexto::Validacao& periodo() {
+    static contexto::InteracaoSilenciosa ui;
+    static contexto::Validacao& v = []() -> contexto::Validacao& {
+        static contexto::Validacao r(pastaDeTrabalho(), ui);
         escrevePeriodo(r);
         return r;
     }();
@@ -107,7 +107,7 @@ run::Validacao& periodo() {
 }
 
 void ValidaArquivos(benchmark::State& state) {
-    run::Validacao& v = periodo();
+    contexto::Validacao& v = periodo();
     for (auto _ : state) {
         state.PauseTiming();
         v.err.cria();
@@ -127,7 +127,7 @@ void percorre(ArquivoDados<R>& arquivo, F busca) {
 }
 
 void SoOMotor(benchmark::State& state) {
-    run::Validacao& v = periodo();
+    contexto::Validacao& v = periodo();
     const auto fornecedor = [&](Long codfun) {
         v.expb.limpa();
         v.expb.reg.CODFUN = codfun;
@@ -159,7 +159,7 @@ BENCHMARK(SoOMotor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The two costs apart: a pass over file A, and as many keyed lookups in B without a pass.
 void PassagemPorA(benchmark::State& state) {
-    run::Validacao& v = periodo();
+    contexto::Validacao& v = periodo();
     v.expa.abre();
     for (auto _ : state)
         percorre(v.expa, [](const EXPA&) {});
@@ -169,7 +169,7 @@ void PassagemPorA(benchmark::State& state) {
 BENCHMARK(PassagemPorA)->Unit(benchmark::kMillisecond);
 
 void BuscasEmB(benchmark::State& state) {
-    run::Validacao& v = periodo();
+    contexto::Validacao& v = periodo();
     v.expb.abre();
     if (state.range(0)) v.expb.stream();
     for (auto _ : state) {

@@ -12,23 +12,23 @@ std::string textoDoErro(const store::Status& s) {
 }
 }  // namespace
 
-int ChecaErro(run::Validacao& v) {
+int ChecaErro(contexto::Validacao& v) {
     const store::Status s = store::ultimoStatus();
     if (s.ok()) return 0;
     v.ui.cursorSeta();
-    v.ui.mensagem("Erro grave", textoDoErro(s), run::Icone::Pare);
+    v.ui.mensagem("Erro grave", textoDoErro(s), contexto::Icone::Pare);
     return s.codigo;
 }
 
-int ChecaErroEm(run::Validacao& v, std::string_view tag) {
+int ChecaErroEm(contexto::Validacao& v, std::string_view tag) {
     const store::Status s = store::ultimoStatus();
     if (s.ok()) return 0;
     v.ui.cursorSeta();
-    v.ui.mensagem("Erro grave", std::string(tag) + "|" + textoDoErro(s), run::Icone::Pare);
+    v.ui.mensagem("Erro grave", std::string(tag) + "|" + textoDoErro(s), contexto::Icone::Pare);
     return s.codigo;
 }
 
-int GravaErro(run::Validacao& v, int tipo, std::string_view texto) {
+int GravaErro(contexto::Validacao& v, int tipo, std::string_view texto) {
     ++v.TotalLinhas;
     if (tipo == LinhaDeErro) ++v.TotalErros;
     v.err.limpa();
@@ -53,13 +53,13 @@ std::string RotuloLinhaC(store::Long codfun) {
     return "(C):L-" + zeros8(codfun) + " =";
 }
 
-void GravaCabecalho(run::Validacao& v) {
+void GravaCabecalho(contexto::Validacao& v) {
     GravaErro(v, LinhaInformativa,
               std::string(store::semBrancos(v.NOMEUSINA)) +
                   ", VALIDANDO ARQUIVOS da QZ:   " + data(v.FimQuinzena));
 }
 
-int AbreArquivosValidacao(run::Validacao& v) {
+int AbreArquivosValidacao(contexto::Validacao& v) {
     const std::pair<store::ArquivoDadosBase*, const char*> arquivos[] = {
         {&v.expa, "90A"}, {&v.expb, "90B"}, {&v.expc, "90C"}, {&v.expd, "90D"}};
     for (const auto& [arquivo, tag] : arquivos) {
@@ -75,7 +75,7 @@ int AbreArquivosValidacao(run::Validacao& v) {
     return 0;
 }
 
-void FechaArquivosValidacao(run::Validacao& v) {
+void FechaArquivosValidacao(contexto::Validacao& v) {
     v.expa.fecha();
     v.expb.fecha();
     v.expc.fecha();

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/Validacao.h"
+#include "contexto/Validacao.h"
 #include "store/Codificacao.h"
 #include "store/Registros.h"
 
@@ -26,16 +26,16 @@ std::string comoArmazenado(const store::Texto<N>& campo) {
 // Reports the outcome of the storage operation just run (store::ultimoStatus()): nothing and 0 on
 // success; otherwise the box "Erro grave" (stop sign, OK) with "Erro: " + text, a line break and
 // the code, then the code.
-int ChecaErro(run::Validacao& v);
+int ChecaErro(contexto::Validacao& v);
 // As ChecaErro, with `tag` as the first line of the box.
-int ChecaErroEm(run::Validacao& v, std::string_view tag);
+int ChecaErroEm(contexto::Validacao& v, std::string_view tag);
 
 // Appends one line of kind LinhaInformativa or LinhaDeErro to the error file, numbered by
 // `TotalLinhas` after its increment (the counters move before the write and stay moved if it
 // fails). A failed append shows ChecaErro's box and then the stop prompt "Erro gravando arquivo
 // de erros": ending closes every file and ends the program; going on continues as if the line
 // had been written. REQUIRES: the error file is open (AbreArquivosValidacao). Returns 0.
-int GravaErro(run::Validacao& v, int tipo, std::string_view texto);
+int GravaErro(contexto::Validacao& v, int tipo, std::string_view texto);
 
 // The record label that begins a finding, without its trailing blank: "(A):L-00012 =" for line
 // 12 of file A, "(B):L-00007 =" for line 7 of file B, and "(C):L-00012345 =" for the image record
@@ -46,14 +46,14 @@ std::string RotuloLinhaC(store::Long codfun);
 
 // Line 1 of a run: the mill label without blanks at either end, ", VALIDANDO ARQUIVOS da QZ:   "
 // and the fortnight's last day.
-void GravaCabecalho(run::Validacao& v);
+void GravaCabecalho(contexto::Validacao& v);
 
 // Opens files A, B, C, D and the image (building the image's keys) and the error file (in
 // buffered append mode), each followed by ChecaErroEm with its tag ("90A", "90B", "90C", "90D",
 // "9CC", "ERR"). Returns 0, or the code of the first failure (later files stay closed).
-int AbreArquivosValidacao(run::Validacao& v);
+int AbreArquivosValidacao(contexto::Validacao& v);
 // Closes them all, writing the buffered lines of the error file and building its key on NUMERO.
 // Closing a file that is not open does nothing.
-void FechaArquivosValidacao(run::Validacao& v);
+void FechaArquivosValidacao(contexto::Validacao& v);
 
 }  // namespace checks

@@ -26,13 +26,13 @@ struct Totais {
 
 class JanelaDeProgresso {
   public:
-    explicit JanelaDeProgresso(run::Interacao& ui) : ui_(ui) { ui_.abreProgresso(); }
+    explicit JanelaDeProgresso(contexto::Interacao& ui) : ui_(ui) { ui_.abreProgresso(); }
     ~JanelaDeProgresso() { ui_.fechaProgresso(); }
     JanelaDeProgresso(const JanelaDeProgresso&) = delete;
     JanelaDeProgresso& operator=(const JanelaDeProgresso&) = delete;
 
   private:
-    run::Interacao& ui_;
+    contexto::Interacao& ui_;
 };
 
 // The supplier type of every code of file B, read once per stage: three steps look up B for
@@ -40,7 +40,7 @@ class JanelaDeProgresso {
 // has no entry, which reads as a blank type, as a failed lookup leaves a cleared buffer.
 class CadastroB {
   public:
-    explicit CadastroB(run::Validacao& v) {
+    explicit CadastroB(contexto::Validacao& v) {
         if (v.expb.posiciona() != 0) return;
         while (v.expb.proximo() == 0)
             tipos_.try_emplace(v.expb.reg.CODFUN, v.expb.reg.TIPOFORNE[0]);
@@ -55,7 +55,7 @@ class CadastroB {
     std::unordered_map<store::Long, char> tipos_;
 };
 
-int VerificaIntegridadeAB(run::Validacao& v, const CadastroB& b) {
+int VerificaIntegridadeAB(contexto::Validacao& v, const CadastroB& b) {
     return PercorreArquivo(
         v, v.expa, "Verificando Integridade de (A) com (B)", v.expa.registros(), {}, [&] {
             const store::EXPA& a = v.expa.reg;
@@ -66,7 +66,7 @@ int VerificaIntegridadeAB(run::Validacao& v, const CadastroB& b) {
         });
 }
 
-int VerificaArquivoC(run::Validacao& v, Totais& t) {
+int VerificaArquivoC(contexto::Validacao& v, Totais& t) {
     t.SomaTonFornecida = {};
     t.SomaTonAnalisada = {};
     t.SomaCargaFornecida = 0;
@@ -98,7 +98,7 @@ int VerificaArquivoC(run::Validacao& v, Totais& t) {
 // SomaCanaC and SomaCanaCC: the fortnight records of type-1 suppliers of file C or of the image.
 // Both show progress over file C.
 template <class R>
-int somaCana(run::Validacao& v, const CadastroB& b, store::ArquivoDados<R>& arquivo,
+int somaCana(contexto::Validacao& v, const CadastroB& b, store::ArquivoDados<R>& arquivo,
              std::string_view mensagem, std::string_view tag, store::Decimal<13, 3>& cana,
              std::int64_t& quantidade) {
     return PercorreArquivo(v, arquivo, mensagem, v.expc.registros(), tag, [&] {
@@ -109,16 +109,16 @@ int somaCana(run::Validacao& v, const CadastroB& b, store::ArquivoDados<R>& arqu
     });
 }
 
-int SomaCanaC(run::Validacao& v, const CadastroB& b, Totais& t) {
+int SomaCanaC(contexto::Validacao& v, const CadastroB& b, Totais& t) {
     return somaCana(v, b, v.expc, "Somando cana do Arquivo (C)", "NEXT(VXDAT90C)", t.CanaC, t.QtdC);
 }
 
-int SomaCanaCC(run::Validacao& v, const CadastroB& b, Totais& t) {
+int SomaCanaCC(contexto::Validacao& v, const CadastroB& b, Totais& t) {
     return somaCana(v, b, v.expcc, "Somando cana do Arquivo (CC)", "NEXT(VXDAT9CC)", t.CanaCC,
                     t.QtdCC);
 }
 
-void GravaBalanco(run::Validacao& v, const Totais& t) {
+void GravaBalanco(contexto::Validacao& v, const Totais& t) {
     if (t.CanaC != t.CanaCC)
         GravaErro(v, LinhaDeErro,
                   "CANA DE FORNECEDOR (Ton) => Balança (A):" + decimal12(t.CanaCC) +
@@ -129,7 +129,7 @@ void GravaBalanco(run::Validacao& v, const Totais& t) {
                       "=> Fechamento (C):" + inteiroPonto(t.QtdC, 12));
 }
 
-void GravaResumo(run::Validacao& v, const Totais& t) {
+void GravaResumo(contexto::Validacao& v, const Totais& t) {
     GravaErro(v, LinhaInformativa, "********** NÃO HÁ ERROS NOS ARQUIVOS A,B,C,D ");
     GravaErro(v, LinhaInformativa, "TON FORNECIDA............" + decimal10(t.SomaTonFornecida));
     GravaErro(v, LinhaInformativa, "TON ANALISADA............" + decimal10(t.SomaTonAnalisada));
@@ -154,7 +154,7 @@ store::Decimal<18, 1> PercentualAnalisado(std::int32_t analisadas, std::int32_t 
     return store::Decimal<18, 1>::deUnidades(decimos);
 }
 
-int ValidaArquivos(run::Validacao& v) {
+int ValidaArquivos(contexto::Validacao& v) {
     const JanelaDeProgresso janela(v.ui);
     v.TotalLinhas = 0;
     v.TotalErros = 0;

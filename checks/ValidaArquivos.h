@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "run/Validacao.h"
+#include "contexto/Validacao.h"
 #include "store/Tipos.h"
 
 namespace checks {
@@ -18,7 +18,7 @@ namespace checks {
 // shows its box and the next steps still run), writes the balance lines and, when no error line
 // was written, the five summary lines, and closes the files. Returns the number of error lines
 // written (TotalErros), or the code of a failed open.
-int ValidaArquivos(run::Validacao& v);
+int ValidaArquivos(contexto::Validacao& v);
 
 // The share of analysed loads of the summary in percent, `analisadas` × 100 ÷ `fornecidas`
 // computed exactly and brought to one decimal place, halves upward: 2 of 3 give 66.7. 0 when

@@ -14,13 +14,13 @@ namespace {
 // Writes the finding `texto` + `valor` of the record whose label is `rotulo`.
 class Achados {
   public:
-    Achados(run::Validacao& v, std::string rotulo) : v_(v), rotulo_(std::move(rotulo)) {}
+    Achados(contexto::Validacao& v, std::string rotulo) : v_(v), rotulo_(std::move(rotulo)) {}
     void grava(std::string_view texto, const std::string& valor) {
         GravaErro(v_, LinhaDeErro, rotulo_ + std::string(texto) + valor);
     }
 
   private:
-    run::Validacao& v_;
+    contexto::Validacao& v_;
     std::string rotulo_;
 };
 
@@ -28,11 +28,11 @@ constexpr bool ehDigito(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool clarificanteLigado(const run::Validacao& v) {
+bool clarificanteLigado(const contexto::Validacao& v) {
     return v.ChecaClarificante != 'N' && v.ChecaClarificante != 'n';
 }
 
-void verificaRegistroA(run::Validacao& v) {
+void verificaRegistroA(contexto::Validacao& v) {
     const store::EXPA& a = v.expa.reg;
     Achados achados(v, RotuloLinhaA(a.LINHA));
     if (a.CODFUN == 0) achados.grava("Cod For/Fundo inválido ", zeros8(a.CODFUN));
@@ -59,7 +59,7 @@ void verificaCPFCNPJ(const store::Texto<14>& campo, Achados& achados) {
     if (!CNPJNaoRepetido(campo.vista())) achados.grava(texto, valorDaLinha);
 }
 
-void verificaRegistroB(run::Validacao& v) {
+void verificaRegistroB(contexto::Validacao& v) {
     const store::EXPB& b = v.expb.reg;
     Achados achados(v, RotuloLinhaB(b.LINHA));
     if (b.CODFUN == 0) achados.grava("Código For/Fundo inválido ", zeros8(b.CODFUN));
@@ -76,8 +76,8 @@ void verificaRegistroB(run::Validacao& v) {
 
 }  // namespace
 
-int PercorreArquivo(run::Validacao& v, store::ArquivoDadosBase& arquivo, std::string_view mensagem,
-                    std::int64_t totalProgresso, std::string_view tag,
+int PercorreArquivo(contexto::Validacao& v, store::ArquivoDadosBase& arquivo,
+                    std::string_view mensagem, std::int64_t totalProgresso, std::string_view tag,
                     const std::function<void()>& porRegistro) {
     v.mostraProcesso(mensagem);
     v.iniciaProgresso(totalProgresso);
@@ -90,12 +90,12 @@ int PercorreArquivo(run::Validacao& v, store::ArquivoDadosBase& arquivo, std::st
     return arquivo.status().codigo == store::erro::FimDosRegistros ? 0 : falha();
 }
 
-int VerificaCamposA(run::Validacao& v) {
+int VerificaCamposA(contexto::Validacao& v) {
     return PercorreArquivo(v, v.expa, "Verifica Campos Obrigatórios em (A)", v.expa.registros(), {},
                            [&] { verificaRegistroA(v); });
 }
 
-int VerificaCamposB(run::Validacao& v) {
+int VerificaCamposB(contexto::Validacao& v) {
     return PercorreArquivo(v, v.expb, "Verifica Campos Obrigatórios em (B)", v.expb.registros(), {},
                            [&] { verificaRegistroB(v); });
 }

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string_view>
 
-#include "run/Validacao.h"
+#include "contexto/Validacao.h"
 #include "store/ArquivoDados.h"
 
 namespace checks {
@@ -22,18 +22,18 @@ namespace checks {
 // reported with ChecaErro, or ChecaErroEm(tag) when `tag` is not empty, and its code returned;
 // otherwise returns 0 after the last record. `porRegistro` may use the buffers of other files
 // but must not move `arquivo`.
-int PercorreArquivo(run::Validacao& v, store::ArquivoDadosBase& arquivo, std::string_view mensagem,
-                    std::int64_t totalProgresso, std::string_view tag,
+int PercorreArquivo(contexto::Validacao& v, store::ArquivoDadosBase& arquivo,
+                    std::string_view mensagem, std::int64_t totalProgresso, std::string_view tag,
                     const std::function<void()>& porRegistro);
 
 // Writes one error line per failed condition of every record of file A: code, certificate,
 // weighing date within InicioQuinzena..FimQuinzena, net weight and, unless ChecaClarificante is
 // "N" or "n", the clarifier of a load with Brix above 0. Returns 0, or the code of a failed read.
-int VerificaCamposA(run::Validacao& v);
+int VerificaCamposA(contexto::Validacao& v);
 
 // Writes one error line per failed condition of every record of file B: code, names, CPF/CNPJ
 // (zero, wrong check digits, one repeated digit), UF, municipality, supplier type and AFC. An
 // alphanumeric CNPJ is tested only for its check digits. Returns 0, or the code of a failed read.
-int VerificaCamposB(run::Validacao& v);
+int VerificaCamposB(contexto::Validacao& v);
 
 }  // namespace checks

@@ -14,11 +14,11 @@
 
 #include "checks/Renderizacao.h"
 #include "consecana/ImagemC.h"
+#include "contexto/Interacao.h"
+#include "contexto/Validacao.h"
 #include "import/ImportaArquivos.h"
 #include "import/Layouts.h"
-#include "run/Interacao.h"
 #include "run/PreparaValidacao.h"
-#include "run/Validacao.h"
 #include "store/ArquivoDados.h"
 #include "store/Codificacao.h"
 #include "store/Registros.h"
@@ -319,7 +319,7 @@ constexpr store::Long codigoDoDia(std::size_t fundo, int dia) {
 
 class Gerador {
   public:
-    Gerador(const OpcoesExemplo& o, const run::Validacao& periodo)
+    Gerador(const OpcoesExemplo& o, const contexto::Validacao& periodo)
         : o_(o), periodo_(periodo), rng_(o.semente) {
         diasDaQuinzena_ = periodo.FimQuinzena.dia - periodo.InicioQuinzena.dia + 1;
         // Harvest to date: the fortnights since April, the first month of the harvest.
@@ -548,8 +548,8 @@ class Gerador {
     // The run's own stages over the scratch A and B: the image holds the fortnight of every fund
     // and, under the day codes, each of its days.
     void calculaImagem(const fs::path& rascunho, std::ostream& erros) const {
-        run::InteracaoSilenciosa ui(&erros);
-        run::Validacao v(rascunho, ui);
+        contexto::InteracaoSilenciosa ui(&erros);
+        contexto::Validacao v(rascunho, ui);
         v.ANO = periodo_.ANO;
         v.MES = periodo_.MES;
         v.QZ = periodo_.QZ;
@@ -674,7 +674,7 @@ class Gerador {
     }
 
     const OpcoesExemplo& o_;
-    const run::Validacao& periodo_;
+    const contexto::Validacao& periodo_;
     Aleatorio rng_;
     int diasDaQuinzena_ = 0;
     int quinzenasDaSafra_ = 0;
@@ -701,8 +701,8 @@ std::optional<std::string> problemaDasOpcoes(const OpcoesExemplo& o) {
 
 int GeraExemplo(const std::filesystem::path& pastaTrabalho, const OpcoesExemplo& o,
                 std::ostream& saida, std::ostream& erros) {
-    run::InteracaoSilenciosa ui(&erros);
-    run::Validacao periodo(pastaTrabalho, ui);
+    contexto::InteracaoSilenciosa ui(&erros);
+    contexto::Validacao periodo(pastaTrabalho, ui);
     periodo.ANO = o.ano;
     periodo.MES = o.mes;
     periodo.QZ = o.qz;

@@ -169,8 +169,8 @@ int uso(const std::string& comando) {
 }
 
 int comandoParametros(const std::filesystem::path& pasta, const Argumentos& a) {
-    run::InteracaoSilenciosa ui(&std::cerr);
-    run::Validacao v(pasta, ui);
+    contexto::InteracaoSilenciosa ui(&std::cerr);
+    contexto::Validacao v(pasta, ui);
     if (a.opcoes.empty()) {
         const int codigo = run::LeParametros(v);
         if (codigo == store::erro::FimDosRegistros) {
@@ -217,8 +217,8 @@ int comandoValidar(const std::filesystem::path& pasta, const Argumentos& a) {
     const int qz = numero("qz");
     if (ano < 1 || ano > 9999 || mes < 1 || mes > 12 || (qz != 1 && qz != 2)) return uso("validar");
 
-    run::InteracaoSilenciosa ui(&std::cerr);
-    run::Validacao v(pasta, ui);
+    contexto::InteracaoSilenciosa ui(&std::cerr);
+    contexto::Validacao v(pasta, ui);
     v.ANO = ano;
     v.MES = mes;
     v.QZ = qz;
@@ -236,7 +236,7 @@ int comandoValidar(const std::filesystem::path& pasta, const Argumentos& a) {
     if (ini.grava() != 0) std::cerr << "Aviso: " << ini.status().texto << '\n';
 
     if (r == run::Resultado::Recusado) return SaidaFalha;
-    const run::Caixa& resultado = ui.caixas().back();
+    const contexto::Caixa& resultado = ui.caixas().back();
     std::cout << resultado.titulo << '\n';
     std::string texto = resultado.texto;
     for (char& c : texto)

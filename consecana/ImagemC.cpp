@@ -47,7 +47,7 @@ struct Acumuladores {
 // One computation of the image over the files of `v`.
 class ImagemC {
   public:
-    explicit ImagemC(run::Validacao& v) : v_(v) {}
+    explicit ImagemC(contexto::Validacao& v) : v_(v) {}
 
     int GeraImagemC() {
         int resultado = AbreArquivosImagem();
@@ -167,7 +167,7 @@ class ImagemC {
         return checks::ChecaErro(v_);
     }
 
-    run::Validacao& v_;
+    contexto::Validacao& v_;
     Acumuladores dia_;
     Acumuladores fundo_;
     std::int64_t divisorFundo_ = 0;  // kg of the days with an average Brix above 0
@@ -177,7 +177,7 @@ class ImagemC {
 
 }  // namespace
 
-int ProcessaImagemC(run::Validacao& v) {
+int ProcessaImagemC(contexto::Validacao& v) {
     v.ui.abreProgresso();
     v.mostraProcesso("Processando Imagem de (C)");
     const int resultado = ImagemC(v).GeraImagemC();

@@ -5,7 +5,7 @@
 // Runs on the thread of the validation run that owns `v`.
 #pragma once
 
-#include "run/Validacao.h"
+#include "contexto/Validacao.h"
 
 namespace consecana {
 
@@ -20,6 +20,6 @@ namespace consecana {
 // operation after its "Erro grave" box: 33 for an empty EXPA, 35 for a code that EXPB lacks
 // (code 0 included); EXPCC then holds the records of the codes before the failing one. On every
 // path EXPA, EXPB and EXPCC are closed and the progress window is closed; ERR is not touched.
-int ProcessaImagemC(run::Validacao& v);
+int ProcessaImagemC(contexto::Validacao& v);
 
 }  // namespace consecana

@@ -24,11 +24,11 @@
 #include <utility>
 #include <vector>
 
+#include "contexto/Interacao.h"
+#include "contexto/Validacao.h"
 #include "import/Conversoes.h"
 #include "import/ImportaArquivos.h"
 #include "import/Layouts.h"
-#include "run/Interacao.h"
-#include "run/Validacao.h"
 #include "store/ArquivoDados.h"
 #include "store/ArquivoTexto.h"
 #include "store/Registros.h"
@@ -170,7 +170,7 @@ std::vector<R> registrosDe(const std::filesystem::path& pasta) {
 }
 
 // An import, whatever its result, leaves no data file and no progress window open.
-void exigeTudoFechado(const run::Validacao& v, const run::InteracaoSilenciosa& ui) {
+void exigeTudoFechado(const contexto::Validacao& v, const contexto::InteracaoSilenciosa& ui) {
     exige(ui.progressosAbertos() == 0, "a importação fecha a janela de progresso");
     exige(!v.expa.aberto() && !v.expb.aberto() && !v.expc.aberto(),
           "a importação fecha os arquivos de dados");
@@ -186,8 +186,8 @@ std::size_t linhasComDados(const std::vector<std::string>& linhas) {
 
 void importa(std::string_view textoA, std::string_view textoB, std::string_view textoC) {
     const std::filesystem::path& pasta = pastaDeTrabalho();
-    run::InteracaoSilenciosa ui;
-    run::Validacao v(pasta, ui);
+    contexto::InteracaoSilenciosa ui;
+    contexto::Validacao v(pasta, ui);
     v.NomeArquivoA = "FZ11021A.TXT";
     v.NomeArquivoB = "FZ11021B.TXT";
     v.NomeArquivoC = "FZ11021C.TXT";

@@ -28,7 +28,7 @@ std::string textoCertificadoRepetido(const store::EXPA& r) {
 // small direct-mapped table that spares most lookups; its size is fixed, whatever the file holds.
 class RegistroDeCodigos {
   public:
-    void registra(run::Validacao& v, store::Long codfun) {
+    void registra(contexto::Validacao& v, store::Long codfun) {
         std::int64_t& conhecido = conhecidos_[static_cast<std::uint32_t>(codfun) % tamanho];
         if (conhecido == codfun) return;
         v.expb.limpa();
@@ -46,7 +46,7 @@ class RegistroDeCodigos {
 
 }  // namespace
 
-void ConverteLinhaA(run::Validacao& v, std::string_view texto) {
+void ConverteLinhaA(contexto::Validacao& v, std::string_view texto) {
     const Linha<TXA> linha(texto);
     ++v.numeroLinha;
     v.expa.limpa();
@@ -64,7 +64,7 @@ void ConverteLinhaA(run::Validacao& v, std::string_view texto) {
     r.LINHA = static_cast<store::Long>(v.numeroLinha);
 }
 
-int ImportaArquivoA(run::Validacao& v) {
+int ImportaArquivoA(contexto::Validacao& v) {
     detalhe::Importacao importacao(v, "Importando Dados de A", {&v.expb, &v.expa});
     store::ArquivoTexto a(v.caminhoNoTrabalho(v.NomeArquivoA), TXA::tamanho);
 
@@ -90,7 +90,8 @@ int ImportaArquivoA(run::Validacao& v) {
         if (!Linha<TXA>(texto).emBranco()) {
             v.expa.adiciona();
             if (const int falha = checks::ChecaErro(v)) {
-                v.ui.mensagem("ERRO GRAVE", textoCertificadoRepetido(v.expa.reg), run::Icone::Pare);
+                v.ui.mensagem("ERRO GRAVE", textoCertificadoRepetido(v.expa.reg),
+                              contexto::Icone::Pare);
                 return falha;
             }
             codigosEmB.registra(v, v.expa.reg.CODFUN);
@@ -109,7 +110,7 @@ int ImportaArquivoA(run::Validacao& v) {
     if (v.expa.constroi() == store::erro::ChaveDuplicada) {
         v.ui.cursorSeta();
         v.ui.mensagem("Erro Grave", "Existe Numero de Certificado de PesagemDuplicado!",
-                      run::Icone::Exclamacao);
+                      contexto::Icone::Exclamacao);
     } else {
         checks::ChecaErro(v);
     }

@@ -21,7 +21,7 @@ std::string tagDaLinhaB(store::Long numero, std::string_view texto) {
 
 }  // namespace
 
-void ConverteLinhaB(run::Validacao& v, std::string_view texto) {
+void ConverteLinhaB(contexto::Validacao& v, std::string_view texto) {
     const Linha<TXB> linha(texto);
     ++v.numeroLinha;
     v.expb.limpa();
@@ -39,7 +39,7 @@ void ConverteLinhaB(run::Validacao& v, std::string_view texto) {
     r.LINHA = static_cast<store::Long>(v.numeroLinha);
 }
 
-int ImportaArquivoB(run::Validacao& v) {
+int ImportaArquivoB(contexto::Validacao& v) {
     detalhe::Importacao importacao(v, "Importando Dados de B", {&v.expb});
     store::ArquivoTexto b(v.caminhoNoTrabalho(v.NomeArquivoB), TXB::tamanho);
 

@@ -52,7 +52,7 @@ std::string tagDaLinhaC(store::Long numero, std::string_view texto,
 
 }  // namespace
 
-void ConverteLinhaC(run::Validacao& v, std::string_view texto) {
+void ConverteLinhaC(contexto::Validacao& v, std::string_view texto) {
     const Linha<TXC> linha(texto);
     v.expc.limpa();
     ++v.numeroLinha;
@@ -76,7 +76,7 @@ void ConverteLinhaC(run::Validacao& v, std::string_view texto) {
     r.LINHA = static_cast<store::Long>(v.numeroLinha);
 }
 
-int ImportaArquivoC(run::Validacao& v) {
+int ImportaArquivoC(contexto::Validacao& v) {
     detalhe::Importacao importacao(v, "Importando Dados de C", {&v.expc});
     NomesDosFundos fundos(v.pastaTrabalho);
     store::ArquivoTexto c(v.caminhoNoTrabalho(v.NomeArquivoC), TXC::tamanho);
@@ -108,7 +108,7 @@ int ImportaArquivoC(run::Validacao& v) {
     c.flush();
     v.expc.flush();
     if (const int falha = checks::ChecaErro(v)) {
-        v.ui.mensagem("", " ERROS INDEXANDO C", run::Icone::Nenhum);
+        v.ui.mensagem("", " ERROS INDEXANDO C", contexto::Icone::Nenhum);
         return falha;
     }
     c.fecha();

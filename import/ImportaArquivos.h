@@ -20,7 +20,7 @@
 
 #include <string_view>
 
-#include "run/Validacao.h"
+#include "contexto/Validacao.h"
 
 namespace import {
 
@@ -29,26 +29,26 @@ namespace import {
 // and the result 40. Also re-creates EXPB and adds to it a record holding only the code of each
 // load whose code it lacks (the import of B re-creates EXPB again). A failed key rebuild at the
 // end is shown and the result is still 0.
-int ImportaArquivoA(run::Validacao& v);
+int ImportaArquivoA(contexto::Validacao& v);
 
 // B.TXT into EXPB, one record per line whose code is not 0, refusing a repeated code at its line
 // (the box tagged "Adicionando CADASTRO B LINHA:..."; result 40).
-int ImportaArquivoB(run::Validacao& v);
+int ImportaArquivoB(contexto::Validacao& v);
 
 // C.TXT into EXPC, one record per line, repeated keys kept; a record of type "2" is dated
 // v.FimQuinzena, whatever its text date. Reads EXPB (as imported) for the fund name that a
 // failure's tag shows.
-int ImportaArquivoC(run::Validacao& v);
+int ImportaArquivoC(contexto::Validacao& v);
 
 // The run's import step: A, B, then C, stopping at the first failure. Returns 0, or 1, 2, 3 for
 // the file whose import failed.
-int PassoImportacao(run::Validacao& v);
+int PassoImportacao(contexto::Validacao& v);
 
 // The conversion of one line of each import: adds 1 to v.numeroLinha, clears the record buffer
 // (v.expa.reg, v.expb.reg, v.expc.reg) and fills it from `linha` and the line number. A line
 // shorter than its layout leaves the later fields blank; bytes beyond the layout are ignored.
-void ConverteLinhaA(run::Validacao& v, std::string_view linha);
-void ConverteLinhaB(run::Validacao& v, std::string_view linha);
-void ConverteLinhaC(run::Validacao& v, std::string_view linha);
+void ConverteLinhaA(contexto::Validacao& v, std::string_view linha);
+void ConverteLinhaB(contexto::Validacao& v, std::string_view linha);
+void ConverteLinhaC(contexto::Validacao& v, std::string_view linha);
 
 }  // namespace import

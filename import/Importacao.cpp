@@ -6,7 +6,7 @@ namespace import {
 
 namespace detalhe {
 
-Importacao::Importacao(run::Validacao& v, std::string_view processo,
+Importacao::Importacao(contexto::Validacao& v, std::string_view processo,
                        std::initializer_list<store::ArquivoDadosBase*> arquivos)
     : v_(v), arquivos_(arquivos) {
     v_.ui.abreProgresso();
@@ -25,7 +25,7 @@ void Importacao::fechaProgresso() {
     progressoAberto_ = false;
 }
 
-int contaLinhas(run::Validacao& v, store::ArquivoTexto& texto) {
+int contaLinhas(contexto::Validacao& v, store::ArquivoTexto& texto) {
     v.totalLinhas = 0;
     v.numeroLinha = 0;
     return percorreLinhas(v, texto, [&](std::string_view) {
@@ -36,7 +36,7 @@ int contaLinhas(run::Validacao& v, store::ArquivoTexto& texto) {
 
 }  // namespace detalhe
 
-int PassoImportacao(run::Validacao& v) {
+int PassoImportacao(contexto::Validacao& v) {
     if (ImportaArquivoA(v) != 0) return 1;
     if (ImportaArquivoB(v) != 0) return 2;
     if (ImportaArquivoC(v) != 0) return 3;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "checks/LogErros.h"
-#include "run/Validacao.h"
+#include "contexto/Validacao.h"
 #include "store/ArquivoDados.h"
 #include "store/ArquivoTexto.h"
 #include "store/Status.h"
@@ -20,7 +20,7 @@ namespace import::detalhe {
 // pending batch, which keeps the records added before a failure.
 class Importacao {
   public:
-    Importacao(run::Validacao& v, std::string_view processo,
+    Importacao(contexto::Validacao& v, std::string_view processo,
                std::initializer_list<store::ArquivoDadosBase*> arquivos);
     ~Importacao();
     Importacao(const Importacao&) = delete;
@@ -29,7 +29,7 @@ class Importacao {
     void fechaProgresso();
 
   private:
-    run::Validacao& v_;
+    contexto::Validacao& v_;
     std::vector<store::ArquivoDadosBase*> arquivos_;
     bool progressoAberto_ = true;
 };
@@ -38,7 +38,7 @@ class Importacao {
 // the first non-zero result of `porLinha` and returns it. A failure to position or to read other
 // than the end of the file shows ChecaErro's box and returns its code. Returns 0 at the end.
 template <class F>
-int percorreLinhas(run::Validacao& v, store::ArquivoTexto& texto, F&& porLinha) {
+int percorreLinhas(contexto::Validacao& v, store::ArquivoTexto& texto, F&& porLinha) {
     if (texto.posiciona() != store::erro::Nenhum) return checks::ChecaErro(v);
     for (;;) {
         const int codigo = texto.proximo();
@@ -50,10 +50,10 @@ int percorreLinhas(run::Validacao& v, store::ArquivoTexto& texto, F&& porLinha) 
 
 // The first pass: sets the line number to 0 and counts the lines into v.totalLinhas. Returns 0 or
 // the code of a read failure (after its box).
-int contaLinhas(run::Validacao& v, store::ArquivoTexto& texto);
+int contaLinhas(contexto::Validacao& v, store::ArquivoTexto& texto);
 
 // The percentage of the lines read so far, shown after each line of the second pass.
-inline void mostraProgressoDaLinha(run::Validacao& v) {
+inline void mostraProgressoDaLinha(contexto::Validacao& v) {
     v.mostraPercentual(v.numeroLinha * 100.0 / v.totalLinhas);
 }
 

@@ -17,7 +17,7 @@ std::string cortado(std::string s) {
     return s;
 }
 
-std::vector<std::string> nomesIncluidos(const Validacao& v) {
+std::vector<std::string> nomesIncluidos(const contexto::Validacao& v) {
     std::vector<std::string> nomes;
     for (const std::string* n : {&v.NomeArquivoA, &v.NomeArquivoB, &v.NomeArquivoC})
         nomes.emplace_back(store::semBrancosFinais(*n));
@@ -65,7 +65,7 @@ int descarta(zip_t* zip, int padrao) {
 }
 
 // Writes the archive at `destino` through a temporary file beside it; 0 or a libzip error code.
-int gravaArquivo(const Validacao& v, const std::filesystem::path& destino) {
+int gravaArquivo(const contexto::Validacao& v, const std::filesystem::path& destino) {
     std::string modelo = (destino.parent_path() / ".validador-zip-XXXXXX").string();
     const int fd = ::mkstemp(modelo.data());
     if (fd < 0) return ZIP_ER_OPEN;
@@ -94,12 +94,12 @@ int gravaArquivo(const Validacao& v, const std::filesystem::path& destino) {
 
 }  // namespace
 
-std::string caminhoDoArquivoZip(std::string_view pastaDestino, const Validacao& v) {
+std::string caminhoDoArquivoZip(std::string_view pastaDestino, const contexto::Validacao& v) {
     return cortado(std::string(store::semBrancosFinais(pastaDestino)) + "/" +
                    std::string(store::semBrancosFinais(v.NomeArquivoZIP)));
 }
 
-std::string listaDeInclusao(const Validacao& v) {
+std::string listaDeInclusao(const contexto::Validacao& v) {
     std::string lista;
     for (const std::string& nome : nomesIncluidos(v)) {
         if (!lista.empty()) lista += '|';
@@ -108,7 +108,7 @@ std::string listaDeInclusao(const Validacao& v) {
     return cortado(lista);
 }
 
-int CompactaArquivos(Validacao& v, std::string_view pastaDestino) {
+int CompactaArquivos(contexto::Validacao& v, std::string_view pastaDestino) {
     v.ui.cursorEspera();
     const std::string lista = listaDeInclusao(v);
     const std::string caminho = caminhoDoArquivoZip(pastaDestino, v);
@@ -124,7 +124,7 @@ int CompactaArquivos(Validacao& v, std::string_view pastaDestino) {
     v.ui.cursorSeta();
     v.ui.mensagem("",
                   "Compctação Falhou!|" + caminho + "|" + lista + "|Erro:" + std::to_string(erro),
-                  Icone::Nenhum);
+                  contexto::Icone::Nenhum);
     return 1;
 }
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "run/Validacao.h"
+#include "contexto/Validacao.h"
 
 namespace run {
 
 // The archive path: the folder without trailing blanks, the separator and the archive's name,
 // cut to 259 characters.
-std::string caminhoDoArquivoZip(std::string_view pastaDestino, const Validacao& v);
+std::string caminhoDoArquivoZip(std::string_view pastaDestino, const contexto::Validacao& v);
 // The include list: the names of A, B and C (and D when it belongs to the run) joined by "|",
 // cut to 259 characters.
-std::string listaDeInclusao(const Validacao& v);
+std::string listaDeInclusao(const contexto::Validacao& v);
 
 // Packs the files; 0 when the archive was made, 1 when not (after the box "Compctação Falhou!"
 // with the path, the list and the library's error code). The archive is written to a temporary
@@ -22,6 +22,6 @@ std::string listaDeInclusao(const Validacao& v);
 // leaves no partial archive and an older archive of the same name as it was. An empty
 // destination folder (the path would start at the file-system root) fails like a folder that
 // cannot be written.
-int CompactaArquivos(Validacao& v, std::string_view pastaDestino);
+int CompactaArquivos(contexto::Validacao& v, std::string_view pastaDestino);
 
 }  // namespace run

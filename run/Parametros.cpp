@@ -19,7 +19,7 @@ std::optional<std::string> normalizaCNPJUsina(std::string_view cnpj) {
     return digitos;
 }
 
-int LeParametros(Validacao& v) {
+int LeParametros(contexto::Validacao& v) {
     int codigo = v.par.abreOuCria(store::modo::Padrao);
     if (codigo == 0) codigo = v.par.posiciona();
     if (codigo == 0) codigo = v.par.proximo();
@@ -29,16 +29,16 @@ int LeParametros(Validacao& v) {
     return codigo;
 }
 
-int GravaParametros(Validacao& v, const AlteracaoParametros& alteracao) {
+int GravaParametros(contexto::Validacao& v, const AlteracaoParametros& alteracao) {
     if (alteracao.codigo && !codigoUsinaSeguro(*alteracao.codigo)) {
-        v.ui.mensagem("ERRO", textoCodigoUsinaInvalido, Icone::Exclamacao);
+        v.ui.mensagem("ERRO", textoCodigoUsinaInvalido, contexto::Icone::Exclamacao);
         return 1;
     }
     std::optional<std::string> cnpj;
     if (alteracao.cnpj) {
         cnpj = normalizaCNPJUsina(*alteracao.cnpj);
         if (!cnpj) {
-            v.ui.mensagem("ERRO", "CNPJ está Errado!", Icone::Nenhum);
+            v.ui.mensagem("ERRO", "CNPJ está Errado!", contexto::Icone::Nenhum);
             return 1;
         }
     }

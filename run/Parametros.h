@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "run/Validacao.h"
+#include "contexto/Validacao.h"
 
 namespace run {
 
@@ -26,10 +26,10 @@ std::optional<std::string> normalizaCNPJUsina(std::string_view cnpj);
 // "CNPJ está Errado!") writes nothing. The file-D answer is stored as the one character followed
 // by blanks, replacing the whole field. Returns 0 when written, 1 when refused, or the storage
 // error code (after the "Erro grave" box).
-int GravaParametros(Validacao& v, const AlteracaoParametros& alteracao);
+int GravaParametros(contexto::Validacao& v, const AlteracaoParametros& alteracao);
 
 // Reads the first parameters record into v.par.reg; 0, or the code (33 when there is none),
 // whose status stays in store::ultimoStatus() for the message routines.
-int LeParametros(Validacao& v);
+int LeParametros(contexto::Validacao& v);
 
 }  // namespace run

@@ -35,7 +35,8 @@ store::Data UltimoDiaDoMes(store::Data d) {
     return store::ultimoDiaDoMes(d);
 }
 
-PreparaValidacao::PreparaValidacao(Validacao& v, store::DiaMesAno hoje) : v_(v), hoje_(hoje) {}
+PreparaValidacao::PreparaValidacao(contexto::Validacao& v, store::DiaMesAno hoje)
+    : v_(v), hoje_(hoje) {}
 
 bool PreparaValidacao::abre() {
     if (v_.ANO <= 0) v_.ANO = hoje_.ano;
@@ -44,7 +45,8 @@ bool PreparaValidacao::abre() {
 
     const int codigo = LeParametros(v_);
     if (codigo == store::erro::FimDosRegistros) {
-        v_.ui.mensagem("ERROR", "Vá em Parâmetros e Inclua os Dados", Icone::Interrogacao);
+        v_.ui.mensagem("ERROR", "Vá em Parâmetros e Inclua os Dados",
+                       contexto::Icone::Interrogacao);
         return false;
     }
     // A parameters file that cannot be read is not a missing record: say what failed.
@@ -122,7 +124,7 @@ int PreparaValidacao::CopiaArquivosOrigem() {
             v_.ui.mensagem(
                 "ERRO DE CÓPIA",
                 "Arquivo  " + origem + "|não localizado|ERRO: " + std::to_string(ec.value()),
-                Icone::Exclamacao);
+                contexto::Icone::Exclamacao);
             return 1;
         }
     }
@@ -135,21 +137,21 @@ Resultado PreparaValidacao::valida() {
     P = 0;
     auto falhou = [&](std::string_view texto) {
         v_.ui.cursorSeta();
-        v_.ui.mensagem("Erro", "VALIDAÇÃO FALHOU!|" + std::string(texto), Icone::Pare);
+        v_.ui.mensagem("Erro", "VALIDAÇÃO FALHOU!|" + std::string(texto), contexto::Icone::Pare);
         return Resultado::Recusado;
     };
 
     if (static_cast<long long>(v_.ANO) * v_.MES * v_.QZ == 0) {
-        v_.ui.mensagem("ERRO", "É Obrigatório Informar ANO, MÊS e QZ", Icone::Exclamacao);
+        v_.ui.mensagem("ERRO", "É Obrigatório Informar ANO, MÊS e QZ", contexto::Icone::Exclamacao);
         return Resultado::Recusado;
     }
     if (store::semBrancosFinais(PASTADADOS).empty()) {
         v_.ui.mensagem("ERRO", "É Obrigatório Informar a Pasta de Origem dos Dados",
-                       Icone::Exclamacao);
+                       contexto::Icone::Exclamacao);
         return Resultado::Recusado;
     }
     if (!codigoUsinaSeguro(codigoUsina_)) {
-        v_.ui.mensagem("ERRO", textoCodigoUsinaInvalido, Icone::Exclamacao);
+        v_.ui.mensagem("ERRO", textoCodigoUsinaInvalido, contexto::Icone::Exclamacao);
         return Resultado::Recusado;
     }
     RecriaArquivos();
@@ -173,17 +175,17 @@ Resultado PreparaValidacao::valida() {
     if (N != 0) {
         v_.ui.mensagem("ERRO NA VALIDAÇÃO",
                        "Foram Dectectadas:|" + checks::inteiroPonto(N, 8) + " Diferenças!",
-                       Icone::Pare);
+                       contexto::Icone::Pare);
         return Resultado::ComErros;
     }
     if (P != 0) {
         v_.ui.mensagem("VALIDAÇÃO NÃO APROVADA",
                        "VALIDAÇÃO CONTÉM ERROS, E NÃO FOI GERADO ARQUIVO COMPACTADO ",
-                       Icone::Exclamacao);
+                       contexto::Icone::Exclamacao);
         return Resultado::NaoAprovado;
     }
     v_.ui.mensagem("VALIDAÇÃO APROVADA", "VALIDAÇÃO BEM SUCEDIDA, E GERADO ARQUIVO COMPACTADO.",
-                   Icone::Exclamacao);
+                   contexto::Icone::Exclamacao);
     return Resultado::Aprovado;
 }
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
+#include "contexto/Validacao.h"
 #include "run/ArquivoIni.h"
-#include "run/Validacao.h"
 #include "store/Tipos.h"
 
 namespace run {
@@ -39,7 +39,7 @@ store::Data UltimoDiaDoMes(store::Data d);
 class PreparaValidacao {
   public:
     // `hoje` fills in the year and month of a period not chosen yet.
-    PreparaValidacao(Validacao& v, store::DiaMesAno hoje);
+    PreparaValidacao(contexto::Validacao& v, store::DiaMesAno hoje);
 
     // Opening the window: the period defaults, the first parameters record (or the box "Vá em
     // Parâmetros e Inclua os Dados" and false), the mill label, the file-D switch and the
@@ -67,7 +67,7 @@ class PreparaValidacao {
     int CopiaArquivosOrigem();
 
   private:
-    Validacao& v_;
+    contexto::Validacao& v_;
     store::DiaMesAno hoje_;
     std::string codigoUsina_;  // PAR:CODUSI, two characters as stored
 };

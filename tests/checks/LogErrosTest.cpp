@@ -31,8 +31,8 @@ std::vector<Linha> linhasDoErro(const std::filesystem::path& pasta) {
 class LogErrosTest : public ::testing::Test {
   protected:
     apoio::PastaTemporaria pasta;
-    run::InteracaoSilenciosa ui;
-    run::Validacao v{pasta.caminho(), ui};
+    contexto::InteracaoSilenciosa ui;
+    contexto::Validacao v{pasta.caminho(), ui};
 
     void SetUp() override {
         for (store::ArquivoDadosBase* f : std::initializer_list<store::ArquivoDadosBase*>{
@@ -69,7 +69,7 @@ TEST_F(LogErrosTest, FailedAppendKeepsItsNumberAndTheRunGoesOn) {
     GravaErro(v, LinhaDeErro, "perdida");
     ASSERT_EQ(ui.caixas().size(), 2u);
     EXPECT_EQ(ui.caixas()[0].titulo, "Erro grave");
-    EXPECT_EQ(ui.caixas()[0].icone, run::Icone::Pare);
+    EXPECT_EQ(ui.caixas()[0].icone, contexto::Icone::Pare);
     EXPECT_EQ(ui.caixas()[1].texto, "Erro gravando arquivo de erros");
     ASSERT_EQ(v.err.abre(), 0);
     v.err.stream();

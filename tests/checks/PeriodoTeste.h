@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "apoio/Apoio.h"
-#include "run/Validacao.h"
+#include "contexto/Validacao.h"
 #include "store/ArquivoDados.h"
 #include "store/Codificacao.h"
 
@@ -42,7 +42,7 @@ inline std::vector<Linha> numeradas(const std::vector<std::string>& textos, stor
 
 // The headless interaction, also noting for each step message the number of open progress
 // windows and the last percentage shown during that step.
-class InteracaoDeTeste : public run::InteracaoSilenciosa {
+class InteracaoDeTeste : public contexto::InteracaoSilenciosa {
   public:
     struct Passo {
         std::string mensagem;
@@ -124,7 +124,7 @@ class PeriodoTeste {
   public:
     apoio::PastaTemporaria pasta;
     InteracaoDeTeste ui;
-    run::Validacao v{pasta.caminho(), ui};
+    contexto::Validacao v{pasta.caminho(), ui};
 
     std::vector<store::EXPA> a = {
         carga(1, 101, 5001, dia(18), 20000, 21.5, "1"),

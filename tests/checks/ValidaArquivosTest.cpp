@@ -47,7 +47,7 @@ void valida(const std::vector<Caso>& casos) {
             esperadas.push_back(l);
         EXPECT_EQ(p.linhasDoErro(), esperadas);
         std::vector<std::string> caixas;
-        for (const run::Caixa& c : p.ui.caixas())
+        for (const contexto::Caixa& c : p.ui.caixas())
             caixas.push_back(c.texto);
         EXPECT_EQ(caixas, caso.caixas);
         EXPECT_EQ(p.ui.progressosAbertos(), 0);

@@ -44,8 +44,8 @@ Qualidade qualidade(const EXPCC& r) {
 class Imagem {
   public:
     apoio::PastaTemporaria pasta;
-    run::InteracaoSilenciosa ui;
-    run::Validacao v{pasta.caminho(), ui};
+    contexto::InteracaoSilenciosa ui;
+    contexto::Validacao v{pasta.caminho(), ui};
 
     Imagem() { v.FimQuinzena = store::dataDe(15, 10, 2021); }
 
@@ -115,7 +115,7 @@ class Imagem {
     void esperaCaixaDeErro(int codigo) const {
         ASSERT_EQ(ui.caixas().size(), 1u);
         EXPECT_EQ(ui.caixas()[0].titulo, "Erro grave");
-        EXPECT_EQ(ui.caixas()[0].icone, run::Icone::Pare);
+        EXPECT_EQ(ui.caixas()[0].icone, contexto::Icone::Pare);
         const std::string fim = "|" + std::to_string(codigo);
         EXPECT_TRUE(ui.caixas()[0].texto.ends_with(fim)) << ui.caixas()[0].texto;
     }

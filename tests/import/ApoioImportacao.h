@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "apoio/Apoio.h"
+#include "contexto/Interacao.h"
+#include "contexto/Validacao.h"
 #include "import/Layouts.h"
-#include "run/Interacao.h"
-#include "run/Validacao.h"
 #include "store/ArquivoDados.h"
 
 namespace apoio {
@@ -58,8 +58,8 @@ int descritoresAbertos();
 class ImportacaoTest : public ::testing::Test {
   protected:
     PastaTemporaria pasta;
-    run::InteracaoSilenciosa ui;
-    run::Validacao v{pasta.caminho(), ui};
+    contexto::InteracaoSilenciosa ui;
+    contexto::Validacao v{pasta.caminho(), ui};
 
     ImportacaoTest() {
         v.NomeArquivoA = "AA11021A.TXT";

@@ -131,8 +131,8 @@ TEST_F(ImportaArquivoATest, RepeatedCertificateStopsTheImportAtItsLine) {
         for (const std::string& l : c.linhas)
             conteudo += l + "\r\n";
         escreveA(conteudo + carga("9", "99999") + "\r\n");  // never reached
-        run::InteracaoSilenciosa ui;
-        run::Validacao v(pasta.caminho(), ui);
+        contexto::InteracaoSilenciosa ui;
+        contexto::Validacao v(pasta.caminho(), ui);
         v.NomeArquivoA = this->v.NomeArquivoA;
         const int antes = apoio::descritoresAbertos();
 
@@ -141,10 +141,10 @@ TEST_F(ImportaArquivoATest, RepeatedCertificateStopsTheImportAtItsLine) {
         ASSERT_EQ(ui.caixas().size(), 2u);
         EXPECT_EQ(ui.caixas()[0].titulo, "Erro grave");
         EXPECT_EQ(ui.caixas()[0].texto, "Erro: Chave duplicada|40");
-        EXPECT_EQ(ui.caixas()[0].icone, run::Icone::Pare);
+        EXPECT_EQ(ui.caixas()[0].icone, contexto::Icone::Pare);
         EXPECT_EQ(ui.caixas()[1].titulo, "ERRO GRAVE");
         EXPECT_EQ(ui.caixas()[1].texto, c.texto);
-        EXPECT_EQ(ui.caixas()[1].icone, run::Icone::Pare);
+        EXPECT_EQ(ui.caixas()[1].icone, contexto::Icone::Pare);
         const auto a = registrosDe<store::EXPA>(pasta.caminho());
         ASSERT_EQ(a.size(), c.linhas.size() - 1);
         for (std::size_t i = 0; i < a.size(); ++i)

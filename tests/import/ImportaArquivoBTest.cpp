@@ -71,7 +71,7 @@ TEST_F(ImportaArquivoBTest, RepeatedCodeStopsTheImportWithTheLineInTheTag) {
 
     ASSERT_EQ(ui.caixas().size(), 1u);
     EXPECT_EQ(ui.caixas()[0].titulo, "Erro grave");
-    EXPECT_EQ(ui.caixas()[0].icone, run::Icone::Pare);
+    EXPECT_EQ(ui.caixas()[0].icone, contexto::Icone::Pare);
     EXPECT_EQ(ui.caixas()[0].texto,
               "Adicionando CADASTRO B LINHA:00003 |CODIGO:    1234 |NOME:JOSÉ DA CONCEIÇÃO" +
                   std::string(13, ' ') + " |FUNDO:FUNDO SÃO JOÃO" + std::string(16, ' ') +

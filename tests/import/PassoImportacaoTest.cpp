@@ -40,20 +40,20 @@ TEST_F(PassoImportacaoTest, ImportsTheThreeFilesInOrder) {
 
 TEST_F(PassoImportacaoTest, MissingFileStopsTheStepWithTheNumberOfItsFile) {
     struct Caso {
-        std::string run::Validacao::*nome;
+        std::string contexto::Validacao::*nome;
         int resultado;
         const char* primeiraLinha;  // of the engine's box, before "Erro: "
     };
     const Caso casos[] = {
-        {&run::Validacao::NomeArquivoA, 1, ""},
-        {&run::Validacao::NomeArquivoB, 2, "Abrindo:VXDATTXB|"},
-        {&run::Validacao::NomeArquivoC, 3, ""},
+        {&contexto::Validacao::NomeArquivoA, 1, ""},
+        {&contexto::Validacao::NomeArquivoB, 2, "Abrindo:VXDATTXB|"},
+        {&contexto::Validacao::NomeArquivoC, 3, ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.resultado);
         escreveTodos();
-        run::InteracaoSilenciosa ui;
-        run::Validacao v(pasta.caminho(), ui);
+        contexto::InteracaoSilenciosa ui;
+        contexto::Validacao v(pasta.caminho(), ui);
         v.NomeArquivoA = this->v.NomeArquivoA;
         v.NomeArquivoB = this->v.NomeArquivoB;
         v.NomeArquivoC = this->v.NomeArquivoC;
@@ -66,7 +66,7 @@ TEST_F(PassoImportacaoTest, MissingFileStopsTheStepWithTheNumberOfItsFile) {
         EXPECT_EQ(ui.processos().size(), static_cast<std::size_t>(c.resultado));
         ASSERT_EQ(ui.caixas().size(), 1u);
         EXPECT_EQ(ui.caixas()[0].titulo, "Erro grave");
-        EXPECT_EQ(ui.caixas()[0].icone, run::Icone::Pare);
+        EXPECT_EQ(ui.caixas()[0].icone, contexto::Icone::Pare);
         const std::string& texto = ui.caixas()[0].texto;
         EXPECT_EQ(texto.rfind(std::string(c.primeiraLinha) + "Erro: Arquivo não encontrado", 0), 0u)
             << texto;
@@ -104,17 +104,17 @@ TEST_F(PassoImportacaoTest, AnyBytesAreReadToTheEndOrRefusedWithACode) {
     };
     struct Importa {
         const char* arquivo;
-        int (*importa)(run::Validacao&);
-        std::string run::Validacao::*nome;
+        int (*importa)(contexto::Validacao&);
+        std::string contexto::Validacao::*nome;
         const std::string* linha;
         std::size_t (*registros)(const std::filesystem::path&);
     };
     const Importa importacoes[] = {
-        {"A", ImportaArquivoA, &run::Validacao::NomeArquivoA, &linhaA,
+        {"A", ImportaArquivoA, &contexto::Validacao::NomeArquivoA, &linhaA,
          [](const std::filesystem::path& p) { return registrosDe<store::EXPA>(p).size(); }},
-        {"B", ImportaArquivoB, &run::Validacao::NomeArquivoB, &linhaB,
+        {"B", ImportaArquivoB, &contexto::Validacao::NomeArquivoB, &linhaB,
          [](const std::filesystem::path& p) { return registrosDe<store::EXPB>(p).size(); }},
-        {"C", ImportaArquivoC, &run::Validacao::NomeArquivoC, &linhaC,
+        {"C", ImportaArquivoC, &contexto::Validacao::NomeArquivoC, &linhaC,
          [](const std::filesystem::path& p) { return registrosDe<store::EXPC>(p).size(); }},
     };
     for (const Importa& i : importacoes) {

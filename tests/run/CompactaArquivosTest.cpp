@@ -9,8 +9,8 @@ class CompactaArquivosTest : public ::testing::Test {
   protected:
     apoio::PastaTemporaria trabalho;
     apoio::PastaTemporaria destino;
-    run::InteracaoSilenciosa ui;
-    run::Validacao v{trabalho.caminho(), ui};
+    contexto::InteracaoSilenciosa ui;
+    contexto::Validacao v{trabalho.caminho(), ui};
 
     void SetUp() override {
         v.NomeArquivoA = "0720321A.TXT";
@@ -57,9 +57,9 @@ TEST_F(CompactaArquivosTest, FailureLeavesTheOlderArchiveAndNoPartialOne) {
         ++arquivos;
     EXPECT_EQ(arquivos, 1);
     ASSERT_EQ(ui.caixas().size(), 1u);
-    const run::Caixa& c = ui.caixas()[0];
+    const contexto::Caixa& c = ui.caixas()[0];
     EXPECT_EQ(c.titulo, "");
-    EXPECT_EQ(c.icone, run::Icone::Nenhum);
+    EXPECT_EQ(c.icone, contexto::Icone::Nenhum);
     EXPECT_EQ(c.texto.rfind("Compctação Falhou!|" + (destino / "0720321.ZIP").string() +
                                 "|0720321A.TXT|0720321B.TXT|0720321C.TXT|Erro:",
                             0),

@@ -11,8 +11,8 @@ class PreparaValidacaoTest : public ::testing::Test {
     apoio::PastaTemporaria trabalho;
     apoio::PastaTemporaria origem;
     apoio::PastaTemporaria destino;
-    run::InteracaoSilenciosa ui;
-    run::Validacao v{trabalho.caminho(), ui};
+    contexto::InteracaoSilenciosa ui;
+    contexto::Validacao v{trabalho.caminho(), ui};
 
     void parametros(const char* codigo, const char* nome, char validarD = 'N') {
         run::AlteracaoParametros p;
@@ -22,7 +22,7 @@ class PreparaValidacaoTest : public ::testing::Test {
         ASSERT_EQ(run::GravaParametros(v, p), 0);
     }
 
-    const run::Caixa& ultimaCaixa() const { return ui.caixas().back(); }
+    const contexto::Caixa& ultimaCaixa() const { return ui.caixas().back(); }
 };
 
 TEST_F(PreparaValidacaoTest, RefusesToOpenWithoutParameters) {
@@ -31,7 +31,7 @@ TEST_F(PreparaValidacaoTest, RefusesToOpenWithoutParameters) {
     ASSERT_EQ(ui.caixas().size(), 1u);
     EXPECT_EQ(ultimaCaixa().titulo, "ERROR");
     EXPECT_EQ(ultimaCaixa().texto, "Vá em Parâmetros e Inclua os Dados");
-    EXPECT_EQ(ultimaCaixa().icone, run::Icone::Interrogacao);
+    EXPECT_EQ(ultimaCaixa().icone, contexto::Icone::Interrogacao);
 }
 
 TEST_F(PreparaValidacaoTest, OpeningFillsThePeriodAndTheLabel) {
@@ -106,7 +106,7 @@ TEST_F(PreparaValidacaoTest, RunRefusesAMissingPeriodOrSourceFolder) {
     v.QZ = 0;
     EXPECT_EQ(p.valida(), run::Resultado::Recusado);
     EXPECT_EQ(ultimaCaixa().texto, "É Obrigatório Informar ANO, MÊS e QZ");
-    EXPECT_EQ(ultimaCaixa().icone, run::Icone::Exclamacao);
+    EXPECT_EQ(ultimaCaixa().icone, contexto::Icone::Exclamacao);
     v.QZ = 1;
     p.PASTADADOS = "   ";
     EXPECT_EQ(p.valida(), run::Resultado::Recusado);
@@ -127,13 +127,13 @@ TEST_F(PreparaValidacaoTest, MissingBStopsTheCopyWithAEmptyRunAndCanRunAgain) {
         EXPECT_EQ(p.valida(), run::Resultado::Recusado);
         const auto& caixas = ui.caixas();
         ASSERT_GE(caixas.size(), 2u);
-        const run::Caixa& copia = caixas[caixas.size() - 2];
+        const contexto::Caixa& copia = caixas[caixas.size() - 2];
         EXPECT_EQ(copia.titulo, "ERRO DE CÓPIA");
         EXPECT_EQ(copia.texto,
                   "Arquivo  " + (origem / "0720321B.TXT").string() + "|não localizado|ERRO: 2");
         EXPECT_EQ(ultimaCaixa().titulo, "Erro");
         EXPECT_EQ(ultimaCaixa().texto, "VALIDAÇÃO FALHOU!|Copia de Arquivos");
-        EXPECT_EQ(ultimaCaixa().icone, run::Icone::Pare);
+        EXPECT_EQ(ultimaCaixa().icone, contexto::Icone::Pare);
         EXPECT_EQ(apoio::leArquivo(trabalho / "0720321A.TXT"), "conteudo A\r\n");
         for (store::ArquivoDadosBase* f : std::initializer_list<store::ArquivoDadosBase*>{
                  &v.err, &v.expa, &v.expb, &v.expc, &v.expd, &v.expcc}) {

@@ -1,6 +1,6 @@
-#include "run/Validacao.h"
+#include "contexto/Validacao.h"
 
-namespace run {
+namespace contexto {
 
 Validacao::Validacao(std::filesystem::path pasta, Interacao& interacao)
     : pastaTrabalho(std::move(pasta)),
@@ -55,4 +55,4 @@ void Validacao::fechaTodos() {
     err.fecha();
 }
 
-}  // namespace run
+}  // namespace contexto

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "run/Interacao.h"
+#include "contexto/Interacao.h"
 #include "store/ArquivoDados.h"
 #include "store/Registros.h"
 
-namespace run {
+namespace contexto {
 
 class Validacao {
   public:
@@ -81,4 +81,4 @@ class Validacao {
     }
 };
 
-}  // namespace run
+}  // namespace contexto

@@ -1,8 +1,8 @@
-#include "run/Interacao.h"
+#include "contexto/Interacao.h"
 
 #include <cstdlib>
 
-namespace run {
+namespace contexto {
 
 namespace {
 const char* nomeDoIcone(Icone i) {
@@ -57,4 +57,4 @@ void InteracaoSilenciosa::encerraPrograma() {
     std::exit(2);
 }
 
-}  // namespace run
+}  // namespace contexto

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace run {
+namespace contexto {
 
 enum class Icone { Nenhum, Pare, Interrogacao, Exclamacao };
 enum class Botoes { Ok, OkCancelar, SimNao };
@@ -87,4 +87,4 @@ class InteracaoSilenciosa : public Interacao {
     int abertos_ = 0;
 };
 
-}  // namespace run
+}  // namespace contexto
