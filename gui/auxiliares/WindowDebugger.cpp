@@ -1,0 +1,23 @@
+#include "gui/auxiliares/WindowDebugger.h"
+
+#include "gui/shell/Janelas.h"
+#include "gui/shell/Sessao.h"
+#include "gui/shell/Unidades.h"
+#include "ui_WindowDebugger.h"
+
+namespace gui {
+
+WindowDebugger::WindowDebugger(Sessao& sessao, QWidget* pai)
+    : QWidget(pai), ui_(std::make_unique<Ui::WindowDebugger>()) {
+    sessao.debug = true;
+    ui_->setupUi(this);
+    connect(ui_->botaoOk, &QAbstractButton::clicked, this, [this] { fechaJanela(this); });
+}
+
+WindowDebugger::~WindowDebugger() = default;
+
+QSize WindowDebugger::sizeHint() const {
+    return emPixels(185, 92, font()).expandedTo(QWidget::sizeHint());
+}
+
+}  // namespace gui
