@@ -66,14 +66,14 @@ bool PreparaValidacao::abre() {
     return true;
 }
 
-void PreparaValidacao::lePastas(const ArquivoIni& ini) {
-    if (auto p = ini.valor(secaoPastas, chavePastaOrigem)) PASTADADOS = *p;
-    if (auto p = ini.valor(secaoPastas, chavePastaDestino)) PASTADESTINODADOS = *p;
+void lePastas(const ArquivoIni& ini, std::string& origem, std::string& destino) {
+    if (auto p = ini.valor(secaoPastas, chavePastaOrigem)) origem = *p;
+    if (auto p = ini.valor(secaoPastas, chavePastaDestino)) destino = *p;
 }
 
-void PreparaValidacao::gravaPastas(ArquivoIni& ini) const {
-    ini.define(secaoPastas, chavePastaOrigem, PASTADADOS);
-    ini.define(secaoPastas, chavePastaDestino, PASTADESTINODADOS);
+void gravaPastas(ArquivoIni& ini, std::string_view origem, std::string_view destino) {
+    ini.define(secaoPastas, chavePastaOrigem, origem);
+    ini.define(secaoPastas, chavePastaDestino, destino);
 }
 
 void PreparaValidacao::RecriaArquivos() {

@@ -27,6 +27,10 @@ inline constexpr const char* secaoPastas = "PreparaValidacao_new";
 inline constexpr const char* chavePastaOrigem = "PATH_VALIDA";
 inline constexpr const char* chavePastaDestino = "PATH_DESTINO";
 
+// The two folders in the settings; a missing key leaves its folder as it was.
+void lePastas(const ArquivoIni& ini, std::string& origem, std::string& destino);
+void gravaPastas(ArquivoIni& ini, std::string_view origem, std::string_view destino);
+
 // True when a mill code may begin the names of the period's files: letters, digits and blanks
 // only, so that no name can leave the working directory.
 bool codigoUsinaSeguro(std::string_view codigo);
@@ -49,8 +53,10 @@ class PreparaValidacao {
     // The folders, read from and written to the settings.
     std::string PASTADADOS;
     std::string PASTADESTINODADOS;
-    void lePastas(const ArquivoIni& ini);
-    void gravaPastas(ArquivoIni& ini) const;
+    void lePastas(const ArquivoIni& ini) { run::lePastas(ini, PASTADADOS, PASTADESTINODADOS); }
+    void gravaPastas(ArquivoIni& ini) const {
+        run::gravaPastas(ini, PASTADADOS, PASTADESTINODADOS);
+    }
 
     std::string LOC_NOMEUSINA;  // the mill label shown
     std::string LOC_VALIDAD;    // "Validar D" or "Não Validar D"

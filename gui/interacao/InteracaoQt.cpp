@@ -1,0 +1,123 @@
+#include "gui/interacao/InteracaoQt.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+#include <cstdlib>
+
+#include "gui/shell/Caixas.h"
+
+namespace gui {
+
+namespace {
+constexpr auto IntervaloPercentual = std::chrono::milliseconds(50);
+}
+
+InteracaoQt::InteracaoQt(QWidget* janela) : janela_(janela) {}
+
+InteracaoQt::~InteracaoQt() {
+    desliga();
+}
+
+void InteracaoQt::naGui(std::function<void()> f, bool espera) {
+    if (desligada_) return;
+    if (QThread::currentThread() == thread()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, f = std::move(f)] {
+            if (!desligada_) f();
+        },
+        espera ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+void InteracaoQt::desliga() {
+    desligada_ = true;
+    if (progresso_) progresso_->encerra();
+    if (cursorEspera_) QApplication::restoreOverrideCursor();
+    cursorEspera_ = false;
+}
+
+contexto::Resposta InteracaoQt::mensagem(std::string_view titulo, std::string_view texto,
+                                         contexto::Icone icone, contexto::Botoes botoes) {
+    contexto::Resposta resposta = contexto::Resposta::Ok;
+    naGui([&] { resposta = mostraCaixa(janela_, titulo, texto, icone, botoes); }, true);
+    return resposta;
+}
+
+void InteracaoQt::abreProgresso() {
+    naGui(
+        [this] {
+            if (progresso_) progresso_->encerra();
+            progresso_ = new JanelaProgresso(janela_);
+            progresso_->setAttribute(Qt::WA_DeleteOnClose);
+            progresso_->show();
+        },
+        false);
+}
+
+void InteracaoQt::mostraProcesso(std::string_view nomeProcesso) {
+    const QString texto =
+        QString::fromUtf8(nomeProcesso.data(), static_cast<qsizetype>(nomeProcesso.size()));
+    naGui(
+        [this, texto] {
+            if (progresso_) progresso_->mostraProcesso(texto);
+            emit processoMostrado(texto);
+        },
+        false);
+}
+
+void InteracaoQt::mostraPercentual(double percentual) {
+    // Stages report every record; the window only needs to move at a pace the eye can follow.
+    const auto agora = std::chrono::steady_clock::now();
+    if (agora - ultimoPercentual_ < IntervaloPercentual && percentual < 100) return;
+    ultimoPercentual_ = agora;
+    naGui(
+        [this, percentual] {
+            if (progresso_) progresso_->mostraPercentual(percentual);
+        },
+        false);
+}
+
+void InteracaoQt::fechaProgresso() {
+    naGui(
+        [this] {
+            if (progresso_) progresso_->encerra();
+        },
+        false);
+}
+
+bool InteracaoQt::perguntaParar(std::string_view texto) {
+    const std::string pergunta = std::string(texto) + "||Encerrar o programa agora?";
+    return mensagem("Parar", pergunta, contexto::Icone::Pare, contexto::Botoes::SimNao) ==
+           contexto::Resposta::Sim;
+}
+
+void InteracaoQt::encerraPrograma() {
+    // The caller has closed every file; nothing else may run, on any thread.
+    std::_Exit(2);
+}
+
+void InteracaoQt::cursorEspera() {
+    naGui(
+        [this] {
+            if (cursorEspera_) return;
+            cursorEspera_ = true;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        },
+        false);
+}
+
+void InteracaoQt::cursorSeta() {
+    naGui(
+        [this] {
+            if (!cursorEspera_) return;
+            cursorEspera_ = false;
+            QApplication::restoreOverrideCursor();
+        },
+        false);
+}
+
+}  // namespace gui

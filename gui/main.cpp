@@ -1,0 +1,37 @@
+// validador: the desktop program.
+//
+// Exit status: 0 after the main window closed, 2 when the working directory cannot be used, 3 for
+// wrong arguments.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+
+#include "gui/shell/Aplicacao.h"
+#include "gui/shell/JanelaPrincipal.h"
+#include "gui/shell/Sessao.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("validador"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Validador CONSECANA"));
+
+    QString erro;
+    bool uso = false;
+    const auto pasta = gui::pastaDeTrabalho(QApplication::arguments(), &erro, &uso);
+    if (!pasta) {
+        std::fprintf(stderr, "validador: %s\n", qPrintable(erro));
+        if (uso) {
+            std::fputs("Uso: validador [--pasta-trabalho PASTA]\n", stderr);
+            return 3;
+        }
+        QMessageBox::critical(nullptr, QStringLiteral("Validador"), erro);
+        return 2;
+    }
+
+    [[maybe_unused]] const gui::ArrastoDeJanelas arrasto;
+    gui::Sessao sessao(*pasta);
+    gui::JanelaPrincipal janela(sessao);
+    janela.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,37 @@
+// The message boxes of the desktop program: a caption, a text in which "|" starts a new line, one
+// of the system's icons and its buttons.
+//
+// Tests pre-set the answers (`respostasDeTeste`): from then on no box is shown; each one is
+// recorded in `caixasMostradas` and answered from the queue, or with OK (Sim for a yes/no box)
+// once the queue is empty.
+//
+// GUI thread only (the Qt Interacao brings the boxes of a worker thread here).
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "contexto/Interacao.h"
+
+class QWidget;
+
+namespace gui {
+
+contexto::Resposta mostraCaixa(QWidget* pai, std::string_view titulo, std::string_view texto,
+                               contexto::Icone icone,
+                               contexto::Botoes botoes = contexto::Botoes::Ok);
+
+// The text of a box as shown: "|" turned into line breaks.
+QString textoDaCaixa(std::string_view texto);
+
+// Switches the test mode on, with `respostas` queued, and forgets the boxes recorded so far.
+// `aoMostrar`, when given, is called with each box before it is answered, as a user would look
+// at it (a run that showed it waits meanwhile).
+void respostasDeTeste(std::deque<contexto::Resposta> respostas = {},
+                      std::function<void(const contexto::Caixa&)> aoMostrar = {});
+const std::vector<contexto::Caixa>& caixasMostradas();
+
+}  // namespace gui

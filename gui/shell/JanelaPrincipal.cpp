@@ -1,0 +1,279 @@
+#include "gui/shell/JanelaPrincipal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "gui/auxiliares/ShowCliente.h"
+#include "gui/auxiliares/WinValidarCPF.h"
+#include "gui/auxiliares/WindowDebugger.h"
+#include "gui/listas/BrowseVXDATERR.h"
+#include "gui/shell/AreaJanelas.h"
+#include "gui/shell/Caixas.h"
+#include "gui/shell/LugarJanela.h"
+#include "gui/shell/Sessao.h"
+#include "gui/validacao/PreparaValidacao_new2.h"
+
+namespace gui {
+
+namespace {
+
+template <class Funcao>
+QAction* item(QMenu* menu, const QString& texto, const QString& nome, const QString& mensagem,
+              Funcao&& acao) {
+    QAction* a = menu->addAction(texto);
+    a->setObjectName(nome);
+    a->setStatusTip(mensagem);
+    QObject::connect(a, &QAction::triggered, menu, std::forward<Funcao>(acao));
+    return a;
+}
+
+QPushButton* botao(QToolBar* barra, const QString& texto, const QString& nome,
+                   const QString& icone) {
+    auto* b = new QPushButton(QIcon(icone), texto, barra);
+    b->setObjectName(nome);
+    b->setIconSize(QSize(24, 24));
+    b->setFocusPolicy(Qt::TabFocus);
+    barra->addWidget(b);
+    return b;
+}
+
+}  // namespace
+
+JanelaPrincipal::JanelaPrincipal(Sessao& sessao, QWidget* pai)
+    : QMainWindow(pai), sessao_(sessao), area_(new AreaJanelas(this)) {
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(QStringLiteral("Validador dos Dados de Exportação"));
+    setWindowIcon(QIcon(QStringLiteral(":/recursos/validador.svg")));
+    sessao_.VERSAO = QStringLiteral("2.16");
+
+    area_->setObjectName(QStringLiteral("areaJanelas"));
+    setCentralWidget(area_);
+    montaMenus();
+    montaBotoes();
+
+    auto* pasta = new QLabel(
+        QStringLiteral("Pasta de trabalho: ") +
+            QDir::toNativeSeparators(QString::fromStdString(sessao_.pastaTrabalho.string())),
+        this);
+    pasta->setObjectName(QStringLiteral("rotuloPastaTrabalho"));
+    rotuloDebug_ = new QLabel(QStringLiteral("Debug Ativado"), this);
+    rotuloDebug_->setObjectName(QStringLiteral("rotuloDebug"));
+    rotuloDebug_->setVisible(sessao_.debug);
+    statusBar()->addPermanentWidget(rotuloDebug_);
+    statusBar()->addPermanentWidget(pasta);
+
+    setWindowTitle(
+        QStringLiteral("Sistema de Validação dos Dados de Exportação - CONSECANA     (Versão: ") +
+        sessao_.VERSAO + QStringLiteral(")"));
+    resize(1024, 700);
+    acompanhaLugar(this, sessao_.arquivoIni(), QStringLiteral("Main"));
+}
+
+JanelaPrincipal::~JanelaPrincipal() = default;
+
+void JanelaPrincipal::montaMenus() {
+    QMenu* arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    item(arquivo, QStringLiteral("Configurar a im&pressora ..."), QStringLiteral("acaoImpressora"),
+         QStringLiteral("Configuração da impressora"), [this] { configuraImpressora(); });
+    arquivo->addSeparator();
+
+    QMenu* debug = arquivo->addMenu(QStringLiteral("Debug"));
+    debug->setObjectName(QStringLiteral("menuDebug"));
+    item(debug, QStringLiteral("Arquivo Tipo &A ( Certificado de Pesagem e Análise )"),
+         QStringLiteral("acaoArquivoA"),
+         QStringLiteral("Consulta da Exportação do Certificado de Pesagem e Análise"),
+         [this] { naoDisponivel(QStringLiteral("BrowseVXDAT90A")); });
+    item(debug, QStringLiteral("Arquivo Tipo &B ( Cadastro de Fornecedores e Fundo Agrícola )"),
+         QStringLiteral("acaoArquivoB"),
+         QStringLiteral("Consulta da Exportação do Cadastro de Fornecedores e Fundo Agrícola"),
+         [this] { naoDisponivel(QStringLiteral("BrowseVXDAT90B")); });
+    item(debug, QStringLiteral("Arquivo Tipo &C ( Médias Diárias, Mês e Safra )"),
+         QStringLiteral("acaoArquivoC"),
+         QStringLiteral("Consulta da Exportação das Médias Diárias, Mês e Safra"),
+         [this] { naoDisponivel(QStringLiteral("BrowseVXDAT90C")); });
+    item(debug, QStringLiteral("Arquivo Tipo &D ( Finaceiros Só do Tipo 1 / 2 / 4 )"),
+         QStringLiteral("acaoArquivoD"),
+         QStringLiteral("Consulta da Exportação do Finaceiros Só do Tipo 1 / 2 / 4 )"),
+         [this] { naoDisponivel(QStringLiteral("BrowseVXDAT90D")); })
+        ->setVisible(false);
+    item(debug, QStringLiteral("Arquivos Médias Calculadas"),
+         QStringLiteral("acaoMediasCalculadas"), {},
+         [this] { naoDisponivel(QStringLiteral("BrowseVXDAT9CC")); });
+    item(debug, QStringLiteral("Validar CPF"), QStringLiteral("acaoValidarCPF"), {},
+         [this] { abreValidarCPF(); });
+
+    // Not shown in the menu; its key works from anywhere in the program.
+    auto* ativarDebug = new QAction(QStringLiteral("Ativar Debug"), this);
+    ativarDebug->setObjectName(QStringLiteral("acaoAtivarDebug"));
+    ativarDebug->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    ativarDebug->setShortcutContext(Qt::ApplicationShortcut);
+    connect(ativarDebug, &QAction::triggered, this, [this] { abreDebug(); });
+    addAction(ativarDebug);
+
+    arquivo->addSeparator();
+    item(arquivo, QStringLiteral("Sai&r do Sistema"), QStringLiteral("acaoSair"),
+         QStringLiteral("Saida do Sistema"), [this] { close(); });
+
+    QMenu* ajuda = menuBar()->addMenu(QStringLiteral("Aj&uda"));
+    ajuda->menuAction()->setStatusTip(QStringLiteral("Ajuda do Windows"));
+    item(ajuda, QStringLiteral("&Conteúdo"), QStringLiteral("acaoConteudo"),
+         QStringLiteral("Visualizar conteúdos da ajuda"),
+         [this] { abreAjuda(JanelaAjuda::Pagina::Conteudo); });
+    item(ajuda, QStringLiteral("&Procurar ajuda em..."), QStringLiteral("acaoProcurar"),
+         QStringLiteral("Buscar por ajuda em tópico"),
+         [this] { abreAjuda(JanelaAjuda::Pagina::Procurar); });
+    item(ajuda, QStringLiteral("Como &usar a ajuda"), QStringLiteral("acaoComoUsar"),
+         QStringLiteral("Como usar a ajuda do Windows"),
+         [this] { abreAjuda(JanelaAjuda::Pagina::ComoUsar); });
+    item(ajuda, QStringLiteral("&Sobre,,,,"), QStringLiteral("acaoSobre"), {},
+         [this] { abreApresentacao(); });
+}
+
+void JanelaPrincipal::montaBotoes() {
+    auto* barra = addToolBar(QStringLiteral("Botões"));
+    barra->setObjectName(QStringLiteral("barraBotoes"));
+    barra->setMovable(false);
+    barra->setFloatable(false);
+    barra->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    connect(botao(barra, QStringLiteral("&Parâmetros"), QStringLiteral("botaoParametros"),
+                  QStringLiteral(":/recursos/parametros.svg")),
+            &QPushButton::clicked, this, [this] { abreParametros(); });
+    connect(botao(barra, QStringLiteral("E&rros na Validação"), QStringLiteral("botaoErros"),
+                  QStringLiteral(":/recursos/erros.svg")),
+            &QPushButton::clicked, this, [this] { abreListaErros(); });
+    QPushButton* impressora = botao(barra, {}, QStringLiteral("botaoImpressora"),
+                                    QStringLiteral(":/recursos/impressora.svg"));
+    impressora->setAccessibleName(QStringLiteral("Listagem de Fornecedores"));
+    connect(impressora, &QPushButton::clicked, this, [this] { abreListagemFornecedores(); });
+    connect(botao(barra, QStringLiteral("&Validar Dados"), QStringLiteral("botaoValidarDados"),
+                  QStringLiteral(":/recursos/validar.svg")),
+            &QPushButton::clicked, this, [this] { abreValidacao(); });
+    QPushButton* sair =
+        botao(barra, QStringLiteral("Sai&r do Sistema"), QStringLiteral("botaoSairDoSistema"),
+              QStringLiteral(":/recursos/sair.svg"));
+    sair->setToolTip(QStringLiteral("Sair do Sistema"));
+    connect(sair, &QPushButton::clicked, this, [this] { close(); });
+}
+
+QMdiSubWindow* JanelaPrincipal::abreJanela(QWidget* conteudo, const QString& secaoLugar) {
+    QMdiSubWindow* sub = area_->addSubWindow(conteudo);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (!secaoLugar.isEmpty()) acompanhaLugar(sub, sessao_.arquivoIni(), secaoLugar);
+    sub->show();
+    conteudo->setFocus();
+    return sub;
+}
+
+void JanelaPrincipal::naoDisponivel(const QString& janela) {
+    mostraCaixa(this, janela.toStdString(),
+                "Esta janela ainda não está disponível nesta versão do programa.",
+                contexto::Icone::Exclamacao);
+}
+
+void JanelaPrincipal::abreParametros() {
+    naoDisponivel(QStringLiteral("BrowseVXDAT900"));
+}
+
+void JanelaPrincipal::abreListaErros() {
+    abreJanela(new BrowseVXDATERR(sessao_), QStringLiteral("BrowseVXDATERR"));
+}
+
+void JanelaPrincipal::abreListagemFornecedores() {
+    naoDisponivel(QStringLiteral("LiistarFrnecedores"));
+}
+
+void JanelaPrincipal::abreValidacao() {
+    PreparaValidacao_new2* janela = PreparaValidacao_new2::abre(sessao_, this);
+    if (!janela) return;
+    connect(janela, &PreparaValidacao_new2::pedeListaErros, this, [this] { abreListaErros(); });
+    connect(janela, &PreparaValidacao_new2::execucaoTerminada, this, [this] {
+        if (fecharAoTerminar_) QTimer::singleShot(0, this, &QWidget::close);
+    });
+    abreJanela(janela);
+}
+
+void JanelaPrincipal::abreValidarCPF() {
+    abreJanela(new WinValidarCPF(sessao_), QStringLiteral("WinValidarCPF"));
+}
+
+void JanelaPrincipal::abreDebug() {
+    abreJanela(new WindowDebugger(sessao_), QStringLiteral("WindowDebugger"));
+    mostraDebug();
+}
+
+void JanelaPrincipal::mostraDebug() {
+    rotuloDebug_->setVisible(sessao_.debug);
+}
+
+void JanelaPrincipal::abreApresentacao() {
+    auto* janela = new ShowCliente(sessao_, this);
+    janela->show();
+    janela->raise();
+    janela->activateWindow();
+}
+
+void JanelaPrincipal::abreAjuda(JanelaAjuda::Pagina pagina) {
+    abreJanela(new JanelaAjuda(pagina));
+}
+
+void JanelaPrincipal::configuraImpressora() {
+    QPageSetupDialog dialogo(&sessao_.impressora(), this);
+    dialogo.exec();
+}
+
+void JanelaPrincipal::showEvent(QShowEvent* evento) {
+    QMainWindow::showEvent(evento);
+    if (apresentada_) return;
+    apresentada_ = true;
+    // After the frame is on screen, so the presentation shows over it.
+    QTimer::singleShot(0, this, [this] {
+        apresentacaoInicial_ = new ShowCliente(sessao_, this);
+        apresentacaoInicial_->show();
+        qApp->installEventFilter(this);
+    });
+}
+
+bool JanelaPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
+    const auto tipo = evento->type();
+    if (tipo == QEvent::MouseButtonPress || tipo == QEvent::KeyPress || tipo == QEvent::Shortcut) {
+        auto* w = qobject_cast<QWidget*>(objeto);
+        if (w && w->window() == this) {
+            qApp->removeEventFilter(this);
+            if (apresentacaoInicial_) apresentacaoInicial_->fecha();
+        }
+    }
+    return QMainWindow::eventFilter(objeto, evento);
+}
+
+void JanelaPrincipal::closeEvent(QCloseEvent* evento) {
+    area_->closeAllSubWindows();
+    if (!area_->subWindowList().isEmpty()) {
+        // Only a validation run refuses to close; the program goes when it ends.
+        evento->ignore();
+        if (!fecharAoTerminar_) {
+            fecharAoTerminar_ = true;
+            mostraCaixa(this, "Validação em Andamento",
+                        "Há uma validação em andamento.|O programa será encerrado assim que ela "
+                        "terminar.",
+                        contexto::Icone::Exclamacao);
+        }
+        return;
+    }
+    qApp->removeEventFilter(this);
+    if (apresentacaoInicial_) apresentacaoInicial_->fecha();
+    evento->accept();
+}
+
+}  // namespace gui

@@ -1,0 +1,342 @@
+// The validation window driven as a user does: the period and the folders, "&Validar" running
+// the whole core on a worker thread while the main window goes on answering, the boxes of each
+// outcome, the error list that follows a completed run, and a close that waits for the run.
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "ApoioGui.h"
+#include "gui/interacao/JanelaProgresso.h"
+#include "gui/listas/BrowseVXDATERR.h"
+#include "gui/shell/Caixas.h"
+#include "gui/shell/JanelaPrincipal.h"
+#include "gui/shell/Sessao.h"
+#include "gui/validacao/PreparaValidacao_new2.h"
+#include "run/ArquivoIni.h"
+
+using namespace gui;
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class Janela>
+QList<Janela*> janelasAbertas(const JanelaPrincipal& principal) {
+    QList<Janela*> r;
+    for (QMdiSubWindow* sub : principal.area()->subWindowList())
+        if (auto* j = qobject_cast<Janela*>(sub->widget())) r.append(j);
+    return r;
+}
+
+bool caixaMostrada(const std::string& titulo, const std::string& texto = {}) {
+    for (const contexto::Caixa& c : caixasMostradas())
+        if (c.titulo == titulo && (texto.empty() || c.texto == texto)) return true;
+    return false;
+}
+
+QString boxes() {
+    QStringList r;
+    for (const contexto::Caixa& c : caixasMostradas())
+        r << QString::fromStdString(c.titulo + ": " + c.texto);
+    return r.join(QStringLiteral(" / "));
+}
+
+}  // namespace
+
+class ValidacaoTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<apoio_gui::PastaExemplo> pasta;
+    std::unique_ptr<Sessao> sessao;
+    std::unique_ptr<JanelaPrincipal> principal;
+
+    void abrePrograma(bool comParametros = true, store::DiaMesAno hoje = {10, 4, 2021}) {
+        pasta = std::make_unique<apoio_gui::PastaExemplo>(comParametros);
+        sessao = std::make_unique<Sessao>(pasta->trabalho);
+        sessao->hoje = [hoje] { return hoje; };
+        principal = std::make_unique<JanelaPrincipal>(*sessao);
+        principal->show();
+        QVERIFY(QTest::qWaitForWindowExposed(principal.get()));
+    }
+
+    // Opens the validation window and fills it in as the user would.
+    PreparaValidacao_new2* abreEPreenche(const fs::path& origem, const fs::path& destino) {
+        principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+        const auto janelas = janelasAbertas<PreparaValidacao_new2>(*principal);
+        if (janelas.size() != 1) return nullptr;
+        PreparaValidacao_new2* j = janelas[0];
+        j->findChild<QSpinBox*>(QStringLiteral("entradaAno"))->setValue(2021);
+        j->findChild<QSpinBox*>(QStringLiteral("entradaMes"))->setValue(3);
+        j->findChild<QRadioButton*>(QStringLiteral("opcaoQz2"))->setChecked(true);
+        auto* origemEntrada = j->findChild<QLineEdit*>(QStringLiteral("entradaPastaOrigem"));
+        origemEntrada->clear();
+        QTest::keyClicks(origemEntrada, QString::fromStdString(origem.string()));
+        auto* destinoEntrada = j->findChild<QLineEdit*>(QStringLiteral("entradaPastaDestino"));
+        destinoEntrada->clear();
+        QTest::keyClicks(destinoEntrada, QString::fromStdString(destino.string()));
+        return j;
+    }
+
+    void validaEEspera(PreparaValidacao_new2* j) {
+        QPointer<PreparaValidacao_new2> janela(j);
+        QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("botaoValidar")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!janela || !janela->emAndamento(), 60000);
+    }
+
+  private slots:
+    void init() { respostasDeTeste(); }
+
+    void cleanup() {
+        principal.reset();
+        sessao.reset();
+        pasta.reset();
+    }
+
+    void semParametrosMostraACaixaENaoAbre() {
+        abrePrograma(false);
+        principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+        QVERIFY(janelasAbertas<PreparaValidacao_new2>(*principal).isEmpty());
+        QCOMPARE(caixasMostradas().size(), std::size_t{1});
+        const contexto::Caixa& c = caixasMostradas()[0];
+        QCOMPARE(c.titulo, std::string("ERROR"));
+        QCOMPARE(c.texto, std::string("Vá em Parâmetros e Inclua os Dados"));
+        QCOMPARE(c.icone, contexto::Icone::Interrogacao);
+    }
+
+    void abreComOsTextosEOPeriodoDeHoje() {
+        abrePrograma(true, {10, 4, 2026});
+        principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+        principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+        const auto janelas = janelasAbertas<PreparaValidacao_new2>(*principal);
+        QVERIFY2(janelas.size() == 2, qPrintable(boxes()));  // the same window may be open twice
+        PreparaValidacao_new2* j = janelas[0];
+        QCOMPARE(j->windowTitle(), QStringLiteral("Validação dos Dados para a Exportação"));
+        auto* ano = j->findChild<QSpinBox*>(QStringLiteral("entradaAno"));
+        QCOMPARE(ano->value(), 2026);
+        QCOMPARE(ano->minimum(), 2014);
+        QCOMPARE(ano->maximum(), 2027);  // the year after today's is still within reach
+        QCOMPARE(j->findChild<QSpinBox*>(QStringLiteral("entradaMes"))->value(), 4);
+        QVERIFY(j->findChild<QRadioButton*>(QStringLiteral("opcaoQz1"))->isChecked());
+        QCOMPARE(j->findChild<QLineEdit*>(QStringLiteral("textoUnidade"))->text(),
+                 QStringLiteral("USINA EXEMPLO (07)"));
+        QCOMPARE(j->findChild<QLineEdit*>(QStringLiteral("textoValidaD"))->text(),
+                 QStringLiteral("Validar D"));
+        QCOMPARE(j->findChild<QLineEdit*>(QStringLiteral("entradaPastaOrigem"))->toolTip(),
+                 QStringLiteral("Pasta Origem dos Arquivos TXT a serem Validados"));
+        QCOMPARE(j->findChild<QLineEdit*>(QStringLiteral("entradaPastaDestino"))->toolTip(),
+                 QStringLiteral("Pasta Destino do Arquivo ZIP Validado"));
+        QCOMPARE(j->findChild<QPushButton*>(QStringLiteral("botaoValidar"))->text(),
+                 QStringLiteral("&Validar"));
+        QCOMPARE(j->findChild<QPushButton*>(QStringLiteral("botaoSair"))->text(),
+                 QStringLiteral("&Sair"));
+        QCOMPARE(sessao->NOMEUSINA, std::string("USINA EXEMPLO (07)"));
+    }
+
+    void faixaDoAno_data() {
+        QTest::addColumn<int>("hoje");
+        QTest::addColumn<int>("maximo");
+        QTest::newRow("2026") << 2026 << 2027;
+        QTest::newRow("2025") << 2025 << 2026;
+        QTest::newRow("antes da faixa") << 2010 << 2014;
+    }
+    void faixaDoAno() {
+        QFETCH(int, hoje);
+        QFETCH(int, maximo);
+        QCOMPARE(anoMaximo({1, 1, hoje}), maximo);
+    }
+
+    void periodoEPastasFicamDeUmaAberturaParaAOutra() {
+        abrePrograma();
+        {
+            run::ArquivoIni ini(sessao->arquivoIni());
+            ini.define("PreparaValidacao_new", "PATH_VALIDA", "C:\\dados\\origem");
+            QCOMPARE(ini.grava(), 0);
+        }
+        PreparaValidacao_new2* j = abreEPreenche("/origem", "/destino");
+        QVERIFY(j);
+        j->findChild<QPushButton*>(QStringLiteral("botaoSair"))->click();
+        QVERIFY(janelasAbertas<PreparaValidacao_new2>(*principal).isEmpty());
+        run::ArquivoIni ini(sessao->arquivoIni());
+        QCOMPARE(ini.carrega(), 0);
+        QCOMPARE(ini.valor("PreparaValidacao_new", "PATH_VALIDA").value_or(""),
+                 std::string("/origem"));
+        QCOMPARE(ini.valor("PreparaValidacao_new", "PATH_DESTINO").value_or(""),
+                 std::string("/destino"));
+
+        // Without a run the period on screen is not taken; after "&Validar" it is.
+        principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+        j = janelasAbertas<PreparaValidacao_new2>(*principal).value(0);
+        QVERIFY(j);
+        QCOMPARE(j->findChild<QLineEdit*>(QStringLiteral("entradaPastaOrigem"))->text(),
+                 QStringLiteral("/origem"));
+        j->findChild<QSpinBox*>(QStringLiteral("entradaAno"))->setValue(2019);
+        j->findChild<QRadioButton*>(QStringLiteral("opcaoQz2"))->setChecked(true);
+        j->findChild<QLineEdit*>(QStringLiteral("entradaPastaOrigem"))->clear();
+        validaEEspera(j);
+        QVERIFY(caixaMostrada("ERRO", "É Obrigatório Informar a Pasta de Origem dos Dados"));
+        j->findChild<QPushButton*>(QStringLiteral("botaoSair"))->click();
+        principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+        j = janelasAbertas<PreparaValidacao_new2>(*principal).value(0);
+        QVERIFY(j);
+        QCOMPARE(j->findChild<QSpinBox*>(QStringLiteral("entradaAno"))->value(), 2019);
+        QVERIFY(j->findChild<QRadioButton*>(QStringLiteral("opcaoQz2"))->isChecked());
+    }
+
+    void execucaoAprovadaComAJanelaPrincipalRespondendo() {
+        abrePrograma();
+        PreparaValidacao_new2* j = abreEPreenche(pasta->origem, pasta->destino);
+        QVERIFY(j);
+
+        // The event loop must turn while the stages run: a zero timer counts its turns, and a box
+        // of the run (brought to this thread while the worker waits) looks at the count.
+        int voltas = 0;
+        QTimer contador;
+        connect(&contador, &QTimer::timeout, [&] { ++voltas; });
+        contador.start(0);
+        int voltasNaCaixa = -1;
+        bool entradaBloqueada = false;
+        bool principalLivre = false;
+        respostasDeTeste({}, [&](const contexto::Caixa& c) {
+            if (c.titulo != "VALIDAÇÃO APROVADA") return;
+            voltasNaCaixa = voltas;
+            entradaBloqueada = !j->isEnabled();
+            principalLivre = principal->isEnabled();
+        });
+        validaEEspera(j);
+        contador.stop();
+
+        QVERIFY2(caixaMostrada("VALIDAÇÃO APROVADA",
+                               "VALIDAÇÃO BEM SUCEDIDA, E GERADO ARQUIVO COMPACTADO."),
+                 qPrintable(boxes()));
+        QCOMPARE(caixasMostradas().size(), std::size_t{1});
+        QVERIFY(voltasNaCaixa > 0);
+        QVERIFY(entradaBloqueada);
+        QVERIFY(principalLivre);
+        QVERIFY(fs::exists(pasta->destino / "0720321.ZIP"));
+        QCOMPARE(apoio::conteudoDoZip(pasta->destino / "0720321.ZIP").size(), std::size_t{4});
+
+        // The window closed itself and the error list came up with the header and the summary.
+        QTRY_VERIFY(janelasAbertas<PreparaValidacao_new2>(*principal).isEmpty());
+        const auto listas = janelasAbertas<BrowseVXDATERR>(*principal);
+        QCOMPARE(listas.size(), 1);
+        QCOMPARE(listas[0]->modelo().rowCount(), 6);
+        QCOMPARE(listas[0]->modelo().data(listas[0]->modelo().index(0, 0)).toString(),
+                 QStringLiteral("1"));
+    }
+
+    void execucaoComAchados() {
+        abrePrograma();
+        pasta->altera("B.TXT", "MGUBERABA", "  UBERABA");
+        PreparaValidacao_new2* j = abreEPreenche(pasta->origem, pasta->destino);
+        QVERIFY(j);
+        validaEEspera(j);
+        QCOMPARE(caixasMostradas().size(), std::size_t{1});
+        const contexto::Caixa& c = caixasMostradas()[0];
+        QCOMPARE(c.titulo, std::string("ERRO NA VALIDAÇÃO"));
+        QCOMPARE(c.texto, std::string("Foram Dectectadas:|       1 Diferenças!"));
+        QCOMPARE(c.icone, contexto::Icone::Pare);
+        QVERIFY(!fs::exists(pasta->destino / "0720321.ZIP"));
+        QTRY_COMPARE(janelasAbertas<BrowseVXDATERR>(*principal).size(), 1);
+        const ModeloErros& erros = janelasAbertas<BrowseVXDATERR>(*principal)[0]->modelo();
+        bool achou = false;
+        for (int i = 0; i < erros.rowCount(); ++i)
+            achou = achou || erros.data(erros.index(i, 1)).toString().contains("UF inválido");
+        QVERIFY(achou);
+    }
+
+    void falhaDeCopiaDeixaAJanelaAbertaParaCorrigir() {
+        abrePrograma();
+        fs::remove(pasta->origem / "0720321B.TXT");
+        PreparaValidacao_new2* j = abreEPreenche(pasta->origem, pasta->destino);
+        QVERIFY(j);
+        validaEEspera(j);
+        QCOMPARE(caixasMostradas().size(), std::size_t{2});
+        QCOMPARE(caixasMostradas()[0].titulo, std::string("ERRO DE CÓPIA"));
+        QVERIFY(QString::fromStdString(caixasMostradas()[0].texto).contains("0720321B.TXT"));
+        QCOMPARE(caixasMostradas()[1].texto, std::string("VALIDAÇÃO FALHOU!|Copia de Arquivos"));
+        QCOMPARE(caixasMostradas()[1].icone, contexto::Icone::Pare);
+        // Still open, usable, with what the user typed; the copied A stays in the working folder.
+        QCOMPARE(janelasAbertas<PreparaValidacao_new2>(*principal).size(), 1);
+        QVERIFY(j->isEnabled());
+        QCOMPARE(j->findChild<QSpinBox*>(QStringLiteral("entradaMes"))->value(), 3);
+        QVERIFY(fs::exists(pasta->trabalho / "0720321A.TXT"));
+        QVERIFY(janelasAbertas<BrowseVXDATERR>(*principal).isEmpty());
+
+        // Corrected, the same window runs again from the start.
+        fs::copy_file(fs::path(VALIDADOR_EXEMPLOS) / "0720321B.TXT",
+                      pasta->origem / "0720321B.TXT");
+        respostasDeTeste();
+        validaEEspera(j);
+        QVERIFY2(caixaMostrada("VALIDAÇÃO APROVADA"), qPrintable(boxes()));
+    }
+
+    void fecharDuranteAExecucaoEsperaOFim() {
+        abrePrograma();
+        PreparaValidacao_new2* j = abreEPreenche(pasta->origem, pasta->destino);
+        QVERIFY(j);
+        bool validacaoRecusou = false;
+        bool principalRecusou = false;
+        respostasDeTeste({}, [&](const contexto::Caixa& c) {
+            if (c.titulo != "VALIDAÇÃO APROVADA") return;
+            // The run waits for this box: both windows are asked to close meanwhile.
+            validacaoRecusou = !j->parentWidget()->close();
+            principalRecusou = !principal->close();
+        });
+        validaEEspera(j);
+        QVERIFY(validacaoRecusou);
+        QVERIFY(principalRecusou);
+        QVERIFY(caixaMostrada("Validação em Andamento"));
+        QVERIFY(fs::exists(pasta->destino / "0720321.ZIP"));
+        // Once the run is over the program closes by itself.
+        QTRY_VERIFY(!principal->isVisible());
+    }
+
+    void enterPassaAoProximoControle() {
+        abrePrograma();
+        PreparaValidacao_new2* j = abreEPreenche(pasta->origem, pasta->destino);
+        QVERIFY(j);
+        QApplication::setActiveWindow(principal.get());
+        auto* ano = j->findChild<QSpinBox*>(QStringLiteral("entradaAno"));
+        auto* mes = j->findChild<QSpinBox*>(QStringLiteral("entradaMes"));
+        ano->setFocus();
+        QTRY_VERIFY(ano->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(mes->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(j->findChild<QRadioButton*>(QStringLiteral("opcaoQz1"))->hasFocus() ||
+                    j->findChild<QRadioButton*>(QStringLiteral("opcaoQz2"))->hasFocus());
+        QVERIFY(caixasMostradas().empty());  // Enter did not start a run
+    }
+
+    void janelaProgressoMostraOPercentualEmTresPosicoes_data() {
+        QTest::addColumn<double>("percentual");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("  0%");
+        QTest::newRow("fração") << 45.7 << QStringLiteral(" 45%");
+        QTest::newRow("cem") << 100.0 << QStringLiteral("100%");
+    }
+    void janelaProgressoMostraOPercentualEmTresPosicoes() {
+        QFETCH(double, percentual);
+        QFETCH(QString, texto);
+        JanelaProgresso p;
+        QCOMPARE(p.windowTitle(), QStringLiteral("Validação em Andamento"));
+        p.mostraPercentual(percentual);
+        QCOMPARE(p.findChild<QLabel*>(QStringLiteral("textoPercentual"))->text(), texto);
+        p.show();
+        QVERIFY(!p.close());  // no way for the user to cancel it
+        p.encerra();
+        QVERIFY(!p.isVisible());
+    }
+};
+
+QTEST_MAIN(ValidacaoTest)
+#include "ValidacaoTest.moc"
