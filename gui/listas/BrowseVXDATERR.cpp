@@ -71,6 +71,7 @@ BrowseVXDATERR::BrowseVXDATERR(Sessao& sessao, QWidget* pai)
     lista_->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista_->setSelectionMode(QAbstractItemView::SingleSelection);
     lista_->verticalHeader()->hide();
+    lista_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     lista_->horizontalHeader()->setStretchLastSection(true);
     lista_->setWordWrap(false);
     const QSize numero = emPixels(34, 0, font());
@@ -94,7 +95,10 @@ BrowseVXDATERR::BrowseVXDATERR(Sessao& sessao, QWidget* pai)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lista_);
     layout->addLayout(botoes);
-    resize(emPixels(546, 235, font()));
+}
+
+QSize BrowseVXDATERR::sizeHint() const {
+    return emPixels(546, 235, font());
 }
 
 }  // namespace gui

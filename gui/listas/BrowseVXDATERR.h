@@ -46,6 +46,8 @@ class BrowseVXDATERR : public QWidget {
     explicit BrowseVXDATERR(Sessao& sessao, QWidget* pai = nullptr);
 
     const ModeloErros& modelo() const { return modelo_; }
+    // The designed size: an MDI area sizes a new subwindow by it.
+    QSize sizeHint() const override;
 
   private:
     ModeloErros modelo_;

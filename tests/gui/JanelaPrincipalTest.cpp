@@ -1,0 +1,315 @@
+// The main window as the user meets it: start-up with a missing or empty settings file, the
+// caption, the menus and their message lines, the five buttons, the presentation window that goes
+// at the first action, the debug key, window places kept in "Zentra.INI", and the choice of the
+// working directory.
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+#include <memory>
+
+#include "ApoioGui.h"
+#include "gui/auxiliares/ShowCliente.h"
+#include "gui/auxiliares/WinValidarCPF.h"
+#include "gui/auxiliares/WindowDebugger.h"
+#include "gui/shell/Aplicacao.h"
+#include "gui/shell/Caixas.h"
+#include "gui/shell/JanelaPrincipal.h"
+#include "gui/shell/Sessao.h"
+#include "run/ArquivoIni.h"
+
+using namespace gui;
+namespace fs = std::filesystem;
+
+namespace {
+
+QStringList textosDe(const QMenu* menu) {
+    QStringList r;
+    for (const QAction* a : menu->actions())
+        r << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return r;
+}
+
+}  // namespace
+
+class JanelaPrincipalTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<apoio_gui::PastaExemplo> pasta;
+    std::unique_ptr<Sessao> sessao;
+    std::unique_ptr<JanelaPrincipal> principal;
+
+    void abrePrograma() {
+        sessao = std::make_unique<Sessao>(pasta->trabalho);
+        principal = std::make_unique<JanelaPrincipal>(*sessao);
+        principal->show();
+        QVERIFY(QTest::qWaitForWindowExposed(principal.get()));
+    }
+
+    QAction* acao(const char* nome) const {
+        return principal->findChild<QAction*>(QString::fromLatin1(nome));
+    }
+    QPushButton* botao(const char* nome) const {
+        return principal->findChild<QToolBar*>(QStringLiteral("barraBotoes"))
+            ->findChild<QPushButton*>(QString::fromLatin1(nome));
+    }
+    template <class Janela>
+    int abertas() const {
+        int n = 0;
+        for (QMdiSubWindow* sub : principal->area()->subWindowList())
+            n += qobject_cast<Janela*>(sub->widget()) != nullptr;
+        return n;
+    }
+    QString secaoMain(const char* chave) const {
+        run::ArquivoIni ini(sessao->arquivoIni());
+        if (ini.carrega() != 0) return QStringLiteral("<ilegível>");
+        return QString::fromStdString(ini.valor("Main", chave).value_or("<nada>"));
+    }
+
+  private slots:
+    void init() {
+        respostasDeTeste();
+        pasta = std::make_unique<apoio_gui::PastaExemplo>();
+    }
+    void cleanup() {
+        principal.reset();
+        sessao.reset();
+        pasta.reset();
+    }
+
+    void arquivoDeConfiguracaoAusenteOuVazio_data() {
+        QTest::addColumn<bool>("vazio");
+        QTest::newRow("ausente") << false;
+        QTest::newRow("vazio") << true;
+    }
+    void arquivoDeConfiguracaoAusenteOuVazio() {
+        QFETCH(bool, vazio);
+        if (vazio) apoio::escreveArquivo(pasta->trabalho / "Zentra.INI", "");
+        abrePrograma();
+        QCOMPARE(principal->windowTitle(),
+                 QStringLiteral("Sistema de Validação dos Dados de Exportação - CONSECANA     "
+                                "(Versão: 2.16)"));
+        QCOMPARE(sessao->VERSAO, QStringLiteral("2.16"));
+        QCOMPARE(principal->size(), QSize(1024, 700));  // its own default place
+        QVERIFY(caixasMostradas().empty());
+        // The working folder is in the status bar.
+        const auto* rotulo = principal->findChild<QLabel*>(QStringLiteral("rotuloPastaTrabalho"));
+        QVERIFY(rotulo->text().contains(QString::fromStdString(pasta->trabalho.string())));
+        QVERIFY(rotulo->isVisible());
+        // The file comes into being when the window first saves its place.
+        QVERIFY(principal->close());
+        QCOMPARE(secaoMain("Maximize"), QStringLiteral("No"));
+        QCOMPARE(secaoMain("Width"), QStringLiteral("1024"));
+        QCOMPARE(secaoMain("Height"), QStringLiteral("700"));
+    }
+
+    void menusComSeusItensEMensagens() {
+        abrePrograma();
+        QStringList titulos;
+        for (const QAction* a : principal->menuBar()->actions())
+            titulos << a->text();
+        QCOMPARE(titulos, (QStringList{"&Arquivo", "Aj&uda"}));
+
+        const QMenu* arquivo = principal->menuBar()->actions()[0]->menu();
+        QCOMPARE(textosDe(arquivo), (QStringList{"Configurar a im&pressora ...", "-", "Debug", "-",
+                                                 "Sai&r do Sistema"}));
+        const QMenu* debug = arquivo->actions()[2]->menu();
+        QCOMPARE(textosDe(debug),
+                 (QStringList{"Arquivo Tipo &A ( Certificado de Pesagem e Análise )",
+                              "Arquivo Tipo &B ( Cadastro de Fornecedores e Fundo Agrícola )",
+                              "Arquivo Tipo &C ( Médias Diárias, Mês e Safra )",
+                              "Arquivo Tipo &D ( Finaceiros Só do Tipo 1 / 2 / 4 )",
+                              "Arquivos Médias Calculadas", "Validar CPF"}));
+        QVERIFY(!debug->actions()[3]->isVisible());  // file D stays hidden
+        QVERIFY(debug->actions()[0]->isVisible());
+        const QMenu* ajuda = principal->menuBar()->actions()[1]->menu();
+        QCOMPARE(textosDe(ajuda), (QStringList{"&Conteúdo", "&Procurar ajuda em...",
+                                               "Como &usar a ajuda", "&Sobre,,,,"}));
+        QCOMPARE(principal->menuBar()->actions()[1]->statusTip(),
+                 QStringLiteral("Ajuda do Windows"));
+
+        const std::pair<const char*, const char*> mensagens[] = {
+            {"acaoImpressora", "Configuração da impressora"},
+            {"acaoArquivoA", "Consulta da Exportação do Certificado de Pesagem e Análise"},
+            {"acaoArquivoB", "Consulta da Exportação do Cadastro de Fornecedores e Fundo Agrícola"},
+            {"acaoArquivoC", "Consulta da Exportação das Médias Diárias, Mês e Safra"},
+            {"acaoArquivoD", "Consulta da Exportação do Finaceiros Só do Tipo 1 / 2 / 4 )"},
+            {"acaoSair", "Saida do Sistema"},
+            {"acaoConteudo", "Visualizar conteúdos da ajuda"},
+            {"acaoProcurar", "Buscar por ajuda em tópico"},
+            {"acaoComoUsar", "Como usar a ajuda do Windows"},
+        };
+        for (const auto& [nome, mensagem] : mensagens) {
+            QVERIFY2(acao(nome), nome);
+            QCOMPARE(acao(nome)->statusTip(), QString::fromUtf8(mensagem));
+            // The message line shows it while the item is under the pointer.
+            acao(nome)->showStatusText(principal.get());
+            QCOMPARE(principal->statusBar()->currentMessage(), QString::fromUtf8(mensagem));
+        }
+    }
+
+    void cincoBotoesDaEsquerdaParaADireita() {
+        abrePrograma();
+        QStringList nomes, textos, dicas;
+        for (const QPushButton* b : principal->findChild<QToolBar*>(QStringLiteral("barraBotoes"))
+                                        ->findChildren<QPushButton*>()) {
+            nomes << b->objectName();
+            textos << b->text();
+            dicas << b->toolTip();
+            QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+        }
+        QCOMPARE(nomes, (QStringList{"botaoParametros", "botaoErros", "botaoImpressora",
+                                     "botaoValidarDados", "botaoSairDoSistema"}));
+        QCOMPARE(textos, (QStringList{"&Parâmetros", "E&rros na Validação", "", "&Validar Dados",
+                                      "Sai&r do Sistema"}));
+        QCOMPARE(dicas, (QStringList{"", "", "", "", "Sair do Sistema"}));
+        QVERIFY(botao("botaoParametros")->x() < botao("botaoErros")->x());
+        QVERIFY(botao("botaoErros")->x() < botao("botaoImpressora")->x());
+
+        // The windows that are not built yet say so instead of doing nothing.
+        for (const char* nome : {"botaoParametros", "botaoImpressora"}) {
+            respostasDeTeste();
+            botao(nome)->click();
+            QCOMPARE(caixasMostradas().size(), std::size_t{1});
+            QVERIFY(QString::fromStdString(caixasMostradas()[0].texto).contains("disponível"));
+        }
+        botao("botaoSairDoSistema")->click();
+        QVERIFY(!principal->isVisible());
+    }
+
+    void apresentacaoFechaNaPrimeiraAcao() {
+        abrePrograma();
+        QTRY_VERIFY(principal->apresentacao() != nullptr);
+        QPointer<ShowCliente> apresentacao = principal->apresentacao();
+        QVERIFY(apresentacao->isVisible());
+        QTest::mouseClick(botao("botaoValidarDados"), Qt::LeftButton);
+        QTRY_VERIFY(!apresentacao);
+        // "&Sobre,,,," shows it again.
+        acao("acaoSobre")->trigger();
+        QTRY_VERIFY(principal->findChild<ShowCliente*>() != nullptr);
+    }
+
+    void ctrlGAtivaODebugAteOFim() {
+        abrePrograma();
+        const auto* rotulo = principal->findChild<QLabel*>(QStringLiteral("rotuloDebug"));
+        QVERIFY(!rotulo->isVisible());
+        QVERIFY(!sessao->debug);
+        QCOMPARE(acao("acaoAtivarDebug")->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+        QVERIFY(!principal->menuBar()->actions()[0]->menu()->actions().contains(
+            acao("acaoAtivarDebug")));  // not shown in the menu
+        QApplication::setActiveWindow(principal.get());
+        QTest::keyClick(principal.get(), Qt::Key_G, Qt::ControlModifier);
+        QTRY_COMPARE(abertas<WindowDebugger>(), 1);
+        QVERIFY(sessao->debug);
+        QCOMPARE(rotulo->text(), QStringLiteral("Debug Ativado"));
+        QVERIFY(rotulo->isVisible());
+        principal->area()->closeAllSubWindows();
+        QVERIFY(rotulo->isVisible());
+    }
+
+    void lugarDasJanelasGuardadoERestaurado() {
+        abrePrograma();
+        acao("acaoValidarCPF")->trigger();
+        QCOMPARE(abertas<WinValidarCPF>(), 1);
+        QMdiSubWindow* sub = principal->area()->subWindowList().last();
+        sub->setGeometry(40, 30, 320, 150);
+        sub->close();
+        {
+            run::ArquivoIni ini(sessao->arquivoIni());
+            QCOMPARE(ini.carrega(), 0);
+            QCOMPARE(ini.valor("WinValidarCPF", "XPos").value_or(""), std::string("40"));
+            QCOMPARE(ini.valor("WinValidarCPF", "YPos").value_or(""), std::string("30"));
+            QCOMPARE(ini.valor("WinValidarCPF", "Width").value_or(""), std::string("320"));
+            QCOMPARE(ini.valor("WinValidarCPF", "Height").value_or(""), std::string("150"));
+            QCOMPARE(ini.valor("WinValidarCPF", "Maximize").value_or(""), std::string("No"));
+        }
+        acao("acaoValidarCPF")->trigger();
+        QCOMPARE(principal->area()->subWindowList().last()->geometry(), QRect(40, 30, 320, 150));
+
+        // Maximised: the normal place is kept beside "Yes", and both come back.
+        principal->area()->subWindowList().last()->showMaximized();
+        principal->area()->subWindowList().last()->close();
+        acao("acaoValidarCPF")->trigger();
+        QMdiSubWindow* maximizada = principal->area()->subWindowList().last();
+        QTRY_VERIFY(maximizada->isMaximized());
+        maximizada->showNormal();
+        QCOMPARE(maximizada->geometry(), QRect(40, 30, 320, 150));
+        maximizada->close();
+
+        // A place off the area is not taken: the window opens where the area puts it.
+        {
+            run::ArquivoIni ini(sessao->arquivoIni());
+            QCOMPARE(ini.carrega(), 0);
+            ini.define("WinValidarCPF", "XPos", "-5000");
+            ini.define("WinValidarCPF", "YPos", "9000");
+            QCOMPARE(ini.grava(), 0);
+        }
+        acao("acaoValidarCPF")->trigger();
+        const QRect lugar = principal->area()->subWindowList().last()->geometry();
+        QVERIFY(principal->area()->viewport()->rect().intersects(lugar));
+
+        // The main window's own place, from section "Main".
+        principal.reset();
+        {
+            run::ArquivoIni ini(sessao->arquivoIni());
+            QCOMPARE(ini.carrega(), 0);
+            ini.define("Main", "XPos", "20");
+            ini.define("Main", "YPos", "10");
+            ini.define("Main", "Width", "800");
+            ini.define("Main", "Height", "600");
+            QCOMPARE(ini.grava(), 0);
+        }
+        abrePrograma();
+        QCOMPARE(principal->size(), QSize(800, 600));
+    }
+
+    void pastaDeTrabalho_data() {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<bool>("aceita");
+        QTest::addColumn<bool>("uso");
+        QTest::newRow("sem argumentos") << QStringList{"validador"} << true << false;
+        QTest::newRow("pasta existente")
+            << QStringList{"validador", "--pasta-trabalho", "EXISTE"} << true << false;
+        QTest::newRow("pasta ausente")
+            << QStringList{"validador", "--pasta-trabalho", "EXISTE/nao-ha"} << false << false;
+        QTest::newRow("opção desconhecida")
+            << QStringList{"validador", "--cor", "azul"} << false << true;
+        QTest::newRow("argumento solto") << QStringList{"validador", "x"} << false << true;
+    }
+    void pastaDeTrabalho() {
+        QFETCH(QStringList, argumentos);
+        QFETCH(bool, aceita);
+        QFETCH(bool, uso);
+        QStandardPaths::setTestModeEnabled(true);
+        QTemporaryDir raiz;
+        argumentos.replaceInStrings(QStringLiteral("EXISTE"), raiz.path());
+        QString erro;
+        bool erroDeUso = false;
+        const auto pastaEscolhida = gui::pastaDeTrabalho(argumentos, &erro, &erroDeUso);
+        QCOMPARE(pastaEscolhida.has_value(), aceita);
+        QCOMPARE(erroDeUso, uso);
+        QCOMPARE(erro.isEmpty(), aceita);
+        if (!aceita) return;
+        QVERIFY(fs::is_directory(*pastaEscolhida));
+        if (argumentos.size() == 1) {
+            // Its own folder in the user's data, never the folder it was started in.
+            QCOMPARE(QString::fromStdString(pastaEscolhida->string()),
+                     QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+            QVERIFY(*pastaEscolhida != fs::current_path());
+        } else {
+            QCOMPARE(QString::fromStdString(pastaEscolhida->string()), raiz.path());
+        }
+    }
+};
+
+QTEST_MAIN(JanelaPrincipalTest)
+#include "JanelaPrincipalTest.moc"

@@ -1,0 +1,135 @@
+// validador-telas PASTA: renders every window of the desktop program, as a user first sees it, into
+// PNG files in PASTA (the pictures of the manual and of the README). Run it on the offscreen
+// platform; scripts/screenshots does.
+//
+// Works in a temporary working directory with the example mill and fortnight; the boxes a window
+// would show are answered at once and not drawn.
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <cstdio>
+
+#include "ApoioGui.h"
+#include "gui/auxiliares/ShowCliente.h"
+#include "gui/interacao/JanelaProgresso.h"
+#include "gui/listas/BrowseVXDATERR.h"
+#include "gui/shell/Caixas.h"
+#include "gui/shell/JanelaPrincipal.h"
+#include "gui/shell/Sessao.h"
+#include "gui/validacao/PreparaValidacao_new2.h"
+
+namespace {
+
+using namespace gui;
+
+// The windows of the program that later versions bring, named so the list of pictures says
+// what is missing.
+const char* const aindaNaoConstruidas[] = {
+    "BrowseVXDAT900", "BrowseVXDAT90A", "BrowseVXDAT90B", "BrowseVXDAT90C",    "BrowseVXDAT90D",
+    "BrowseVXDAT9CC", "UpdateVXDAT900", "UpdateVXDAT9CC", "LiistarFrnecedores"};
+
+QDir saida;
+
+void grava(QWidget* w, const char* nome) {
+    QApplication::processEvents();
+    const QString arquivo = saida.filePath(QString::fromLatin1(nome) + ".png");
+    if (!w->grab().save(arquivo)) {
+        std::fprintf(stderr, "não foi possível gravar %s\n", qPrintable(arquivo));
+        std::exit(1);
+    }
+    std::printf("%s\n", qPrintable(arquivo));
+}
+
+template <class Janela>
+Janela* ultima(const JanelaPrincipal& principal) {
+    Janela* r = nullptr;
+    for (QMdiSubWindow* sub : principal.area()->subWindowList())
+        if (auto* j = qobject_cast<Janela*>(sub->widget())) r = j;
+    return r;
+}
+
+// A subwindow alone, with its frame.
+void gravaSubjanela(QWidget* conteudo, const char* nome) {
+    grava(conteudo->parentWidget(), nome);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fputs("Uso: validador-telas PASTA\n", stderr);
+        return 3;
+    }
+    saida = QDir(QString::fromLocal8Bit(argv[1]));
+    if (!saida.mkpath(QStringLiteral("."))) return 1;
+    respostasDeTeste();
+
+    apoio_gui::PastaExemplo pasta;
+    pasta.altera("B.TXT", "MGUBERABA", "  UBERABA");
+    Sessao sessao(pasta.trabalho);
+    sessao.hoje = [] { return store::DiaMesAno{10, 4, 2021}; };
+    JanelaPrincipal principal(sessao);
+    principal.resize(1100, 720);
+    // The temporary folder's name means nothing to a reader: show where the program works when
+    // it is started with no folder.
+    principal.findChild<QLabel*>(QStringLiteral("rotuloPastaTrabalho"))
+        ->setText(QStringLiteral("Pasta de trabalho: /home/usuario/.local/share/validador"));
+    principal.show();
+    if (!QTest::qWaitForWindowExposed(&principal)) return 1;
+    QApplication::processEvents();
+
+    if (ShowCliente* sobre = principal.apresentacao()) {
+        sobre->show();
+        grava(sobre, "sobre");
+        sobre->fecha();
+    }
+    grava(&principal, "janela-principal");
+
+    principal.findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+    auto* validacao = ultima<PreparaValidacao_new2>(principal);
+    validacao->findChild<QSpinBox*>(QStringLiteral("entradaMes"))->setValue(3);
+    validacao->findChild<QRadioButton*>(QStringLiteral("opcaoQz2"))->setChecked(true);
+    validacao->findChild<QLineEdit*>(QStringLiteral("entradaPastaOrigem"))
+        ->setText(QStringLiteral("C:\\Exportacao\\Quinzena"));
+    validacao->findChild<QLineEdit*>(QStringLiteral("entradaPastaDestino"))
+        ->setText(QStringLiteral("C:\\Exportacao\\Validados"));
+    gravaSubjanela(validacao, "validacao");
+    grava(&principal, "janela-principal-validacao");
+
+    JanelaProgresso progresso;
+    progresso.mostraProcesso(QStringLiteral("Importando Dados de A"));
+    progresso.mostraPercentual(45);
+    progresso.show();
+    grava(&progresso, "progresso");
+    progresso.encerra();
+
+    validacao->findChild<QLineEdit*>(QStringLiteral("entradaPastaOrigem"))
+        ->setText(QString::fromStdString(pasta.origem.string()));
+    validacao->findChild<QLineEdit*>(QStringLiteral("entradaPastaDestino"))
+        ->setText(QString::fromStdString(pasta.destino.string()));
+    validacao->findChild<QPushButton*>(QStringLiteral("botaoValidar"))->click();
+    if (!QTest::qWaitFor([&] { return ultima<BrowseVXDATERR>(principal) != nullptr; }, 60000)) {
+        std::fputs("a validação não terminou\n", stderr);
+        return 1;
+    }
+    gravaSubjanela(ultima<BrowseVXDATERR>(principal), "erros");
+
+    principal.abreValidarCPF();
+    gravaSubjanela(ultima<QWidget>(principal), "cpf");
+    principal.abreDebug();
+    gravaSubjanela(ultima<QWidget>(principal), "debug");
+    principal.abreAjuda(JanelaAjuda::Pagina::Conteudo);
+    gravaSubjanela(ultima<QWidget>(principal), "ajuda");
+
+    for (const char* nome : aindaNaoConstruidas)
+        std::printf("%s: janela ainda não construída, pulada\n", nome);
+    return 0;
+}
