@@ -1,34 +1,66 @@
 #include "gui/shell/AreaJanelas.h"
 
 #include <QPainter>
+#include <QSvgRenderer>
+#include <QThread>
 
 namespace gui {
 
-AreaJanelas::AreaJanelas(QWidget* pai)
-    : QMdiArea(pai), fundo_(QStringLiteral(":/recursos/fundo.svg")) {
-    setBackground(QColor(0x6f, 0x8f, 0x6a));
+namespace {
+
+const QColor corDeFundo(0xb9, 0xc8, 0xa4);
+
+// Wide enough for a full-HD screen at no blur; the picture is 3:2.
+QImage desenhaFundo() {
+    QSvgRenderer svg(QStringLiteral(":/recursos/fundo.svg"));
+    if (!svg.isValid()) return {};
+    QImage imagem(QSize(1920, 1280), QImage::Format_RGB32);
+    imagem.fill(corDeFundo);
+    QPainter p(&imagem);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p);
+    return imagem;
+}
+
+}  // namespace
+
+AreaJanelas::AreaJanelas(QWidget* pai) : QMdiArea(pai) {
+    setBackground(corDeFundo);
+    desenho_ = QThread::create([this] {
+        QImage imagem = desenhaFundo();
+        QMetaObject::invokeMethod(this, [this, imagem = std::move(imagem)] {
+            fundo_ = imagem;
+            ajustado_ = {};
+            viewport()->update();
+            emit fundoDesenhado();
+        });
+    });
+    desenho_->start(QThread::LowPriority);
+}
+
+AreaJanelas::~AreaJanelas() {
+    // The queued hand-over dies with this object; the drawing itself is waited for.
+    desenho_->wait();
+    delete desenho_;
 }
 
 void AreaJanelas::paintEvent(QPaintEvent* evento) {
-    if (!fundo_.isValid()) {
+    if (fundo_.isNull()) {
         QMdiArea::paintEvent(evento);
         return;
     }
-    const QSize tamanho = viewport()->size();
-    if (desenhado_.size() != tamanho * devicePixelRatioF()) {
-        desenhado_ = QPixmap(tamanho * devicePixelRatioF());
-        desenhado_.setDevicePixelRatio(devicePixelRatioF());
-        QPainter p(&desenhado_);
-        const QSizeF natural = fundo_.defaultSize();
-        const qreal escala =
-            std::max(tamanho.width() / natural.width(), tamanho.height() / natural.height());
-        const QSizeF coberto = natural * escala;
-        fundo_.render(&p, QRectF(QPointF((tamanho.width() - coberto.width()) / 2,
-                                         (tamanho.height() - coberto.height()) / 2),
-                                 coberto));
+    const QSize tamanho = viewport()->size() * devicePixelRatioF();
+    if (ajustado_.size() != tamanho) {
+        const QImage coberto =
+            fundo_.scaled(tamanho, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        ajustado_ =
+            QPixmap::fromImage(coberto.copy(QRect(QPoint((coberto.width() - tamanho.width()) / 2,
+                                                         (coberto.height() - tamanho.height()) / 2),
+                                                  tamanho)));
+        ajustado_.setDevicePixelRatio(devicePixelRatioF());
     }
     QPainter p(viewport());
-    p.drawPixmap(0, 0, desenhado_);
+    p.drawPixmap(0, 0, ajustado_);
 }
 
 }  // namespace gui

@@ -20,6 +20,7 @@
 #include "gui/auxiliares/ShowCliente.h"
 #include "gui/interacao/JanelaProgresso.h"
 #include "gui/listas/BrowseVXDATERR.h"
+#include "gui/shell/AreaJanelas.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
 #include "gui/shell/Sessao.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
         ->setText(QStringLiteral("Pasta de trabalho: /home/usuario/.local/share/validador"));
     principal.show();
     if (!QTest::qWaitForWindowExposed(&principal)) return 1;
+    const auto* area = qobject_cast<AreaJanelas*>(principal.area());
+    if (!QTest::qWaitFor([area] { return area->fundoPronto(); }, 30000)) return 1;
     QApplication::processEvents();
 
     if (ShowCliente* sobre = principal.apresentacao()) {
