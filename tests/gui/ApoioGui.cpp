@@ -1,5 +1,6 @@
 #include "ApoioGui.h"
 
+#include <QTest>
 #include <stdexcept>
 #include <string>
 
@@ -39,6 +40,15 @@ void PastaExemplo::altera(std::string_view sufixo, std::string_view de,
     if (onde == std::string::npos) throw std::runtime_error("texto não encontrado");
     conteudo.replace(onde, de.size(), para);
     apoio::escreveArquivo(arquivo, conteudo);
+}
+
+bool ProgramaDeTeste::abre(store::DiaMesAno hoje) {
+    principal.reset();
+    sessao = std::make_unique<gui::Sessao>(pasta.trabalho);
+    sessao->hoje = [hoje] { return hoje; };
+    principal = std::make_unique<gui::JanelaPrincipal>(*sessao);
+    principal->show();
+    return QTest::qWaitForWindowExposed(principal.get());
 }
 
 }  // namespace apoio_gui

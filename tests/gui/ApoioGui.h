@@ -2,10 +2,16 @@
 // example fortnight in a source folder.
 #pragma once
 
+#include <QList>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 #include "apoio/Apoio.h"
+#include "gui/shell/JanelaPrincipal.h"
+#include "gui/shell/Sessao.h"
 
 namespace apoio_gui {
 
@@ -23,5 +29,28 @@ struct PastaExemplo {
     // Replaces the first occurrence of `de` in the source file ending in `sufixo` ("B.TXT").
     void altera(std::string_view sufixo, std::string_view de, std::string_view para) const;
 };
+
+// The desktop program over a PastaExemplo: the folder is made at once, the main window by `abre`
+// (so a test can prepare the working directory first, or open the program again over it).
+struct ProgramaDeTeste {
+    explicit ProgramaDeTeste(bool comParametros = true) : pasta(comParametros) {}
+
+    PastaExemplo pasta;
+    std::unique_ptr<gui::Sessao> sessao;
+    std::unique_ptr<gui::JanelaPrincipal> principal;
+
+    // A new Sessao whose today is `hoje`, and its main window on screen; false when the window
+    // did not come on screen.
+    bool abre(store::DiaMesAno hoje = {10, 4, 2021});
+};
+
+// The windows of type `Janela` open in the main window's MDI area, oldest first.
+template <class Janela>
+QList<Janela*> janelasAbertas(const gui::JanelaPrincipal& principal) {
+    QList<Janela*> r;
+    for (QMdiSubWindow* sub : principal.area()->subWindowList())
+        if (auto* j = qobject_cast<Janela*>(sub->widget())) r.append(j);
+    return r;
+}
 
 }  // namespace apoio_gui

@@ -44,33 +44,23 @@ QStringList textosDe(const QMenu* menu) {
 class JanelaPrincipalTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<apoio_gui::PastaExemplo> pasta;
-    std::unique_ptr<Sessao> sessao;
-    std::unique_ptr<JanelaPrincipal> principal;
+    std::unique_ptr<apoio_gui::ProgramaDeTeste> programa;
 
-    void abrePrograma() {
-        sessao = std::make_unique<Sessao>(pasta->trabalho);
-        principal = std::make_unique<JanelaPrincipal>(*sessao);
-        principal->show();
-        QVERIFY(QTest::qWaitForWindowExposed(principal.get()));
-    }
+    void abrePrograma() { QVERIFY(programa->abre()); }
 
     QAction* acao(const char* nome) const {
-        return principal->findChild<QAction*>(QString::fromLatin1(nome));
+        return programa->principal->findChild<QAction*>(QString::fromLatin1(nome));
     }
     QPushButton* botao(const char* nome) const {
-        return principal->findChild<QToolBar*>(QStringLiteral("barraBotoes"))
+        return programa->principal->findChild<QToolBar*>(QStringLiteral("barraBotoes"))
             ->findChild<QPushButton*>(QString::fromLatin1(nome));
     }
     template <class Janela>
     int abertas() const {
-        int n = 0;
-        for (QMdiSubWindow* sub : principal->area()->subWindowList())
-            n += qobject_cast<Janela*>(sub->widget()) != nullptr;
-        return n;
+        return static_cast<int>(apoio_gui::janelasAbertas<Janela>(*programa->principal).size());
     }
     QString secaoMain(const char* chave) const {
-        run::ArquivoIni ini(sessao->arquivoIni());
+        run::ArquivoIni ini(programa->sessao->arquivoIni());
         if (ini.carrega() != 0) return QStringLiteral("<ilegível>");
         return QString::fromStdString(ini.valor("Main", chave).value_or("<nada>"));
     }
@@ -78,13 +68,9 @@ class JanelaPrincipalTest : public QObject {
   private slots:
     void init() {
         respostasDeTeste();
-        pasta = std::make_unique<apoio_gui::PastaExemplo>();
+        programa = std::make_unique<apoio_gui::ProgramaDeTeste>();
     }
-    void cleanup() {
-        principal.reset();
-        sessao.reset();
-        pasta.reset();
-    }
+    void cleanup() { programa.reset(); }
 
     void arquivoDeConfiguracaoAusenteOuVazio_data() {
         QTest::addColumn<bool>("vazio");
@@ -93,20 +79,21 @@ class JanelaPrincipalTest : public QObject {
     }
     void arquivoDeConfiguracaoAusenteOuVazio() {
         QFETCH(bool, vazio);
-        if (vazio) apoio::escreveArquivo(pasta->trabalho / "Zentra.INI", "");
+        if (vazio) apoio::escreveArquivo(programa->pasta.trabalho / "Zentra.INI", "");
         abrePrograma();
-        QCOMPARE(principal->windowTitle(),
+        QCOMPARE(programa->principal->windowTitle(),
                  QStringLiteral("Sistema de Validação dos Dados de Exportação - CONSECANA     "
                                 "(Versão: 2.16)"));
-        QCOMPARE(sessao->VERSAO, QStringLiteral("2.16"));
-        QCOMPARE(principal->size(), QSize(1024, 700));  // its own default place
+        QCOMPARE(programa->sessao->VERSAO, QStringLiteral("2.16"));
+        QCOMPARE(programa->principal->size(), QSize(1024, 700));  // its own default place
         QVERIFY(caixasMostradas().empty());
         // The working folder is in the status bar.
-        const auto* rotulo = principal->findChild<QLabel*>(QStringLiteral("rotuloPastaTrabalho"));
-        QVERIFY(rotulo->text().contains(QString::fromStdString(pasta->trabalho.string())));
+        const auto* rotulo =
+            programa->principal->findChild<QLabel*>(QStringLiteral("rotuloPastaTrabalho"));
+        QVERIFY(rotulo->text().contains(QString::fromStdString(programa->pasta.trabalho.string())));
         QVERIFY(rotulo->isVisible());
         // The file comes into being when the window first saves its place.
-        QVERIFY(principal->close());
+        QVERIFY(programa->principal->close());
         QCOMPARE(secaoMain("Maximize"), QStringLiteral("No"));
         QCOMPARE(secaoMain("Width"), QStringLiteral("1024"));
         QCOMPARE(secaoMain("Height"), QStringLiteral("700"));
@@ -115,11 +102,11 @@ class JanelaPrincipalTest : public QObject {
     void menusComSeusItensEMensagens() {
         abrePrograma();
         QStringList titulos;
-        for (const QAction* a : principal->menuBar()->actions())
+        for (const QAction* a : programa->principal->menuBar()->actions())
             titulos << a->text();
         QCOMPARE(titulos, (QStringList{"&Arquivo", "Aj&uda"}));
 
-        const QMenu* arquivo = principal->menuBar()->actions()[0]->menu();
+        const QMenu* arquivo = programa->principal->menuBar()->actions()[0]->menu();
         QCOMPARE(textosDe(arquivo), (QStringList{"Configurar a im&pressora ...", "-", "Debug", "-",
                                                  "Sai&r do Sistema"}));
         const QMenu* debug = arquivo->actions()[2]->menu();
@@ -131,10 +118,10 @@ class JanelaPrincipalTest : public QObject {
                               "Arquivos Médias Calculadas", "Validar CPF"}));
         QVERIFY(!debug->actions()[3]->isVisible());  // file D stays hidden
         QVERIFY(debug->actions()[0]->isVisible());
-        const QMenu* ajuda = principal->menuBar()->actions()[1]->menu();
+        const QMenu* ajuda = programa->principal->menuBar()->actions()[1]->menu();
         QCOMPARE(textosDe(ajuda), (QStringList{"&Conteúdo", "&Procurar ajuda em...",
                                                "Como &usar a ajuda", "&Sobre,,,,"}));
-        QCOMPARE(principal->menuBar()->actions()[1]->statusTip(),
+        QCOMPARE(programa->principal->menuBar()->actions()[1]->statusTip(),
                  QStringLiteral("Ajuda do Windows"));
 
         const std::pair<const char*, const char*> mensagens[] = {
@@ -152,16 +139,18 @@ class JanelaPrincipalTest : public QObject {
             QVERIFY2(acao(nome), nome);
             QCOMPARE(acao(nome)->statusTip(), QString::fromUtf8(mensagem));
             // The message line shows it while the item is under the pointer.
-            acao(nome)->showStatusText(principal.get());
-            QCOMPARE(principal->statusBar()->currentMessage(), QString::fromUtf8(mensagem));
+            acao(nome)->showStatusText(programa->principal.get());
+            QCOMPARE(programa->principal->statusBar()->currentMessage(),
+                     QString::fromUtf8(mensagem));
         }
     }
 
     void cincoBotoesDaEsquerdaParaADireita() {
         abrePrograma();
         QStringList nomes, textos, dicas;
-        for (const QPushButton* b : principal->findChild<QToolBar*>(QStringLiteral("barraBotoes"))
-                                        ->findChildren<QPushButton*>()) {
+        for (const QPushButton* b :
+             programa->principal->findChild<QToolBar*>(QStringLiteral("barraBotoes"))
+                 ->findChildren<QPushButton*>()) {
             nomes << b->objectName();
             textos << b->text();
             dicas << b->toolTip();
@@ -183,36 +172,36 @@ class JanelaPrincipalTest : public QObject {
             QVERIFY(QString::fromStdString(caixasMostradas()[0].texto).contains("disponível"));
         }
         botao("botaoSairDoSistema")->click();
-        QVERIFY(!principal->isVisible());
+        QVERIFY(!programa->principal->isVisible());
     }
 
     void apresentacaoFechaNaPrimeiraAcao() {
         abrePrograma();
-        QTRY_VERIFY(principal->apresentacao() != nullptr);
-        QPointer<ShowCliente> apresentacao = principal->apresentacao();
+        QTRY_VERIFY(programa->principal->apresentacao() != nullptr);
+        QPointer<ShowCliente> apresentacao = programa->principal->apresentacao();
         QVERIFY(apresentacao->isVisible());
         QTest::mouseClick(botao("botaoValidarDados"), Qt::LeftButton);
         QTRY_VERIFY(!apresentacao);
         // "&Sobre,,,," shows it again.
         acao("acaoSobre")->trigger();
-        QTRY_VERIFY(principal->findChild<ShowCliente*>() != nullptr);
+        QTRY_VERIFY(programa->principal->findChild<ShowCliente*>() != nullptr);
     }
 
     void ctrlGAtivaODebugAteOFim() {
         abrePrograma();
-        const auto* rotulo = principal->findChild<QLabel*>(QStringLiteral("rotuloDebug"));
+        const auto* rotulo = programa->principal->findChild<QLabel*>(QStringLiteral("rotuloDebug"));
         QVERIFY(!rotulo->isVisible());
-        QVERIFY(!sessao->debug);
+        QVERIFY(!programa->sessao->debug);
         QCOMPARE(acao("acaoAtivarDebug")->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
-        QVERIFY(!principal->menuBar()->actions()[0]->menu()->actions().contains(
+        QVERIFY(!programa->principal->menuBar()->actions()[0]->menu()->actions().contains(
             acao("acaoAtivarDebug")));  // not shown in the menu
-        QApplication::setActiveWindow(principal.get());
-        QTest::keyClick(principal.get(), Qt::Key_G, Qt::ControlModifier);
+        QApplication::setActiveWindow(programa->principal.get());
+        QTest::keyClick(programa->principal.get(), Qt::Key_G, Qt::ControlModifier);
         QTRY_COMPARE(abertas<WindowDebugger>(), 1);
-        QVERIFY(sessao->debug);
+        QVERIFY(programa->sessao->debug);
         QCOMPARE(rotulo->text(), QStringLiteral("Debug Ativado"));
         QVERIFY(rotulo->isVisible());
-        principal->area()->closeAllSubWindows();
+        programa->principal->area()->closeAllSubWindows();
         QVERIFY(rotulo->isVisible());
     }
 
@@ -220,11 +209,11 @@ class JanelaPrincipalTest : public QObject {
         abrePrograma();
         acao("acaoValidarCPF")->trigger();
         QCOMPARE(abertas<WinValidarCPF>(), 1);
-        QMdiSubWindow* sub = principal->area()->subWindowList().last();
+        QMdiSubWindow* sub = programa->principal->area()->subWindowList().last();
         sub->setGeometry(40, 30, 320, 150);
         sub->close();
         {
-            run::ArquivoIni ini(sessao->arquivoIni());
+            run::ArquivoIni ini(programa->sessao->arquivoIni());
             QCOMPARE(ini.carrega(), 0);
             QCOMPARE(ini.valor("WinValidarCPF", "XPos").value_or(""), std::string("40"));
             QCOMPARE(ini.valor("WinValidarCPF", "YPos").value_or(""), std::string("30"));
@@ -233,13 +222,14 @@ class JanelaPrincipalTest : public QObject {
             QCOMPARE(ini.valor("WinValidarCPF", "Maximize").value_or(""), std::string("No"));
         }
         acao("acaoValidarCPF")->trigger();
-        QCOMPARE(principal->area()->subWindowList().last()->geometry(), QRect(40, 30, 320, 150));
+        QCOMPARE(programa->principal->area()->subWindowList().last()->geometry(),
+                 QRect(40, 30, 320, 150));
 
         // Maximised: the normal place is kept beside "Yes", and both come back.
-        principal->area()->subWindowList().last()->showMaximized();
-        principal->area()->subWindowList().last()->close();
+        programa->principal->area()->subWindowList().last()->showMaximized();
+        programa->principal->area()->subWindowList().last()->close();
         acao("acaoValidarCPF")->trigger();
-        QMdiSubWindow* maximizada = principal->area()->subWindowList().last();
+        QMdiSubWindow* maximizada = programa->principal->area()->subWindowList().last();
         QTRY_VERIFY(maximizada->isMaximized());
         maximizada->showNormal();
         QCOMPARE(maximizada->geometry(), QRect(40, 30, 320, 150));
@@ -247,20 +237,20 @@ class JanelaPrincipalTest : public QObject {
 
         // A place off the area is not taken: the window opens where the area puts it.
         {
-            run::ArquivoIni ini(sessao->arquivoIni());
+            run::ArquivoIni ini(programa->sessao->arquivoIni());
             QCOMPARE(ini.carrega(), 0);
             ini.define("WinValidarCPF", "XPos", "-5000");
             ini.define("WinValidarCPF", "YPos", "9000");
             QCOMPARE(ini.grava(), 0);
         }
         acao("acaoValidarCPF")->trigger();
-        const QRect lugar = principal->area()->subWindowList().last()->geometry();
-        QVERIFY(principal->area()->viewport()->rect().intersects(lugar));
+        const QRect lugar = programa->principal->area()->subWindowList().last()->geometry();
+        QVERIFY(programa->principal->area()->viewport()->rect().intersects(lugar));
 
         // The main window's own place, from section "Main".
-        principal.reset();
+        programa->principal.reset();
         {
-            run::ArquivoIni ini(sessao->arquivoIni());
+            run::ArquivoIni ini(programa->sessao->arquivoIni());
             QCOMPARE(ini.carrega(), 0);
             ini.define("Main", "XPos", "20");
             ini.define("Main", "YPos", "10");
@@ -269,7 +259,7 @@ class JanelaPrincipalTest : public QObject {
             QCOMPARE(ini.grava(), 0);
         }
         abrePrograma();
-        QCOMPARE(principal->size(), QSize(800, 600));
+        QCOMPARE(programa->principal->size(), QSize(800, 600));
     }
 
     void pastaDeTrabalho_data() {

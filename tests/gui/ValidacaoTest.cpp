@@ -28,14 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class Janela>
-QList<Janela*> janelasAbertas(const JanelaPrincipal& principal) {
-    QList<Janela*> r;
-    for (QMdiSubWindow* sub : principal.area()->subWindowList())
-        if (auto* j = qobject_cast<Janela*>(sub->widget())) r.append(j);
-    return r;
-}
-
 bool caixaMostrada(const std::string& titulo, const std::string& texto = {}) {
     for (const contexto::Caixa& c : caixasMostradas())
         if (c.titulo == titulo && (texto.empty() || c.texto == texto)) return true;
@@ -54,23 +46,17 @@ QString boxes() {
 class ValidacaoTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<apoio_gui::PastaExemplo> pasta;
-    std::unique_ptr<Sessao> sessao;
-    std::unique_ptr<JanelaPrincipal> principal;
+    std::unique_ptr<apoio_gui::ProgramaDeTeste> programa;
 
     void abrePrograma(bool comParametros = true, store::DiaMesAno hoje = {10, 4, 2021}) {
-        pasta = std::make_unique<apoio_gui::PastaExemplo>(comParametros);
-        sessao = std::make_unique<Sessao>(pasta->trabalho);
-        sessao->hoje = [hoje] { return hoje; };
-        principal = std::make_unique<JanelaPrincipal>(*sessao);
-        principal->show();
-        QVERIFY(QTest::qWaitForWindowExposed(principal.get()));
+        programa = std::make_unique<apoio_gui::ProgramaDeTeste>(comParametros);
+        QVERIFY(programa->abre(hoje));
     }
 
     // Opens the validation window and fills it in as the user would.
     PreparaValidacao_new2* abreEPreenche(const fs::path& origem, const fs::path& destino) {
-        principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
-        const auto janelas = janelasAbertas<PreparaValidacao_new2>(*principal);
+        programa->principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+        const auto janelas = apoio_gui::janelasAbertas<PreparaValidacao_new2>(*programa->principal);
         if (janelas.size() != 1) return nullptr;
         PreparaValidacao_new2* j = janelas[0];
         j->findChild<QSpinBox*>(QStringLiteral("entradaAno"))->setValue(2021);
@@ -95,16 +81,12 @@ class ValidacaoTest : public QObject {
   private slots:
     void init() { respostasDeTeste(); }
 
-    void cleanup() {
-        principal.reset();
-        sessao.reset();
-        pasta.reset();
-    }
+    void cleanup() { programa.reset(); }
 
     void semParametrosMostraACaixaENaoAbre() {
         abrePrograma(false);
-        principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
-        QVERIFY(janelasAbertas<PreparaValidacao_new2>(*principal).isEmpty());
+        programa->principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+        QVERIFY(apoio_gui::janelasAbertas<PreparaValidacao_new2>(*programa->principal).isEmpty());
         QCOMPARE(caixasMostradas().size(), std::size_t{1});
         const contexto::Caixa& c = caixasMostradas()[0];
         QCOMPARE(c.titulo, std::string("ERROR"));
@@ -114,9 +96,9 @@ class ValidacaoTest : public QObject {
 
     void abreComOsTextosEOPeriodoDeHoje() {
         abrePrograma(true, {10, 4, 2026});
-        principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
-        principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
-        const auto janelas = janelasAbertas<PreparaValidacao_new2>(*principal);
+        programa->principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+        programa->principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+        const auto janelas = apoio_gui::janelasAbertas<PreparaValidacao_new2>(*programa->principal);
         QVERIFY2(janelas.size() == 2, qPrintable(boxes()));  // the same window may be open twice
         PreparaValidacao_new2* j = janelas[0];
         QCOMPARE(j->windowTitle(), QStringLiteral("Validação dos Dados para a Exportação"));
@@ -138,7 +120,7 @@ class ValidacaoTest : public QObject {
                  QStringLiteral("&Validar"));
         QCOMPARE(j->findChild<QPushButton*>(QStringLiteral("botaoSair"))->text(),
                  QStringLiteral("&Sair"));
-        QCOMPARE(sessao->NOMEUSINA, std::string("USINA EXEMPLO (07)"));
+        QCOMPARE(programa->sessao->NOMEUSINA, std::string("USINA EXEMPLO (07)"));
     }
 
     void faixaDoAno_data() {
@@ -157,15 +139,15 @@ class ValidacaoTest : public QObject {
     void periodoEPastasFicamDeUmaAberturaParaAOutra() {
         abrePrograma();
         {
-            run::ArquivoIni ini(sessao->arquivoIni());
+            run::ArquivoIni ini(programa->sessao->arquivoIni());
             ini.define("PreparaValidacao_new", "PATH_VALIDA", "C:\\dados\\origem");
             QCOMPARE(ini.grava(), 0);
         }
         PreparaValidacao_new2* j = abreEPreenche("/origem", "/destino");
         QVERIFY(j);
         j->findChild<QPushButton*>(QStringLiteral("botaoSair"))->click();
-        QVERIFY(janelasAbertas<PreparaValidacao_new2>(*principal).isEmpty());
-        run::ArquivoIni ini(sessao->arquivoIni());
+        QVERIFY(apoio_gui::janelasAbertas<PreparaValidacao_new2>(*programa->principal).isEmpty());
+        run::ArquivoIni ini(programa->sessao->arquivoIni());
         QCOMPARE(ini.carrega(), 0);
         QCOMPARE(ini.valor("PreparaValidacao_new", "PATH_VALIDA").value_or(""),
                  std::string("/origem"));
@@ -173,8 +155,8 @@ class ValidacaoTest : public QObject {
                  std::string("/destino"));
 
         // Without a run the period on screen is not taken; after "&Validar" it is.
-        principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
-        j = janelasAbertas<PreparaValidacao_new2>(*principal).value(0);
+        programa->principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+        j = apoio_gui::janelasAbertas<PreparaValidacao_new2>(*programa->principal).value(0);
         QVERIFY(j);
         QCOMPARE(j->findChild<QLineEdit*>(QStringLiteral("entradaPastaOrigem"))->text(),
                  QStringLiteral("/origem"));
@@ -184,8 +166,8 @@ class ValidacaoTest : public QObject {
         validaEEspera(j);
         QVERIFY(caixaMostrada("ERRO", "É Obrigatório Informar a Pasta de Origem dos Dados"));
         j->findChild<QPushButton*>(QStringLiteral("botaoSair"))->click();
-        principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
-        j = janelasAbertas<PreparaValidacao_new2>(*principal).value(0);
+        programa->principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+        j = apoio_gui::janelasAbertas<PreparaValidacao_new2>(*programa->principal).value(0);
         QVERIFY(j);
         QCOMPARE(j->findChild<QSpinBox*>(QStringLiteral("entradaAno"))->value(), 2019);
         QVERIFY(j->findChild<QRadioButton*>(QStringLiteral("opcaoQz2"))->isChecked());
@@ -193,7 +175,7 @@ class ValidacaoTest : public QObject {
 
     void execucaoAprovadaComAJanelaPrincipalRespondendo() {
         abrePrograma();
-        PreparaValidacao_new2* j = abreEPreenche(pasta->origem, pasta->destino);
+        PreparaValidacao_new2* j = abreEPreenche(programa->pasta.origem, programa->pasta.destino);
         QVERIFY(j);
 
         // The event loop must turn while the stages run: a zero timer counts its turns, and a box
@@ -209,7 +191,7 @@ class ValidacaoTest : public QObject {
             if (c.titulo != "VALIDAÇÃO APROVADA") return;
             voltasNaCaixa = voltas;
             entradaBloqueada = !j->isEnabled();
-            principalLivre = principal->isEnabled();
+            principalLivre = programa->principal->isEnabled();
         });
         validaEEspera(j);
         contador.stop();
@@ -221,12 +203,14 @@ class ValidacaoTest : public QObject {
         QVERIFY(voltasNaCaixa > 0);
         QVERIFY(entradaBloqueada);
         QVERIFY(principalLivre);
-        QVERIFY(fs::exists(pasta->destino / "0720321.ZIP"));
-        QCOMPARE(apoio::conteudoDoZip(pasta->destino / "0720321.ZIP").size(), std::size_t{4});
+        QVERIFY(fs::exists(programa->pasta.destino / "0720321.ZIP"));
+        QCOMPARE(apoio::conteudoDoZip(programa->pasta.destino / "0720321.ZIP").size(),
+                 std::size_t{4});
 
         // The window closed itself and the error list came up with the header and the summary.
-        QTRY_VERIFY(janelasAbertas<PreparaValidacao_new2>(*principal).isEmpty());
-        const auto listas = janelasAbertas<BrowseVXDATERR>(*principal);
+        QTRY_VERIFY(
+            apoio_gui::janelasAbertas<PreparaValidacao_new2>(*programa->principal).isEmpty());
+        const auto listas = apoio_gui::janelasAbertas<BrowseVXDATERR>(*programa->principal);
         QCOMPARE(listas.size(), 1);
         QCOMPARE(listas[0]->modelo().rowCount(), 6);
         QCOMPARE(listas[0]->modelo().data(listas[0]->modelo().index(0, 0)).toString(),
@@ -235,8 +219,8 @@ class ValidacaoTest : public QObject {
 
     void execucaoComAchados() {
         abrePrograma();
-        pasta->altera("B.TXT", "MGUBERABA", "  UBERABA");
-        PreparaValidacao_new2* j = abreEPreenche(pasta->origem, pasta->destino);
+        programa->pasta.altera("B.TXT", "MGUBERABA", "  UBERABA");
+        PreparaValidacao_new2* j = abreEPreenche(programa->pasta.origem, programa->pasta.destino);
         QVERIFY(j);
         validaEEspera(j);
         QCOMPARE(caixasMostradas().size(), std::size_t{1});
@@ -244,9 +228,10 @@ class ValidacaoTest : public QObject {
         QCOMPARE(c.titulo, std::string("ERRO NA VALIDAÇÃO"));
         QCOMPARE(c.texto, std::string("Foram Dectectadas:|       1 Diferenças!"));
         QCOMPARE(c.icone, contexto::Icone::Pare);
-        QVERIFY(!fs::exists(pasta->destino / "0720321.ZIP"));
-        QTRY_COMPARE(janelasAbertas<BrowseVXDATERR>(*principal).size(), 1);
-        const ModeloErros& erros = janelasAbertas<BrowseVXDATERR>(*principal)[0]->modelo();
+        QVERIFY(!fs::exists(programa->pasta.destino / "0720321.ZIP"));
+        QTRY_COMPARE(apoio_gui::janelasAbertas<BrowseVXDATERR>(*programa->principal).size(), 1);
+        const ModeloErros& erros =
+            apoio_gui::janelasAbertas<BrowseVXDATERR>(*programa->principal)[0]->modelo();
         bool achou = false;
         for (int i = 0; i < erros.rowCount(); ++i)
             achou = achou || erros.data(erros.index(i, 1)).toString().contains("UF inválido");
@@ -255,8 +240,8 @@ class ValidacaoTest : public QObject {
 
     void falhaDeCopiaDeixaAJanelaAbertaParaCorrigir() {
         abrePrograma();
-        fs::remove(pasta->origem / "0720321B.TXT");
-        PreparaValidacao_new2* j = abreEPreenche(pasta->origem, pasta->destino);
+        fs::remove(programa->pasta.origem / "0720321B.TXT");
+        PreparaValidacao_new2* j = abreEPreenche(programa->pasta.origem, programa->pasta.destino);
         QVERIFY(j);
         validaEEspera(j);
         QCOMPARE(caixasMostradas().size(), std::size_t{2});
@@ -265,15 +250,15 @@ class ValidacaoTest : public QObject {
         QCOMPARE(caixasMostradas()[1].texto, std::string("VALIDAÇÃO FALHOU!|Copia de Arquivos"));
         QCOMPARE(caixasMostradas()[1].icone, contexto::Icone::Pare);
         // Still open, usable, with what the user typed; the copied A stays in the working folder.
-        QCOMPARE(janelasAbertas<PreparaValidacao_new2>(*principal).size(), 1);
+        QCOMPARE(apoio_gui::janelasAbertas<PreparaValidacao_new2>(*programa->principal).size(), 1);
         QVERIFY(j->isEnabled());
         QCOMPARE(j->findChild<QSpinBox*>(QStringLiteral("entradaMes"))->value(), 3);
-        QVERIFY(fs::exists(pasta->trabalho / "0720321A.TXT"));
-        QVERIFY(janelasAbertas<BrowseVXDATERR>(*principal).isEmpty());
+        QVERIFY(fs::exists(programa->pasta.trabalho / "0720321A.TXT"));
+        QVERIFY(apoio_gui::janelasAbertas<BrowseVXDATERR>(*programa->principal).isEmpty());
 
         // Corrected, the same window runs again from the start.
         fs::copy_file(fs::path(VALIDADOR_EXEMPLOS) / "0720321B.TXT",
-                      pasta->origem / "0720321B.TXT");
+                      programa->pasta.origem / "0720321B.TXT");
         respostasDeTeste();
         validaEEspera(j);
         QVERIFY2(caixaMostrada("VALIDAÇÃO APROVADA"), qPrintable(boxes()));
@@ -281,7 +266,7 @@ class ValidacaoTest : public QObject {
 
     void fecharDuranteAExecucaoEsperaOFim() {
         abrePrograma();
-        PreparaValidacao_new2* j = abreEPreenche(pasta->origem, pasta->destino);
+        PreparaValidacao_new2* j = abreEPreenche(programa->pasta.origem, programa->pasta.destino);
         QVERIFY(j);
         bool validacaoRecusou = false;
         bool principalRecusou = false;
@@ -289,22 +274,22 @@ class ValidacaoTest : public QObject {
             if (c.titulo != "VALIDAÇÃO APROVADA") return;
             // The run waits for this box: both windows are asked to close meanwhile.
             validacaoRecusou = !j->parentWidget()->close();
-            principalRecusou = !principal->close();
+            principalRecusou = !programa->principal->close();
         });
         validaEEspera(j);
         QVERIFY(validacaoRecusou);
         QVERIFY(principalRecusou);
         QVERIFY(caixaMostrada("Validação em Andamento"));
-        QVERIFY(fs::exists(pasta->destino / "0720321.ZIP"));
+        QVERIFY(fs::exists(programa->pasta.destino / "0720321.ZIP"));
         // Once the run is over the program closes by itself.
-        QTRY_VERIFY(!principal->isVisible());
+        QTRY_VERIFY(!programa->principal->isVisible());
     }
 
     void enterPassaAoProximoControle() {
         abrePrograma();
-        PreparaValidacao_new2* j = abreEPreenche(pasta->origem, pasta->destino);
+        PreparaValidacao_new2* j = abreEPreenche(programa->pasta.origem, programa->pasta.destino);
         QVERIFY(j);
-        QApplication::setActiveWindow(principal.get());
+        QApplication::setActiveWindow(programa->principal.get());
         auto* ano = j->findChild<QSpinBox*>(QStringLiteral("entradaAno"));
         auto* mes = j->findChild<QSpinBox*>(QStringLiteral("entradaMes"));
         ano->setFocus();
