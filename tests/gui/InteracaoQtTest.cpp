@@ -1,0 +1,107 @@
+// The Qt Interacao called from a worker thread, as the stages call it: boxes answered on the GUI
+// thread and their answers brought back, the progress window fed by queued calls, and a window
+// that goes away while a run still talks to it.
+#include <QLabel>
+#include <QThread>
+#include <QtTest>
+#include <memory>
+
+#include "gui/interacao/InteracaoQt.h"
+#include "gui/interacao/JanelaProgresso.h"
+#include "gui/shell/Caixas.h"
+
+using namespace gui;
+using contexto::Botoes;
+using contexto::Icone;
+using contexto::Resposta;
+
+namespace {
+
+// Runs `f` on a thread of its own while this thread's event loop turns, as the run does.
+template <class F>
+void emOutraThread(F f) {
+    std::unique_ptr<QThread> t(QThread::create(std::move(f)));
+    t->start();
+    QTRY_VERIFY_WITH_TIMEOUT(t->isFinished(), 30000);
+}
+
+}  // namespace
+
+class InteracaoQtTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void caixasDaThreadDaExecucaoVoltamComAResposta() {
+        QWidget janela;
+        InteracaoQt ui(&janela);
+        Resposta primeira = Resposta::Ok;
+        bool parar = false;
+        Qt::HANDLE threadDaCaixa = nullptr;
+        respostasDeTeste({Resposta::Nao, Resposta::Sim}, [&](const contexto::Caixa&) {
+            threadDaCaixa = QThread::currentThreadId();
+        });
+        emOutraThread([&] {
+            primeira =
+                ui.mensagem("Pergunta", "Linha 1|Linha 2", Icone::Interrogacao, Botoes::SimNao);
+            parar = ui.perguntaParar("Erro gravando arquivo de erros");
+        });
+        QCOMPARE(primeira, Resposta::Nao);
+        QVERIFY(parar);
+        QCOMPARE(threadDaCaixa, QThread::currentThreadId());  // shown on the GUI thread
+        QCOMPARE(caixasMostradas().size(), std::size_t{2});
+        QCOMPARE(caixasMostradas()[0].titulo, std::string("Pergunta"));
+        QCOMPARE(caixasMostradas()[0].icone, Icone::Interrogacao);
+        QVERIFY(QString::fromStdString(caixasMostradas()[1].texto)
+                    .startsWith("Erro gravando arquivo de erros|"));
+        QCOMPARE(caixasMostradas()[1].botoes, Botoes::SimNao);
+        QCOMPARE(textoDaCaixa("Linha 1|Linha 2"), QStringLiteral("Linha 1\nLinha 2"));
+    }
+
+    void progressoDeCadaRegistroChegaAJanela() {
+        respostasDeTeste();
+        QWidget janela;
+        InteracaoQt ui(&janela);
+        QStringList processos;
+        connect(&ui, &InteracaoQt::processoMostrado, [&](const QString& p) { processos << p; });
+        emOutraThread([&] {
+            ui.abreProgresso();
+            ui.mostraProcesso("Importando Dados de A");
+            for (int i = 1; i <= 200000; ++i)
+                ui.mostraPercentual(i * 100.0 / 200000);
+        });
+        QTRY_VERIFY(ui.janelaProgresso() && ui.janelaProgresso()->percentual() == 100);
+        QCOMPARE(ui.janelaProgresso()->windowTitle(), QStringLiteral("Validação em Andamento"));
+        QCOMPARE(ui.janelaProgresso()->processo(), QStringLiteral("Importando Dados de A"));
+        QCOMPARE(processos, QStringList{"Importando Dados de A"});
+        QPointer<JanelaProgresso> progresso = ui.janelaProgresso();
+        emOutraThread([&] { ui.fechaProgresso(); });
+        QTRY_VERIFY(!progresso);
+    }
+
+    // A window destroyed during its run answers the run's calls itself, unseen, so that neither
+    // side waits for the other.
+    void desligadaNaoMostraNadaENaoPrendeAExecucao() {
+        respostasDeTeste({Resposta::Nao});
+        QWidget janela;
+        auto ui = std::make_unique<InteracaoQt>(&janela);
+        QSemaphore chamou;
+        Resposta resposta = Resposta::Nao;
+        std::unique_ptr<QThread> t(QThread::create([&] {
+            chamou.release();
+            resposta = ui->mensagem("Fim", "texto", Icone::Exclamacao);
+            ui->mostraPercentual(100);
+            ui->perguntaParar("pare?");
+        }));
+        t->start();
+        chamou.acquire();
+        ui->desliga();
+        while (!t->wait(QDeadlineTimer(20)))
+            QCoreApplication::sendPostedEvents(ui.get());
+        QCOMPARE(resposta, Resposta::Ok);
+        QVERIFY(caixasMostradas().empty());
+        QVERIFY(!ui->janelaProgresso());
+    }
+};
+
+QTEST_MAIN(InteracaoQtTest)
+#include "InteracaoQtTest.moc"
