@@ -158,7 +158,7 @@ int ArquivoDadosBase::preparaSeNecessario(sqlite3_stmt** stmt, const std::string
 }
 
 void ArquivoDadosBase::finalizaComandos() {
-    for (sqlite3_stmt** s : {&iteracao_, &insercao_, &alteracao_, &exclusao_}) {
+    for (sqlite3_stmt** s : {&iteracao_, &insercao_, &alteracao_, &exclusao_, &buscaRowid_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
@@ -433,17 +433,34 @@ int ArquivoDadosBase::busca(int chave) {
         sqlite3_reset(*stmt);
     }
     vinculaChave(*stmt, chave);
-    const int rc = sqlite3_step(*stmt);
+    return leUm(*stmt);
+}
+
+int ArquivoDadosBase::leUm(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
-        rowidCorrente_ = sqlite3_column_int64(*stmt, 0);
+        rowidCorrente_ = sqlite3_column_int64(stmt, 0);
         temCorrente_ = true;
-        leCampos(*stmt);
-        sqlite3_reset(*stmt);
+        leCampos(stmt);
+        sqlite3_reset(stmt);
         return ok();
     }
-    sqlite3_reset(*stmt);
+    sqlite3_reset(stmt);
     if (rc == SQLITE_DONE) return registraStatus(&status_, erro::RegistroNaoEncontrado);
     return falha(rc, "buscando");
+}
+
+int ArquivoDadosBase::buscaRowid(std::int64_t rowid) {
+    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!buscaRowid_) {
+        const int rc =
+            preparaSeNecessario(&buscaRowid_, colunasSelecionadas(esquema_) + " WHERE rowid = ?1");
+        if (rc != SQLITE_OK) return falha(rc, "buscando");
+    } else {
+        sqlite3_reset(buscaRowid_);
+    }
+    sqlite3_bind_int64(buscaRowid_, 1, rowid);
+    return leUm(buscaRowid_);
 }
 
 int ArquivoDadosBase::adiciona() {

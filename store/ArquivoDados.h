@@ -82,6 +82,12 @@ class ArquivoDadosBase {
     // Reads the first record (in physical order) whose components of key `chave` equal those in
     // the buffer; 35 when there is none, the buffer then left as it was.
     int busca(int chave);
+    // Reads the record whose rowid (its place in physical order, as `rowid()` tells it) is
+    // `rowid`; 35 when there is none, the buffer then left as it was.
+    int buscaRowid(std::int64_t rowid);
+    // The rowid of the current record; 0 when there is none.
+    std::int64_t rowid() const { return temCorrente_ ? rowidCorrente_ : 0; }
+
     // Adds the buffer as a new record, keeping every key; 40 when a unique key would repeat.
     int adiciona();
     // Adds the buffer without keeping the keys (they are dropped until `constroi`).
@@ -122,6 +128,8 @@ class ArquivoDadosBase {
     int removeIndices();
     int constroiIndices();
     int iniciaIteracao(const std::string& sql);
+    // Steps a lookup prepared and bound by the caller: its one row becomes the current record.
+    int leUm(sqlite3_stmt* stmt);
     // Commits the open transaction, if any (building keys left for the end of a batch); starts
     // the next one when `reabre`.
     int confirmaTransacao(bool reabre);
@@ -139,6 +147,7 @@ class ArquivoDadosBase {
     sqlite3_stmt* alteracao_ = nullptr;
     sqlite3_stmt* exclusao_ = nullptr;
     std::vector<sqlite3_stmt*> buscas_;
+    sqlite3_stmt* buscaRowid_ = nullptr;
     std::int64_t rowidCorrente_ = 0;
     bool temCorrente_ = false;
     Status status_;

@@ -1,6 +1,6 @@
 // What lives as long as the desktop program: the working directory, the version, the debug
-// switch, the period last chosen, the mill label, the number of the CPF test window and the one
-// printer the reports share.
+// switch, the period last chosen, the mill label, the number of the CPF test window, the field
+// history of the forms and the one printer the reports share.
 //
 // Thread safety: a Sessao belongs to the GUI thread, except `debug`, which any thread may read. A
 // validation run on a worker thread gets copies of the values it needs, never the object.
@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "store/Registros.h"
 #include "store/Tipos.h"
 
 namespace gui {
@@ -38,6 +40,11 @@ class Sessao {
     std::string NOMEUSINA;
     // GLO:CPF, the number of the CPF/CNPJ test window.
     QString CPF;
+
+    // The last record each form saved since the program started (its field history); empty
+    // until the first save.
+    std::optional<store::PAR> historicoUpdateVXDAT900;
+    std::optional<store::EXPCC> historicoUpdateVXDAT9CC;
 
     // "Today" for the defaults of the period; tests set it.
     std::function<store::DiaMesAno()> hoje;

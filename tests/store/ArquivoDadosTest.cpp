@@ -438,3 +438,28 @@ TEST(ArquivoDadosDiscoCheio, RefusedWriteGivesACodeAndLeavesOtherFilesAlone) {
 }
 
 }  // namespace
+
+TEST(ArquivoDadosRowid, RecordIsFoundByItsPlaceAndChangedThere) {
+    apoio::PastaTemporaria pasta;
+    store::ArquivoDados<store::ERR> err(pasta.caminho());
+    ASSERT_EQ(err.abreOuCria(), 0);
+    std::int64_t segundo = 0;
+    for (store::Long n : {10, 20, 30}) {
+        err.reg.NUMERO = n;
+        ASSERT_EQ(err.adiciona(), 0);
+        if (n == 20) segundo = err.rowid();
+    }
+    err.reg = {};
+    ASSERT_EQ(err.buscaRowid(segundo), 0);
+    EXPECT_EQ(err.reg.NUMERO, 20);
+    EXPECT_EQ(err.rowid(), segundo);
+    err.reg.NUMERO = 21;
+    ASSERT_EQ(err.altera(), 0);
+    ASSERT_EQ(err.buscaRowid(segundo), 0);
+    EXPECT_EQ(err.reg.NUMERO, 21);
+
+    err.reg.NUMERO = 99;
+    EXPECT_EQ(err.buscaRowid(segundo + 100), store::erro::RegistroNaoEncontrado);
+    EXPECT_EQ(err.reg.NUMERO, 99);  // left as it was
+    EXPECT_EQ(err.fecha(), 0);
+}
