@@ -37,7 +37,7 @@ Resposta InteracaoSilenciosa::mensagem(std::string_view titulo, std::string_view
         saida_->flush();
     }
     if (respostas) return respostas(caixas_.back());
-    return botoes == Botoes::SimNao ? Resposta::Sim : Resposta::Ok;
+    return respostaPadrao(botoes);
 }
 
 void InteracaoSilenciosa::mostraProcesso(std::string_view nomeProcesso) {

@@ -16,8 +16,24 @@
 namespace contexto {
 
 enum class Icone { Nenhum, Pare, Interrogacao, Exclamacao };
-enum class Botoes { Ok, OkCancelar, SimNao };
+// SimNaoCancelar has Cancelar as its default button (Enter or Escape answer it).
+enum class Botoes { Ok, OkCancelar, SimNao, SimNaoCancelar };
 enum class Resposta { Ok, Cancelar, Sim, Nao };
+
+// The answer a box gives when nobody is there to choose: OK, Sim for a yes/no question, the
+// default Cancelar of SimNaoCancelar.
+inline Resposta respostaPadrao(Botoes botoes) {
+    switch (botoes) {
+        case Botoes::SimNao:
+            return Resposta::Sim;
+        case Botoes::SimNaoCancelar:
+            return Resposta::Cancelar;
+        case Botoes::Ok:
+        case Botoes::OkCancelar:
+            break;
+    }
+    return Resposta::Ok;
+}
 
 class Interacao {
   public:

@@ -55,7 +55,7 @@ contexto::Resposta mostraCaixa(QWidget* pai, std::string_view titulo, std::strin
             teste().respostas.pop_front();
             return r;
         }
-        return botoes == contexto::Botoes::SimNao ? Resposta::Sim : Resposta::Ok;
+        return contexto::respostaPadrao(botoes);
     }
 
     QMessageBox caixa(iconeQt(icone),
@@ -70,9 +70,15 @@ contexto::Resposta mostraCaixa(QWidget* pai, std::string_view titulo, std::strin
             caixa.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
             break;
         case contexto::Botoes::SimNao:
+        case contexto::Botoes::SimNaoCancelar:
             caixa.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             caixa.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
             caixa.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
+            if (botoes == contexto::Botoes::SimNaoCancelar) {
+                caixa.addButton(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+                caixa.setDefaultButton(QMessageBox::Cancel);
+                caixa.setEscapeButton(QMessageBox::Cancel);
+            }
             break;
     }
     switch (caixa.exec()) {

@@ -2,8 +2,8 @@
 // of the system's icons and its buttons.
 //
 // Tests pre-set the answers (`respostasDeTeste`): from then on no box is shown; each one is
-// recorded in `caixasMostradas` and answered from the queue, or with OK (Sim for a yes/no box)
-// once the queue is empty.
+// recorded in `caixasMostradas` and answered from the queue, or with contexto::respostaPadrao once
+// the queue is empty.
 //
 // GUI thread only (the Qt Interacao brings the boxes of a worker thread here).
 #pragma once
