@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "store/SqliteComum.h"
+
 namespace store {
 
 namespace detalhe {
@@ -13,40 +15,8 @@ std::string blobDeBrancos(std::size_t n) {
 }
 }  // namespace detalhe
 
-namespace {
-
-constexpr int esperaOcupadoMs = 10000;
-
-// Larger pages make bulk adds cheaper (fewer page splits and writes); the page size only takes
-// effect on a file that holds nothing yet, and must come before the journal mode.
-constexpr const char* preparoDeArquivoNovo = "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL";
-
-// Process-wide settings, applied once before the first connection: no memory statistics (they
-// take a global mutex on every allocation) and connections without their own mutexes, since each
-// belongs to one thread.
-const bool configurado = [] {
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
-    return true;
-}();
-
-// Deletes a database and the write-ahead log and shared-memory files beside it, stopping at the
-// first that cannot be deleted (a log must never go while its database stays); false then, with
-// the error in *ec.
-bool apagaComArquivosDoDiario(const std::filesystem::path& banco, std::error_code* ec) {
-    for (const char* sufixo : {"", "-wal", "-shm"}) {
-        std::filesystem::remove(banco.string() + sufixo, *ec);
-        if (*ec) return false;
-    }
-    return true;
-}
-
 std::string citado(std::string_view nome) {
     return "\"" + std::string(nome) + "\"";
-}
-
-std::string nomeIndice(const Esquema& e, const Chave& c) {
-    return citado(std::string(e.descritor->prefixo) + "_" + std::string(c.nome));
 }
 
 int codigoDoSqlite(int rc) {
@@ -73,6 +43,36 @@ int codigoDoSqlite(int rc) {
         default:
             return erro::ErroDeEntradaSaida;
     }
+}
+
+namespace {
+
+// Larger pages make bulk adds cheaper (fewer page splits and writes); the page size only takes
+// effect on a file that holds nothing yet, and must come before the journal mode.
+constexpr const char* preparoDeArquivoNovo = "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL";
+
+// Process-wide settings, applied once before the first connection: no memory statistics (they
+// take a global mutex on every allocation) and connections without their own mutexes, since each
+// belongs to one thread.
+const bool configurado = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    return true;
+}();
+
+// Deletes a database and the write-ahead log and shared-memory files beside it, stopping at the
+// first that cannot be deleted (a log must never go while its database stays); false then, with
+// the error in *ec.
+bool apagaComArquivosDoDiario(const std::filesystem::path& banco, std::error_code* ec) {
+    for (const char* sufixo : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(banco.string() + sufixo, *ec);
+        if (*ec) return false;
+    }
+    return true;
+}
+
+std::string nomeIndice(const Esquema& e, const Chave& c) {
+    return citado(std::string(e.descritor->prefixo) + "_" + std::string(c.nome));
 }
 
 class Comando {

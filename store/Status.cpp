@@ -34,6 +34,8 @@ std::string textoDoErro(int codigo) {
             return "Erro de leitura";
         case erro::ErroDeEntradaSaida:
             return "Erro de entrada e saída";
+        case erro::Interrompido:
+            return "Leitura interrompida";
         default:
             return "Erro " + std::to_string(codigo);
     }

@@ -25,6 +25,7 @@ inline constexpr int DiscoCheio = 80;
 inline constexpr int ArquivoInvalido = 88;
 inline constexpr int ErroDeLeitura = 89;
 inline constexpr int ErroDeEntradaSaida = 90;
+inline constexpr int Interrompido = 91;  // a read given up on request
 }  // namespace erro
 
 // The engine's own text for a code ("Chave duplicada" for 40); a code outside the table gets a
