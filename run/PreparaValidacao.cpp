@@ -44,7 +44,8 @@ bool PreparaValidacao::abre() {
     if (v_.QZ == 0) v_.QZ = 1;
 
     const int codigo = LeParametros(v_);
-    if (codigo == store::erro::FimDosRegistros) {
+    semParametros_ = codigo == store::erro::FimDosRegistros;
+    if (semParametros_) {
         v_.ui.mensagem("ERROR", "Vá em Parâmetros e Inclua os Dados",
                        contexto::Icone::Interrogacao);
         return false;

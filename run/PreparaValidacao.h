@@ -49,6 +49,8 @@ class PreparaValidacao {
     // Parâmetros e Inclua os Dados" and false), the mill label, the file-D switch and the
     // clarifier switch.
     bool abre();
+    // After a refused `abre`: whether the parameters file held no record (rather than failing).
+    bool semParametros() const { return semParametros_; }
 
     // The folders, read from and written to the settings.
     std::string PASTADADOS;
@@ -76,6 +78,7 @@ class PreparaValidacao {
     contexto::Validacao& v_;
     store::DiaMesAno hoje_;
     std::string codigoUsina_;  // PAR:CODUSI, two characters as stored
+    bool semParametros_ = false;
 };
 
 }  // namespace run

@@ -16,7 +16,7 @@
 #include "gui/auxiliares/ShowCliente.h"
 #include "gui/auxiliares/WinValidarCPF.h"
 #include "gui/auxiliares/WindowDebugger.h"
-#include "gui/listas/BrowseVXDATERR.h"
+#include "gui/listas/JanelasDeLista.h"
 #include "gui/shell/AreaJanelas.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/LugarJanela.h"
@@ -92,23 +92,23 @@ void JanelaPrincipal::montaMenus() {
     item(debug, QStringLiteral("Arquivo Tipo &A ( Certificado de Pesagem e Análise )"),
          QStringLiteral("acaoArquivoA"),
          QStringLiteral("Consulta da Exportação do Certificado de Pesagem e Análise"),
-         [this] { naoDisponivel(QStringLiteral("BrowseVXDAT90A")); });
+         [this] { abreLista<BrowseVXDAT90A>(); });
     item(debug, QStringLiteral("Arquivo Tipo &B ( Cadastro de Fornecedores e Fundo Agrícola )"),
          QStringLiteral("acaoArquivoB"),
          QStringLiteral("Consulta da Exportação do Cadastro de Fornecedores e Fundo Agrícola"),
-         [this] { naoDisponivel(QStringLiteral("BrowseVXDAT90B")); });
+         [this] { abreLista<BrowseVXDAT90B>(); });
     item(debug, QStringLiteral("Arquivo Tipo &C ( Médias Diárias, Mês e Safra )"),
          QStringLiteral("acaoArquivoC"),
          QStringLiteral("Consulta da Exportação das Médias Diárias, Mês e Safra"),
-         [this] { naoDisponivel(QStringLiteral("BrowseVXDAT90C")); });
+         [this] { abreLista<BrowseVXDAT90C>(); });
     item(debug, QStringLiteral("Arquivo Tipo &D ( Finaceiros Só do Tipo 1 / 2 / 4 )"),
          QStringLiteral("acaoArquivoD"),
          QStringLiteral("Consulta da Exportação do Finaceiros Só do Tipo 1 / 2 / 4 )"),
-         [this] { naoDisponivel(QStringLiteral("BrowseVXDAT90D")); })
+         [this] { abreLista<BrowseVXDAT90D>(); })
         ->setVisible(false);
     item(debug, QStringLiteral("Arquivos Médias Calculadas"),
          QStringLiteral("acaoMediasCalculadas"), {},
-         [this] { naoDisponivel(QStringLiteral("BrowseVXDAT9CC")); });
+         [this] { abreLista<BrowseVXDAT9CC>(); });
     item(debug, QStringLiteral("Validar CPF"), QStringLiteral("acaoValidarCPF"), {},
          [this] { abreValidarCPF(); });
 
@@ -182,12 +182,21 @@ void JanelaPrincipal::naoDisponivel(const QString& janela) {
                 contexto::Icone::Exclamacao);
 }
 
+template <class Lista>
+Lista* JanelaPrincipal::abreLista() {
+    auto* lista = new Lista(sessao_, [this](QWidget* conteudo, const QString& secao) {
+        abreJanela(conteudo, secao);
+    });
+    abreJanela(lista, lista->descricao().guardaLugar ? lista->descricao().nome : QString());
+    return lista;
+}
+
 void JanelaPrincipal::abreParametros() {
-    naoDisponivel(QStringLiteral("BrowseVXDAT900"));
+    abreLista<BrowseVXDAT900>();
 }
 
 void JanelaPrincipal::abreListaErros() {
-    abreJanela(new BrowseVXDATERR(sessao_), QStringLiteral("BrowseVXDATERR"));
+    abreLista<BrowseVXDATERR>();
 }
 
 void JanelaPrincipal::abreListagemFornecedores() {
@@ -195,7 +204,10 @@ void JanelaPrincipal::abreListagemFornecedores() {
 }
 
 void JanelaPrincipal::abreValidacao() {
-    PreparaValidacao_new2* janela = PreparaValidacao_new2::abre(sessao_, this);
+    bool semParametros = false;
+    PreparaValidacao_new2* janela = PreparaValidacao_new2::abre(sessao_, this, &semParametros);
+    // "Vá em Parâmetros e Inclua os Dados": its OK takes the user there.
+    if (semParametros) abreParametros();
     if (!janela) return;
     connect(janela, &PreparaValidacao_new2::pedeListaErros, this, [this] { abreListaErros(); });
     connect(janela, &PreparaValidacao_new2::execucaoTerminada, this, [this] {

@@ -53,6 +53,9 @@ class JanelaPrincipal : public QMainWindow {
   private:
     void montaMenus();
     void montaBotoes();
+    // A list window, its place kept when it keeps one.
+    template <class Lista>
+    Lista* abreLista();
     // A window that a later version of the program brings.
     void naoDisponivel(const QString& janela);
     void mostraDebug();

@@ -29,14 +29,18 @@ int anoMaximo(const store::DiaMesAno& hoje) {
     return std::max(hoje.ano + 1, 2014);
 }
 
-PreparaValidacao_new2* PreparaValidacao_new2::abre(Sessao& sessao, QWidget* pai) {
+PreparaValidacao_new2* PreparaValidacao_new2::abre(Sessao& sessao, QWidget* pai,
+                                                   bool* semParametros) {
     InteracaoQt interacao(pai);
     contexto::Validacao v(sessao.pastaTrabalho, interacao);
     v.ANO = sessao.ANO;
     v.MES = sessao.MES;
     v.QZ = sessao.QZ;
     run::PreparaValidacao prepara(v, sessao.hoje());
-    if (!prepara.abre()) return nullptr;
+    if (!prepara.abre()) {
+        if (semParametros) *semParametros = prepara.semParametros();
+        return nullptr;
+    }
     sessao.ANO = v.ANO;
     sessao.MES = v.MES;
     sessao.QZ = v.QZ;

@@ -26,8 +26,9 @@ class PreparaValidacao_new2 : public QWidget {
     Q_OBJECT
   public:
     // The window, or nullptr when the parameters file holds no record (after the box that says
-    // so) or cannot be read.
-    static PreparaValidacao_new2* abre(Sessao& sessao, QWidget* pai = nullptr);
+    // so, and with `semParametros` set) or cannot be read.
+    static PreparaValidacao_new2* abre(Sessao& sessao, QWidget* pai = nullptr,
+                                       bool* semParametros = nullptr);
     ~PreparaValidacao_new2() override;
 
     bool emAndamento() const;

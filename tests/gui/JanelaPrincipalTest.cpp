@@ -21,6 +21,7 @@
 #include "gui/auxiliares/ShowCliente.h"
 #include "gui/auxiliares/WinValidarCPF.h"
 #include "gui/auxiliares/WindowDebugger.h"
+#include "gui/listas/JanelasDeLista.h"
 #include "gui/shell/Aplicacao.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
@@ -164,13 +165,14 @@ class JanelaPrincipalTest : public QObject {
         QVERIFY(botao("botaoParametros")->x() < botao("botaoErros")->x());
         QVERIFY(botao("botaoErros")->x() < botao("botaoImpressora")->x());
 
-        // The windows that are not built yet say so instead of doing nothing.
-        for (const char* nome : {"botaoParametros", "botaoImpressora"}) {
-            respostasDeTeste();
-            botao(nome)->click();
-            QCOMPARE(caixasMostradas().size(), std::size_t{1});
-            QVERIFY(QString::fromStdString(caixasMostradas()[0].texto).contains("disponível"));
-        }
+        // The report that is not built yet says so instead of doing nothing.
+        botao("botaoImpressora")->click();
+        QCOMPARE(caixasMostradas().size(), std::size_t{1});
+        QVERIFY(QString::fromStdString(caixasMostradas()[0].texto).contains("disponível"));
+        botao("botaoParametros")->click();
+        QCOMPARE(abertas<BrowseVXDAT900>(), 1);
+        botao("botaoErros")->click();
+        QCOMPARE(abertas<BrowseVXDATERR>(), 1);
         botao("botaoSairDoSistema")->click();
         QVERIFY(!programa->principal->isVisible());
     }

@@ -4,6 +4,7 @@
 //
 // Works in a temporary working directory with the example mill and fortnight; the boxes a window
 // would show are answered at once and not drawn.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -18,8 +19,10 @@
 
 #include "ApoioGui.h"
 #include "gui/auxiliares/ShowCliente.h"
+#include "gui/formularios/UpdateVXDAT900.h"
+#include "gui/formularios/UpdateVXDAT9CC.h"
 #include "gui/interacao/JanelaProgresso.h"
-#include "gui/listas/BrowseVXDATERR.h"
+#include "gui/listas/JanelasDeLista.h"
 #include "gui/shell/AreaJanelas.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
@@ -124,6 +127,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     gravaSubjanela(ultima<BrowseVXDATERR>(principal), "erros");
+
+    // The list windows over what the run imported, and the two forms.
+    principal.findChild<QAction*>(QStringLiteral("acaoArquivoA"))->trigger();
+    gravaSubjanela(ultima<BrowseVXDAT90A>(principal), "lista-a");
+    principal.findChild<QAction*>(QStringLiteral("acaoArquivoB"))->trigger();
+    gravaSubjanela(ultima<BrowseVXDAT90B>(principal), "lista-b");
+    principal.findChild<QAction*>(QStringLiteral("acaoArquivoC"))->trigger();
+    gravaSubjanela(ultima<BrowseVXDAT90C>(principal), "lista-c");
+    principal.findChild<QAction*>(QStringLiteral("acaoArquivoD"))->trigger();
+    gravaSubjanela(ultima<BrowseVXDAT90D>(principal), "lista-d");
+    principal.findChild<QAction*>(QStringLiteral("acaoMediasCalculadas"))->trigger();
+    auto* imagem = ultima<BrowseVXDAT9CC>(principal);
+    gravaSubjanela(imagem, "lista-imagem");
+    imagem->findChild<QPushButton*>(QStringLiteral("botaoAlterar"))->click();
+    gravaSubjanela(ultima<UpdateVXDAT9CC>(principal), "formulario-imagem");
+    principal.abreParametros();
+    auto* parametros = ultima<BrowseVXDAT900>(principal);
+    gravaSubjanela(parametros, "parametros");
+    parametros->findChild<QPushButton*>(QStringLiteral("botaoAlterar"))->click();
+    gravaSubjanela(ultima<UpdateVXDAT900>(principal), "formulario-parametros");
 
     principal.abreValidarCPF();
     gravaSubjanela(ultima<QWidget>(principal), "cpf");

@@ -16,7 +16,8 @@
 
 #include "ApoioGui.h"
 #include "gui/interacao/JanelaProgresso.h"
-#include "gui/listas/BrowseVXDATERR.h"
+#include "gui/listas/JanelasDeLista.h"
+#include "gui/listas/ModeloLista.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
 #include "gui/shell/Sessao.h"
@@ -87,6 +88,8 @@ class ValidacaoTest : public QObject {
         abrePrograma(false);
         programa->principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
         QVERIFY(apoio_gui::janelasAbertas<PreparaValidacao_new2>(*programa->principal).isEmpty());
+        // Its OK leads where the data go in.
+        QCOMPARE(apoio_gui::janelasAbertas<BrowseVXDAT900>(*programa->principal).size(), 1);
         QCOMPARE(caixasMostradas().size(), std::size_t{1});
         const contexto::Caixa& c = caixasMostradas()[0];
         QCOMPARE(c.titulo, std::string("ERROR"));
@@ -230,11 +233,11 @@ class ValidacaoTest : public QObject {
         QCOMPARE(c.icone, contexto::Icone::Pare);
         QVERIFY(!fs::exists(programa->pasta.destino / "0720321.ZIP"));
         QTRY_COMPARE(apoio_gui::janelasAbertas<BrowseVXDATERR>(*programa->principal).size(), 1);
-        const ModeloErros& erros =
+        const ModeloLista& erros =
             apoio_gui::janelasAbertas<BrowseVXDATERR>(*programa->principal)[0]->modelo();
         bool achou = false;
         for (int i = 0; i < erros.rowCount(); ++i)
-            achou = achou || erros.data(erros.index(i, 1)).toString().contains("UF inválido");
+            achou = achou || erros.data(erros.index(i, 2)).toString().contains("UF inválido");
         QVERIFY(achou);
     }
 

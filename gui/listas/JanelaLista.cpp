@@ -1,0 +1,343 @@
+#include "gui/listas/JanelaLista.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "gui/listas/ModeloLista.h"
+#include "gui/listas/TabelaLista.h"
+#include "gui/shell/Caixas.h"
+#include "gui/shell/Janelas.h"
+#include "gui/shell/Sessao.h"
+#include "gui/shell/Unidades.h"
+
+namespace gui {
+
+struct JanelaLista::Soma {
+    Soma(std::filesystem::path pasta, store::DefinicaoConsulta def, std::vector<std::string> s)
+        : consulta(std::move(pasta), std::move(def), std::move(s)) {}
+    store::SomaConsulta consulta;
+    std::vector<std::int64_t> resultado;
+    int rc = 0;
+};
+
+namespace {
+
+QString oitoDigitos(qlonglong n) {
+    return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela abreJanela,
+                         QWidget* pai)
+    : QWidget(pai),
+      sessao_(sessao),
+      abreJanela_(std::move(abreJanela)),
+      descricao_(std::move(descricao)),
+      modelo_(new ModeloLista(sessao.pastaTrabalho, descricao_, this)),
+      tabela_(new TabelaLista(this)),
+      botoes_(new QHBoxLayout),
+      sair_(new QPushButton(descricao_.textoSair, this)) {
+    setObjectName(descricao_.nome);
+    setWindowTitle(descricao_.titulo);
+    auto* layout = new QVBoxLayout(this);
+
+    if (descricao_.ordens.size() > 1) {
+        abas_ = new QTabBar(this);
+        abas_->setObjectName(QStringLiteral("abasOrdem"));
+        for (const OrdemLista& o : descricao_.ordens)
+            abas_->addTab(o.aba);
+        connect(abas_, &QTabBar::currentChanged, this, [this] { releia(); });
+        layout->addWidget(abas_);
+    }
+
+    tabela_->setObjectName(QStringLiteral("lista"));
+    tabela_->setToolTip(descricao_.dicaLista);
+    tabela_->setModel(modelo_);
+    QStringList grupos;
+    int fixas = 0;
+    for (std::size_t c = 0; c < descricao_.colunas.size(); ++c) {
+        const ColunaLista& coluna = descricao_.colunas[c];
+        grupos << coluna.grupo;
+        if (coluna.fixa) fixas = static_cast<int>(c) + 1;
+        const int col = static_cast<int>(c);
+        if (coluna.largura == 0)
+            tabela_->setColumnHidden(col, true);
+        else
+            tabela_->setColumnWidth(col, std::max(emPixels(coluna.largura, 0, font()).width(),
+                                                  fontMetrics().averageCharWidth() * 2));
+    }
+    tabela_->horizontalHeader()->setStretchLastSection(true);
+    tabela_->configura(fixas, grupos);
+    tabela_->installEventFilter(this);
+    connect(tabela_, &QAbstractItemView::doubleClicked, this, [this] {
+        if (alterar_ && alterar_->isEnabled()) alterar_->click();
+    });
+    layout->addWidget(tabela_, 1);
+
+    if (!descricao_.filtro.empty() || !descricao_.totais.empty()) {
+        auto* barra = new QHBoxLayout;
+        if (!descricao_.filtro.empty()) montaFiltro(barra);
+        barra->addStretch();
+        for (const TotalLista& t : descricao_.totais) {
+            auto* coluna = new QVBoxLayout;
+            auto* rotulo = new QLabel(t.rotulo, this);
+            auto* valor = new QLabel(this);
+            valor->setObjectName(QStringLiteral("total") + QString::number(totais_.size()));
+            valor->setFrameShape(QFrame::StyledPanel);
+            valor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            valor->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) *
+                                   (t.formato.largura + 1));
+            rotulo->setBuddy(valor);
+            coluna->addWidget(rotulo);
+            coluna->addWidget(valor);
+            barra->addLayout(coluna);
+            totais_.push_back(valor);
+        }
+        layout->addLayout(barra);
+    }
+
+    sair_->setObjectName(QStringLiteral("botaoSair"));
+    sair_->setToolTip(descricao_.dicaSair);
+    connect(sair_, &QPushButton::clicked, this, [this] { fechaJanela(this); });
+    botoes_->addStretch();
+    botoes_->addWidget(sair_);
+    layout->addLayout(botoes_);
+
+    aplicados_.resize(descricao_.filtro.size());
+    for (std::size_t i = 0; i < descricao_.filtro.size(); ++i)
+        aplicados_[i] = descricao_.filtro[i].tipo == ControleFiltro::Tipo::Texto
+                            ? QVariant(QString())
+                            : QVariant(0);
+    releia();
+}
+
+JanelaLista::~JanelaLista() {
+    // A pass under way is given up; its thread is waited for, never left running.
+    if (soma_) soma_->consulta.interrompe();
+    for (QThread* t : findChildren<QThread*>())
+        t->wait();
+}
+
+void JanelaLista::montaFiltro(QHBoxLayout* barra) {
+    for (const ControleFiltro& c : descricao_.filtro) {
+        QWidget* controle = nullptr;
+        switch (c.tipo) {
+            case ControleFiltro::Tipo::Codigo: {
+                auto* e = new QLineEdit(oitoDigitos(0), this);
+                e->setValidator(new QIntValidator(0, 99999999, e));
+                e->setMaxLength(8);
+                e->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000")) +
+                                   16);
+                connect(e, &QLineEdit::editingFinished, e,
+                        [e] { e->setText(oitoDigitos(e->text().toLongLong())); });
+                controle = e;
+                break;
+            }
+            case ControleFiltro::Tipo::Lista: {
+                auto* l = new QComboBox(this);
+                l->addItems(c.opcoes);
+                controle = l;
+                break;
+            }
+            case ControleFiltro::Tipo::Opcoes: {
+                auto* g = new QGroupBox(c.rotulo, this);
+                auto* linha = new QHBoxLayout(g);
+                auto* grupo = new QButtonGroup(g);
+                for (int i = 0; i < c.opcoes.size(); ++i) {
+                    auto* r = new QRadioButton(c.opcoes[i], g);
+                    r->setChecked(i == 0);
+                    grupo->addButton(r, i);
+                    linha->addWidget(r);
+                }
+                if (c.aplicaAoMudar)
+                    connect(grupo, &QButtonGroup::idClicked, this, [this] { aplicaFiltro(); });
+                controle = g;
+                break;
+            }
+            case ControleFiltro::Tipo::Texto: {
+                auto* e = new QLineEdit(this);
+                e->setMaxLength(c.caracteres);
+                e->setMaximumWidth(fontMetrics().averageCharWidth() * (c.caracteres + 2));
+                controle = e;
+                break;
+            }
+        }
+        controle->setObjectName(QStringLiteral("filtro") +
+                                QString::number(controlesFiltro_.size()));
+        controle->setToolTip(c.dica);
+        if (c.tipo != ControleFiltro::Tipo::Opcoes) {
+            auto* rotulo = new QLabel(c.rotulo, this);
+            rotulo->setBuddy(controle);
+            barra->addWidget(rotulo);
+        }
+        barra->addWidget(controle);
+        controlesFiltro_.push_back(controle);
+    }
+    auto* aplicar = new QToolButton(this);
+    aplicar->setObjectName(QStringLiteral("botaoFiltro"));
+    aplicar->setIcon(QIcon(QStringLiteral(":/recursos/filtro.svg")));
+    aplicar->setIconSize(QSize(20, 20));
+    aplicar->setToolTip(descricao_.dicaAplicar);
+    aplicar->setAccessibleName(QStringLiteral("Aplicar filtro"));
+    connect(aplicar, &QToolButton::clicked, this, [this] { aplicaFiltro(); });
+    barra->addWidget(aplicar);
+}
+
+void JanelaLista::aplicaFiltro() {
+    for (std::size_t i = 0; i < controlesFiltro_.size(); ++i) {
+        QWidget* c = controlesFiltro_[i];
+        switch (descricao_.filtro[i].tipo) {
+            case ControleFiltro::Tipo::Codigo:
+                aplicados_[i] = static_cast<QLineEdit*>(c)->text().toLongLong();
+                break;
+            case ControleFiltro::Tipo::Lista:
+                aplicados_[i] = static_cast<QComboBox*>(c)->currentIndex();
+                break;
+            case ControleFiltro::Tipo::Opcoes:
+                aplicados_[i] = c->findChild<QButtonGroup*>()->checkedId();
+                break;
+            case ControleFiltro::Tipo::Texto:
+                aplicados_[i] = static_cast<QLineEdit*>(c)->text();
+                break;
+        }
+    }
+    releia();
+}
+
+void JanelaLista::releia() {
+    std::string filtro;
+    std::vector<store::Valor> parametros;
+    if (descricao_.condicao) descricao_.condicao(aplicados_, &filtro, &parametros);
+    const int ordem = abas_ ? abas_->currentIndex() : 0;
+    if (modelo_->le(ordem, filtro, parametros) != 0) mostraFalha();
+    if (modelo_->rowCount() > 0) selecionaLinha(0);
+    if (!descricao_.totais.empty()) somaTotais(filtro, parametros);
+}
+
+void JanelaLista::mostraFalha() {
+    const store::Status s = modelo_->status();
+    mostraCaixa(this, "Erro grave",
+                std::string(descricao_.esquema->descritor->nomeArquivo) + "|Erro: " + s.texto +
+                    "|" + std::to_string(s.codigo),
+                contexto::Icone::Pare);
+}
+
+void JanelaLista::somaTotais(const std::string& filtro,
+                             const std::vector<store::Valor>& parametros) {
+    if (soma_) soma_->consulta.interrompe();
+    store::DefinicaoConsulta def;
+    def.principal = descricao_.esquema;
+    def.comNomesDeB = descricao_.comNomesDeB;
+    def.filtro = filtro;
+    def.parametros = parametros;
+    std::vector<std::string> somas;
+    for (const TotalLista& t : descricao_.totais)
+        if (!t.soma.empty()) somas.push_back(t.soma);
+    auto soma = std::make_shared<Soma>(sessao_.pastaTrabalho, std::move(def), std::move(somas));
+    soma_ = soma;
+    setCursor(Qt::BusyCursor);
+    QThread* t = QThread::create([soma] { soma->rc = soma->consulta.calcula(&soma->resultado); });
+    t->setParent(this);
+    connect(t, &QThread::finished, this, [this, t, soma] {
+        t->deleteLater();
+        if (soma != soma_) return;  // a newer pass replaced it
+        soma_.reset();
+        unsetCursor();
+        // A read failure keeps the totals shown before.
+        if (soma->rc == 0) {
+            std::size_t proxima = 1;
+            for (std::size_t i = 0; i < descricao_.totais.size(); ++i) {
+                const TotalLista& total = descricao_.totais[i];
+                const std::int64_t v =
+                    total.soma.empty() ? soma->resultado[0] : soma->resultado[proxima++];
+                totais_[i]->setText(QString::fromStdString(
+                    reports::formataNumero(total.formato, {v, total.escala})));
+            }
+        }
+        emit totaisCalculados();
+    });
+    t->start();
+}
+
+bool JanelaLista::somando() const {
+    return soma_ != nullptr;
+}
+
+QStringList JanelaLista::totais() const {
+    QStringList r;
+    for (const QLabel* l : totais_)
+        r << l->text();
+    return r;
+}
+
+int JanelaLista::linhaAtual() const {
+    const QModelIndex i = tabela_->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void JanelaLista::selecionaLinha(int linha) {
+    if (linha < 0 || linha >= modelo_->rowCount()) return;
+    int coluna = 0;
+    while (coluna < modelo_->columnCount() && tabela_->isColumnHidden(coluna))
+        ++coluna;
+    tabela_->setCurrentIndex(modelo_->index(linha, coluna));
+}
+
+QPushButton* JanelaLista::adicionaBotao(const QString& texto, const QString& dica) {
+    auto* b = new QPushButton(texto, this);
+    b->setToolTip(dica);
+    botoes_->insertWidget(botoes_->count() - 1, b);
+    return b;
+}
+
+void JanelaLista::defineBotoesDeTeclas(QAbstractButton* incluir, QAbstractButton* excluir,
+                                       QAbstractButton* alterar) {
+    incluir_ = incluir;
+    excluir_ = excluir;
+    alterar_ = alterar;
+}
+
+bool JanelaLista::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto != tabela_ || evento->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(objeto, evento);
+    const auto* tecla = static_cast<QKeyEvent*>(evento);
+    auto pressiona = [](QAbstractButton* b) {
+        if (b && b->isEnabled()) b->click();
+        return b != nullptr;
+    };
+    const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+    if (tecla->key() == Qt::Key_Insert) return pressiona(incluir_);
+    if (tecla->key() == Qt::Key_Delete) return pressiona(excluir_);
+    if (enter && (tecla->modifiers() & Qt::ControlModifier)) return pressiona(alterar_);
+
+    const OrdemLista& ordem =
+        descricao_.ordens[static_cast<std::size_t>(abas_ ? abas_->currentIndex() : 0)];
+    const QString texto = tecla->text();
+    if (ordem.localiza && texto.size() == 1 && texto[0].isDigit()) {
+        const int linha = modelo_->localiza(texto[0].digitValue());
+        if (linha >= 0) selecionaLinha(std::min(linha, modelo_->rowCount() - 1));
+        return true;
+    }
+    return false;
+}
+
+QSize JanelaLista::sizeHint() const {
+    return emPixels(descricao_.tamanho.width(), descricao_.tamanho.height(), font());
+}
+
+}  // namespace gui

@@ -1,0 +1,96 @@
+// The list window of the program: one data file shown through its description (columns, sort
+// orders as tabs, filter bar, totals), with quick locate, the keys of its buttons and a totals
+// pass on a worker thread. The seven list windows are this window over seven descriptions;
+// those with actions add their buttons.
+//
+// GUI thread. The window reads its file when it opens and whenever it is read again; it never
+// holds a file open for writing.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "gui/listas/DescricaoLista.h"
+
+class QAbstractButton;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTabBar;
+class QThread;
+
+namespace gui {
+
+class ModeloLista;
+class Sessao;
+class TabelaLista;
+
+// Opens a window of the program (a form, a report) beside the others: its content and the
+// settings section that keeps its place (empty: none).
+using AbreJanela = std::function<void(QWidget* conteudo, const QString& secaoLugar)>;
+
+class JanelaLista : public QWidget {
+    Q_OBJECT
+  public:
+    JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela abreJanela,
+                QWidget* pai = nullptr);
+    ~JanelaLista() override;
+
+    const DescricaoLista& descricao() const { return descricao_; }
+    ModeloLista& modelo() const { return *modelo_; }
+    TabelaLista* tabela() const { return tabela_; }
+    // The totals as shown, in the order of the description.
+    QStringList totais() const;
+    bool somando() const;
+
+    // Reads the list again from the start of the current order with the applied filter, and
+    // runs the totals pass.
+    void releia();
+    // Takes over the values typed into the filter bar, then reads the list again.
+    void aplicaFiltro();
+    // The highlighted row, -1 when none.
+    int linhaAtual() const;
+    void selecionaLinha(int linha);
+
+    QSize sizeHint() const override;
+
+  signals:
+    // A totals pass ended and its values are shown (or, after a read failure, kept).
+    void totaisCalculados();
+
+  protected:
+    // For the windows with actions: a button in the row at the bottom, left of "&Sair".
+    QPushButton* adicionaBotao(const QString& texto, const QString& dica);
+    // Ins, Del and Ctrl+Enter or a double click press these, when set.
+    void defineBotoesDeTeclas(QAbstractButton* incluir, QAbstractButton* excluir,
+                              QAbstractButton* alterar);
+    Sessao& sessao_;
+    AbreJanela abreJanela_;
+
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+  private:
+    void montaFiltro(QHBoxLayout* barra);
+    void somaTotais(const std::string& filtro, const std::vector<store::Valor>& parametros);
+    void mostraFalha();
+
+    DescricaoLista descricao_;
+    ModeloLista* modelo_;
+    TabelaLista* tabela_;
+    QTabBar* abas_ = nullptr;
+    std::vector<QWidget*> controlesFiltro_;
+    ValoresFiltro aplicados_;
+    std::vector<QLabel*> totais_;
+    QHBoxLayout* botoes_;
+    QPushButton* sair_;
+    QAbstractButton* incluir_ = nullptr;
+    QAbstractButton* excluir_ = nullptr;
+    QAbstractButton* alterar_ = nullptr;
+    struct Soma;
+    std::shared_ptr<Soma> soma_;  // the pass under way, shared with its thread
+    QThread* threadSoma_ = nullptr;
+};
+
+}  // namespace gui

@@ -1,0 +1,361 @@
+// The list windows over small files written for each test: their columns and cells as the user
+// reads them, the filters and totals, tab changes, quick locate, the keys of their buttons, the
+// parameters list's insert rule and delete, the look at a finding's line, and a list open while
+// a run re-creates its file.
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "ApoioGui.h"
+#include "gui/listas/JanelasDeLista.h"
+#include "gui/listas/ModeloLista.h"
+#include "gui/listas/TabelaLista.h"
+#include "gui/shell/Caixas.h"
+#include "gui/shell/Sessao.h"
+#include "store/ArquivoDados.h"
+#include "store/Codificacao.h"
+
+using namespace gui;
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class R>
+void grava(const fs::path& pasta, const std::vector<R>& registros) {
+    store::ArquivoDados<R> f(pasta);
+    QCOMPARE(f.cria(), 0);
+    QCOMPARE(f.abre(), 0);
+    for (const R& r : registros) {
+        f.reg = r;
+        QCOMPARE(f.adiciona(), 0);
+    }
+    QCOMPARE(f.fecha(), 0);
+}
+
+store::EXPA carga(store::Long linha, store::Long ncert, store::Long codfun, store::Long peso,
+                  double brix) {
+    store::EXPA a;
+    a.LINHA = linha;
+    a.NCERT = ncert;
+    a.CODFUN = codfun;
+    a.PESOLIQ = peso;
+    a.BRIX = brix;
+    a.LSAC = 80.5;
+    a.TEMP = 7;
+    a.PBU = 140.25;
+    a.PLACA = "ABC1234";
+    a.DATAP1 = store::dataDe(5, 3, 2021);
+    a.CLARIFICANTE = "S";
+    return a;
+}
+
+store::EXPB fornecedor(store::Long linha, store::Long codfun, const char* nome, const char* cpf) {
+    store::EXPB b;
+    b.LINHA = linha;
+    b.CODFUN = codfun;
+    b.NOMEFOR = store::utf8ParaLatin1(nome);
+    b.NOMEFUN = "FAZENDA";
+    b.CPF_CNPJ = cpf;
+    b.UF = "SP";
+    return b;
+}
+
+template <class R>
+R media(store::Long codfun, char tipo, int dia, std::int64_t tonfor, std::int64_t tonana) {
+    R c;
+    c.CODFUN = codfun;
+    c.TIPO = std::string(1, tipo);
+    c.DATA = store::dataDe(dia, 3, 2021);
+    c.TONFOR = decltype(c.TONFOR)::deUnidades(tonfor);
+    c.TONANA = decltype(c.TONANA)::deUnidades(tonana);
+    c.CARFOR = 12;
+    c.CARANA = 10;
+    c.BRIX = 18.25;
+    c.PC = 14.12345;
+    return c;
+}
+
+QStringList linhaDaLista(const JanelaLista& j, int linha) {
+    QStringList r;
+    for (int c = 0; c < j.modelo().columnCount(); ++c)
+        r << j.modelo().data(j.modelo().index(linha, c)).toString();
+    return r;
+}
+
+QStringList cabecalhos(const JanelaLista& j) {
+    QStringList r;
+    for (int c = 0; c < j.modelo().columnCount(); ++c)
+        r << j.modelo().headerData(c, Qt::Horizontal).toString();
+    return r;
+}
+
+}  // namespace
+
+class ListasTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<apoio_gui::PastaExemplo> pasta;
+    std::unique_ptr<Sessao> sessao;
+    std::vector<std::pair<QWidget*, QString>> abertas;  // what the windows asked to open
+
+    AbreJanela abre() {
+        return [this](QWidget* w, const QString& secao) {
+            abertas.emplace_back(w, secao);
+            w->show();
+        };
+    }
+
+    template <class Lista>
+    std::unique_ptr<Lista> abreLista() {
+        auto j = std::make_unique<Lista>(*sessao, abre());
+        j->show();
+        if (j->somando()) QSignalSpy(j.get(), &JanelaLista::totaisCalculados).wait(10000);
+        return j;
+    }
+
+    static void esperaTotais(JanelaLista& j) { QTRY_VERIFY_WITH_TIMEOUT(!j.somando(), 10000); }
+
+    void gravaArquivos() {
+        const fs::path& t = pasta->trabalho;
+        grava<store::EXPA>(t, {carga(1234, 1234, 10, 12345, 18.25), carga(2, 7, 20, 1000, 0),
+                               carga(3, 99999999, 30, 500, 19.5), carga(4, 50, 10, 700, 0)});
+        grava<store::EXPB>(t, {fornecedor(1, 10, "JOSÉ DA SILVA", "  53007042615 "),
+                               fornecedor(2, 20, "MARIA", "46236503168")});
+        grava<store::EXPC>(t, {media<store::EXPC>(10, '1', 16, 1234567890, 1000000),
+                               media<store::EXPC>(10, '2', 31, 5000, 4000),
+                               media<store::EXPC>(30, '2', 31, 7000, 0)});
+        grava<store::EXPCC>(t, {media<store::EXPCC>(10, '1', 16, 111000, 111000),
+                                media<store::EXPCC>(10, '2', 31, 2500500, 2000250),
+                                media<store::EXPCC>(10, '3', 31, 999000, 999000),
+                                media<store::EXPCC>(20, '2', 31, 1000, 500)});
+        store::ERR e1, e2, e3;
+        e1.NUMERO = 1;
+        e1.TIPODEERRO = "USINA EXEMPLO (07), VALIDANDO ARQUIVOS";
+        e2.NUMERO = 2;
+        e2.TIPODEERRO = store::utf8ParaLatin1("(B):L-00002 =UF inválido");
+        e3.NUMERO = 3;
+        e3.TIPODEERRO = "(C):L-00000030 =Sem Média Quinzenal";
+        grava<store::ERR>(t, {e1, e2, e3});
+        apoio::escreveArquivo(t / "0720321B.TXT", "linha um\r\nlinha dois\r\n");
+    }
+
+  private slots:
+    void init() {
+        respostasDeTeste();
+        abertas.clear();
+        pasta = std::make_unique<apoio_gui::PastaExemplo>();
+        sessao = std::make_unique<Sessao>(pasta->trabalho);
+        gravaArquivos();
+    }
+    void cleanup() {
+        sessao.reset();
+        pasta.reset();
+    }
+
+    void colunasECelulasDeCadaJanela() {
+        auto a = abreLista<BrowseVXDAT90A>();
+        QCOMPARE(a->windowTitle(),
+                 QStringLiteral("Dados do Arquivo A ( Certificado de Pesagem e Análise )"));
+        QCOMPARE(
+            cabecalhos(*a),
+            (QStringList{"LINHA", "Nº de Cert.", "Código", "Nome do Fornecedor", "Fundo Agrícola",
+                         "Placa", "Data", "Peso Liq.", "Brix", "L Sac", "Temp", "PBU", "Clarif"}));
+        // First tab: by certificate. The code 30 has no supplier in B: blank names.
+        QCOMPARE(linhaDaLista(*a, 0),
+                 (QStringList{"2", "00000007", "00000020", "MARIA", "FAZENDA", "ABC1234",
+                              "5/3/2021", "1.000", "0.00", "80.50", "7", "140.3", "S"}));
+        QCOMPARE(linhaDaLista(*a, 2).mid(0, 5),
+                 (QStringList{"1 234", "00001234", "00000010", "JOSÉ DA SILVA", "FAZENDA"}));
+        QCOMPARE(linhaDaLista(*a, 3).mid(1, 4), (QStringList{"99999999", "00000030", "", ""}));
+        QCOMPARE(a->tabela()->toolTip(), QStringLiteral("Visualizando tabela de registros"));
+        QCOMPARE(a->totais(), (QStringList{"14.545", "12.845", "4"}));
+        QAbstractItemModelTester tester(&a->modelo(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        auto c = abreLista<BrowseVXDAT90C>();
+        QCOMPARE(linhaDaLista(*c, 0).mid(0, 10),
+                 (QStringList{"0", "00000010", "JOSÉ DA SILVA", "FAZENDA", "1", "16/03/21",
+                              "1,234,567.890", "1,000.000", "12", "10"}));
+        QCOMPARE(linhaDaLista(*c, 0).mid(10, 7),
+                 (QStringList{"18.25", "0.00", "0.00", "0.00", "14.1235", "0.0000", "0.0000"}));
+        QCOMPARE(c->totais(), (QStringList{"3", "1.234.579,890", "1.004,000"}));
+
+        auto cc = abreLista<BrowseVXDAT9CC>();
+        QCOMPARE(cc->windowTitle(), QStringLiteral("Total da QZ Calculado"));
+        QCOMPARE(linhaDaLista(*cc, 1),
+                 (QStringList{"00000010", "2", "31/03/21", "2.500,500", "2.000,250", "12", "10"}));
+        // Only the fortnight records add up: the day and harvest ones would count the cane again.
+        QCOMPARE(cc->totais(), (QStringList{"2.501,500", "2.000,750"}));
+
+        auto b = abreLista<BrowseVXDAT90B>();
+        QCOMPARE(linhaDaLista(*b, 0).mid(0, 6),
+                 (QStringList{"1", "00000010", "JOSÉ DA SILVA", "FAZENDA", "  53007042615", "SP"}));
+        QCOMPARE(b->totais(), QStringList{"2"});
+
+        auto err = abreLista<BrowseVXDATERR>();
+        QCOMPARE(cabecalhos(*err), (QStringList{"Numero", "Linha", "Descrição do Erro"}));
+        QVERIFY(err->tabela()->isColumnHidden(1));
+        QCOMPARE(linhaDaLista(*err, 1), (QStringList{"2", "0", "(B):L-00002 =UF inválido"}));
+
+        auto d = abreLista<BrowseVXDAT90D>();
+        QCOMPARE(d->modelo().rowCount(), 0);  // never filled by a run: an empty list
+        QCOMPARE(d->modelo().columnCount(), 31);
+    }
+
+    void filtroETotaisDoArquivoA() {
+        auto a = abreLista<BrowseVXDAT90A>();
+        auto* codigo = a->findChild<QLineEdit*>(QStringLiteral("filtro0"));
+        auto* analisada = a->findChild<QComboBox*>(QStringLiteral("filtro1"));
+        QCOMPARE(codigo->toolTip(), QStringLiteral("Código de Identificação do Fundo Agrícola"));
+        QCOMPARE(codigo->text(), QStringLiteral("00000000"));
+
+        // Typed but not applied: nothing changes.
+        codigo->setText(QStringLiteral("10"));
+        QCOMPARE(a->modelo().rowCount(), 4);
+        QCOMPARE(a->totais()[2], QStringLiteral("4"));
+
+        struct Caso {
+            const char* codigo;
+            int analisada;
+            int linhas;
+            QStringList totais;
+        };
+        const Caso casos[] = {
+            {"10", 0, 2, {"13.045", "12.345", "2"}},
+            {"0", 2, 2, {"1.700", "0", "2"}},  // "Não": only Brix 0, nothing analysed
+            {"0", 1, 2, {"12.845", "12.845", "2"}},
+            {"55", 0, 0, {"0", "0", "0"}},
+            {"0", 0, 4, {"14.545", "12.845", "4"}},
+        };
+        for (const Caso& c : casos) {
+            codigo->setText(QString::fromLatin1(c.codigo));
+            analisada->setCurrentIndex(c.analisada);
+            a->findChild<QToolButton*>(QStringLiteral("botaoFiltro"))->click();
+            esperaTotais(*a);
+            QCOMPARE(a->modelo().rowCount(), c.linhas);
+            QCOMPARE(a->totais(), c.totais);
+        }
+
+        // A change of tab reads in the new order, keeping the filter as applied.
+        codigo->setText(QStringLiteral("10"));
+        a->findChild<QToolButton*>(QStringLiteral("botaoFiltro"))->click();
+        esperaTotais(*a);
+        auto* abas = a->findChild<QTabBar*>(QStringLiteral("abasOrdem"));
+        QCOMPARE(abas->tabText(0), QStringLiteral("Por Certi&ficado"));
+        abas->setCurrentIndex(2);
+        esperaTotais(*a);
+        QCOMPARE(a->modelo().rowCount(), 2);
+        QCOMPARE(linhaDaLista(*a, 0)[0], QStringLiteral("4"));
+        QCOMPARE(linhaDaLista(*a, 1)[0], QStringLiteral("1 234"));
+    }
+
+    void filtroDoArquivoC() {
+        auto c = abreLista<BrowseVXDAT90C>();
+        auto* cnpj = c->findChild<QLineEdit*>(QStringLiteral("filtro2"));
+        struct Caso {
+            const char* numero;
+            int linhas;
+        };
+        // Blanks around the number on either side do not count; a partial number matches
+        // nothing; the code with no supplier (30) has no number to match.
+        for (const Caso& caso : {Caso{" 53007042615  ", 2}, Caso{"5300704", 0}, Caso{"", 3}}) {
+            cnpj->setText(QString::fromLatin1(caso.numero));
+            c->findChild<QToolButton*>(QStringLiteral("botaoFiltro"))->click();
+            esperaTotais(*c);
+            QCOMPARE(c->modelo().rowCount(), caso.linhas);
+        }
+        // The record type applies at once.
+        c->findChildren<QRadioButton*>()[2]->click();  // "Qz"
+        esperaTotais(*c);
+        QCOMPARE(c->modelo().rowCount(), 2);
+        QCOMPARE(c->totais()[0], QStringLiteral("2"));
+    }
+
+    void localizacaoRapidaETeclas() {
+        auto a = abreLista<BrowseVXDAT90A>();
+        a->tabela()->setFocus();
+        QTest::keyClick(a->tabela(), Qt::Key_5);  // the first certificate at or after 5
+        QCOMPARE(a->linhaAtual(), 0);
+        QTest::keyClick(a->tabela(), Qt::Key_9);
+        QCOMPARE(a->linhaAtual(), 1);  // 50 is the first at or after 9
+        // No buttons for them here: the keys do nothing.
+        QTest::keyClick(a->tabela(), Qt::Key_Insert);
+        QTest::keyClick(a->tabela(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(abertas.empty());
+
+        auto cc = abreLista<BrowseVXDAT9CC>();
+        cc->selecionaLinha(1);
+        QTest::keyClick(cc->tabela(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(abertas.size(), std::size_t{1});
+        QCOMPARE(abertas[0].second, QStringLiteral("UpdateVXDAT9CC"));
+        QVERIFY(!cc->isEnabled());                      // waits for the form
+        QTest::keyClick(cc->tabela(), Qt::Key_Delete);  // no delete in the image list
+        QCOMPARE(abertas.size(), std::size_t{1});
+        abertas[0].first->close();
+    }
+
+    void parametrosIncluirEExcluir() {
+        auto par = abreLista<BrowseVXDAT900>();
+        QCOMPARE(par->windowTitle(), QStringLiteral("Cadastro de Dados do Arquivo de Parâmetros"));
+        QCOMPARE(par->modelo().rowCount(), 1);
+        QCOMPARE(linhaDaLista(*par, 0).mid(0, 4),
+                 (QStringList{"07", "USINA EXEMPLO", "USINA EXEMPLO S/A", "11.222.333/0001-81"}));
+        QVERIFY(!par->botaoIncluir()->isEnabled());  // one record: no second one
+        QCOMPARE(par->findChild<QPushButton*>(QStringLiteral("botaoSair"))->text(),
+                 QStringLiteral("&Fechar"));
+
+        // "Não" to the confirmation keeps the record, and still offers "&Incluir" again.
+        respostasDeTeste({contexto::Resposta::Nao});
+        par->selecionaLinha(0);
+        QTest::keyClick(par->tabela(), Qt::Key_Delete);
+        QCOMPARE(caixasMostradas().size(), std::size_t{1});
+        QCOMPARE(caixasMostradas()[0].titulo, std::string("Confirma Exclusão"));
+        QCOMPARE(caixasMostradas()[0].texto, std::string("Deseja excluir o registro marcado?"));
+        QCOMPARE(par->modelo().rowCount(), 1);
+        QVERIFY(par->botaoIncluir()->isEnabled());
+
+        respostasDeTeste({contexto::Resposta::Sim});
+        par->findChild<QPushButton*>(QStringLiteral("botaoExcluir"))->click();
+        QCOMPARE(par->modelo().rowCount(), 0);
+        QTest::keyClick(par->tabela(), Qt::Key_Insert);
+        QCOMPARE(abertas.size(), std::size_t{1});
+        QCOMPARE(abertas[0].second, QStringLiteral("UpdateVXDAT900"));
+        abertas[0].first->close();
+    }
+
+    void linhaCitadaPorUmErro() {
+        auto err = abreLista<BrowseVXDATERR>();
+        const auto citada = err->linhaCitada(1);
+        QVERIFY(citada.has_value());
+        QCOMPARE(citada->arquivo, QStringLiteral("0720321B.TXT"));
+        QCOMPARE(citada->numero, 2L);
+        QCOMPARE(citada->texto, QStringLiteral("linha dois"));
+        QVERIFY(!err->linhaCitada(0));  // the header names no line
+        QVERIFY(!err->linhaCitada(2));  // a finding of C names a supplier, not a line
+    }
+
+    void listaAbertaDuranteUmaExecucao() {
+        auto a = abreLista<BrowseVXDAT90A>();
+        QCOMPARE(a->modelo().rowCount(), 4);
+        // A run re-creates the file meanwhile.
+        grava<store::EXPA>(pasta->trabalho, {carga(1, 1, 10, 1, 1)});
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(linhaDaLista(*a, i).size(), 13);
+        QCOMPARE(linhaDaLista(*a, 3)[1], QStringLiteral("99999999"));  // still the old content
+        a->releia();
+        esperaTotais(*a);
+        QCOMPARE(a->modelo().rowCount(), 1);
+        QCOMPARE(a->totais()[2], QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(ListasTest)
+#include "ListasTest.moc"
