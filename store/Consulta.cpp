@@ -62,10 +62,15 @@ Valor coluna(sqlite3_stmt* stmt, int i) {
     }
 }
 
-// The FROM clause of a definition, with B joined by fund code.
-std::string origem(const DefinicaoConsulta& def) {
+bool refereB(const std::string& expressao) {
+    return expressao.find("B.") != std::string::npos;
+}
+
+// The FROM clause of a definition, with B joined by fund code when `comB`. Counts and sums
+// leave the join out unless they look at B: it would cost them a lookup per row for nothing.
+std::string origem(const DefinicaoConsulta& def, bool comB = true) {
     std::string s = " FROM " + citado(def.principal->descritor->prefixo) + " AS R";
-    if (def.comNomesDeB)
+    if (def.comNomesDeB && comB)
         s += " LEFT JOIN B." + citado(detalhe::esquemaDe<EXPB>().descritor->prefixo) +
              " AS B ON B.CODFUN = R.CODFUN";
     return s;
@@ -154,8 +159,9 @@ int Consulta::abre() {
     int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return falha(rc, "lendo");
     sqlite3_stmt* conta = nullptr;
-    rc = sqlite3_prepare_v2(db_, ("SELECT COUNT(*)" + origem(def_) + condicao(def_)).c_str(), -1,
-                            &conta, nullptr);
+    rc = sqlite3_prepare_v2(
+        db_, ("SELECT COUNT(*)" + origem(def_, refereB(def_.filtro)) + condicao(def_)).c_str(), -1,
+        &conta, nullptr);
     if (rc == SQLITE_OK) {
         for (std::size_t i = 0; i < def_.parametros.size(); ++i)
             vincula(conta, static_cast<int>(i + 1), def_.parametros[i]);
@@ -222,7 +228,8 @@ int Consulta::lePagina(std::int64_t pagina, Pagina* saida) {
     auto depoisDe = [&](const LinhaConsulta& l, bool inversa) {
         std::string campos = "(";
         std::string marcas = "(";
-        for (const std::string& c : def_.ordem) campos += "R." + citado(c) + ", ";
+        for (const std::string& c : def_.ordem)
+            campos += "R." + citado(c) + ", ";
         std::vector<Valor> extras(l.valores.begin() + static_cast<std::ptrdiff_t>(nColunas),
                                   l.valores.end());
         extras.emplace_back(l.rowid);
@@ -277,8 +284,8 @@ const LinhaConsulta* Consulta::linha(std::int64_t i) {
 
 std::int64_t Consulta::localiza(const Valor& valor) {
     if (!db_ || def_.ordem.empty()) return -1;
-    const std::string sql = "SELECT COUNT(*)" + origem(def_) + condicao(def_) + " AND R." +
-                            citado(def_.ordem.front()) + " < ?" +
+    const std::string sql = "SELECT COUNT(*)" + origem(def_, refereB(def_.filtro)) +
+                            condicao(def_) + " AND R." + citado(def_.ordem.front()) + " < ?" +
                             std::to_string(def_.parametros.size() + 1);
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
