@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -17,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "gui/listas/ExportaCsv.h"
 #include "gui/listas/ModeloLista.h"
 #include "gui/listas/TabelaLista.h"
 #include "gui/shell/Caixas.h"
@@ -25,6 +28,13 @@
 #include "gui/shell/Unidades.h"
 
 namespace gui {
+
+struct JanelaLista::Exportacao {
+    std::atomic<bool> cancelar{false};
+    int rc = 0;
+    QString erro;
+    std::int64_t linhas = 0;
+};
 
 struct JanelaLista::Soma {
     Soma(std::filesystem::path pasta, store::DefinicaoConsulta def, std::vector<std::string> s)
@@ -111,6 +121,23 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
         layout->addLayout(barra);
     }
 
+    barraExportacao_ = new QProgressBar(this);
+    barraExportacao_->setObjectName(QStringLiteral("barraExportacao"));
+    barraExportacao_->setMaximumWidth(200);
+    barraExportacao_->hide();
+    botoes_->addWidget(barraExportacao_);
+    auto* exportar = new QPushButton(QStringLiteral("E&xportar..."), this);
+    exportar->setObjectName(QStringLiteral("botaoExportar"));
+    exportar->setToolTip(QStringLiteral("Exportar a lista para uma planilha (CSV)"));
+    connect(exportar, &QPushButton::clicked, this, [this] {
+        const QString destino = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Exportar a lista"),
+            QString::fromStdString(sessao_.pastaTrabalho.string()) + QLatin1Char('/') +
+                descricao_.nome + QStringLiteral(".csv"),
+            QStringLiteral("Planilha CSV (*.csv)"));
+        if (!destino.isEmpty()) exporta(destino);
+    });
+    botoes_->addWidget(exportar);
     sair_->setObjectName(QStringLiteral("botaoSair"));
     sair_->setToolTip(descricao_.dicaSair);
     connect(sair_, &QPushButton::clicked, this, [this] { fechaJanela(this); });
@@ -127,8 +154,9 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
 }
 
 JanelaLista::~JanelaLista() {
-    // A pass under way is given up; its thread is waited for, never left running.
+    // A pass or an export under way is given up; its thread is waited for, never left running.
     if (soma_) soma_->consulta.interrompe();
+    if (exportacao_) exportacao_->cancelar = true;
     for (QThread* t : findChildren<QThread*>())
         t->wait();
 }
@@ -223,6 +251,8 @@ void JanelaLista::releia() {
     std::string filtro;
     std::vector<store::Valor> parametros;
     if (descricao_.condicao) descricao_.condicao(aplicados_, &filtro, &parametros);
+    filtroAplicado_ = filtro;
+    parametrosAplicados_ = parametros;
     const int ordem = abas_ ? abas_->currentIndex() : 0;
     if (modelo_->le(ordem, filtro, parametros) != 0) mostraFalha();
     if (modelo_->rowCount() > 0) selecionaLinha(0);
@@ -272,6 +302,60 @@ void JanelaLista::somaTotais(const std::string& filtro,
         emit totaisCalculados();
     });
     t->start();
+}
+
+store::DefinicaoConsulta JanelaLista::definicao() const {
+    store::DefinicaoConsulta def;
+    def.principal = descricao_.esquema;
+    def.comNomesDeB = descricao_.comNomesDeB;
+    for (const ColunaLista& c : descricao_.colunas)
+        def.colunas.push_back(c.expressao);
+    def.ordem =
+        descricao_.ordens[static_cast<std::size_t>(abas_ ? abas_->currentIndex() : 0)].chave;
+    def.filtro = filtroAplicado_;
+    def.parametros = parametrosAplicados_;
+    return def;
+}
+
+void JanelaLista::exporta(const QString& destino) {
+    if (exportacao_) return;
+    auto exportacao = std::make_shared<Exportacao>();
+    exportacao_ = exportacao;
+    barraExportacao_->setValue(0);
+    barraExportacao_->show();
+    QThread* t = QThread::create([this, exportacao, destino, def = definicao(),
+                                  pasta = sessao_.pastaTrabalho, descricao = descricao_] {
+        exportacao->rc = exportaCsv(
+            pasta, descricao, def, destino,
+            [this, exportacao](std::int64_t feitas, std::int64_t total) {
+                exportacao->linhas = feitas;
+                const int percentual = total > 0 ? static_cast<int>(feitas * 100 / total) : 100;
+                QMetaObject::invokeMethod(barraExportacao_, "setValue", Qt::QueuedConnection,
+                                          Q_ARG(int, percentual));
+            },
+            exportacao->cancelar, &exportacao->erro);
+    });
+    t->setParent(this);
+    connect(t, &QThread::finished, this, [this, t, exportacao, destino] {
+        t->deleteLater();
+        exportacao_.reset();
+        barraExportacao_->hide();
+        if (exportacao->rc == 0)
+            mostraCaixa(this, "Exportação",
+                        "Lista exportada:|" + std::to_string(exportacao->linhas) + " linhas em " +
+                            destino.toStdString(),
+                        contexto::Icone::Exclamacao);
+        else
+            mostraCaixa(this, "Exportação",
+                        "A lista não foi exportada.|" + exportacao->erro.toStdString(),
+                        contexto::Icone::Pare);
+        emit exportacaoTerminada(exportacao->rc);
+    });
+    t->start();
+}
+
+bool JanelaLista::exportando() const {
+    return exportacao_ != nullptr;
 }
 
 bool JanelaLista::somando() const {

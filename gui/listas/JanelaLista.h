@@ -17,6 +17,7 @@
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTabBar;
 class QThread;
@@ -54,9 +55,15 @@ class JanelaLista : public QWidget {
     int linhaAtual() const;
     void selecionaLinha(int linha);
 
+    // Writes what the list shows to `destino` as CSV, on a worker thread, with a progress bar in
+    // the window; says how it went in a box.
+    void exporta(const QString& destino);
+    bool exportando() const;
+
     QSize sizeHint() const override;
 
   signals:
+    void exportacaoTerminada(int codigo);
     // A totals pass ended and its values are shown (or, after a read failure, kept).
     void totaisCalculados();
 
@@ -75,6 +82,7 @@ class JanelaLista : public QWidget {
     void montaFiltro(QHBoxLayout* barra);
     void somaTotais(const std::string& filtro, const std::vector<store::Valor>& parametros);
     void mostraFalha();
+    store::DefinicaoConsulta definicao() const;
 
     DescricaoLista descricao_;
     ModeloLista* modelo_;
@@ -83,7 +91,12 @@ class JanelaLista : public QWidget {
     std::vector<QWidget*> controlesFiltro_;
     ValoresFiltro aplicados_;
     std::vector<QLabel*> totais_;
+    std::string filtroAplicado_;
+    std::vector<store::Valor> parametrosAplicados_;
     QHBoxLayout* botoes_;
+    QProgressBar* barraExportacao_;
+    struct Exportacao;
+    std::shared_ptr<Exportacao> exportacao_;
     QPushButton* sair_;
     QAbstractButton* incluir_ = nullptr;
     QAbstractButton* excluir_ = nullptr;

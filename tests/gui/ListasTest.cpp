@@ -342,6 +342,38 @@ class ListasTest : public QObject {
         QVERIFY(!err->linhaCitada(2));  // a finding of C names a supplier, not a line
     }
 
+    void exportaOQueAListaMostra() {
+        auto a = abreLista<BrowseVXDAT90A>();
+        a->findChild<QLineEdit*>(QStringLiteral("filtro0"))->setText(QStringLiteral("10"));
+        a->aplicaFiltro();
+        esperaTotais(*a);
+        const QString destino = QString::fromStdString((pasta->pasta / "a.csv").string());
+        QSignalSpy fim(a.get(), &JanelaLista::exportacaoTerminada);
+        a->exporta(destino);
+        QVERIFY(fim.wait(10000));
+        QCOMPARE(fim.takeFirst().at(0).toInt(), 0);
+        const std::string csv = apoio::leArquivo(destino.toStdString());
+        const std::string cabecalho =
+            "\xEF\xBB\xBFLINHA;Nº de Cert.;Código;Nome do Fornecedor;Fundo Agrícola;"
+            "Dados da Entrega da Cana - Placa;Dados da Entrega da Cana - Data;"
+            "Dados da Entrega da Cana - Peso Liq.;Dados Tecnólogicos - Brix;"
+            "Dados Tecnólogicos - L Sac;Dados Tecnólogicos - Temp;Dados Tecnólogicos - PBU;"
+            "Dados Tecnólogicos - Clarif\r\n";
+        // Filtered and in the list's order; numbers plain with a decimal comma.
+        QCOMPARE(csv, cabecalho +
+                          "4;00000050;00000010;JOSÉ DA SILVA;FAZENDA;ABC1234;5/3/2021;700;0,00;"
+                          "80,50;7;140,3;S\r\n"
+                          "1234;00001234;00000010;JOSÉ DA SILVA;FAZENDA;ABC1234;5/3/2021;12345;"
+                          "18,25;80,50;7;140,3;S\r\n");
+        QCOMPARE(caixasMostradas().back().titulo, std::string("Exportação"));
+
+        // A file that cannot be written is said so, and nothing is left behind.
+        a->exporta(QString::fromStdString((pasta->pasta / "nao-ha" / "a.csv").string()));
+        QVERIFY(fim.wait(10000));
+        QVERIFY(fim.takeFirst().at(0).toInt() != 0);
+        QVERIFY(!fs::exists(pasta->pasta / "nao-ha"));
+    }
+
     void listaAbertaDuranteUmaExecucao() {
         auto a = abreLista<BrowseVXDAT90A>();
         QCOMPARE(a->modelo().rowCount(), 4);
