@@ -46,6 +46,32 @@ struct JanelaLista::Soma {
 
 namespace {
 
+// The design's width, but never less than the title and, for numbers, codes and dates, the
+// widest value of the format: fonts wider than the design's must not cut figures.
+int larguraDaColuna(const ColunaLista& coluna, const QFont& fonte) {
+    const QFontMetrics m(fonte);
+    int largura = std::max(emPixels(coluna.largura, 0, fonte).width(),
+                           m.horizontalAdvance(coluna.cabecalho) + 12);
+    QString amostra;
+    switch (coluna.formato.formato) {
+        case reports::Formato::Texto:
+        case reports::Formato::MascaraCnpj:
+            break;
+        case reports::Formato::DataCurta:
+            amostra = QStringLiteral("00/00/00");
+            break;
+        case reports::Formato::DataLonga:
+        case reports::Formato::DataLongaZeros:
+            amostra = QStringLiteral("00/00/0000");
+            break;
+        default:
+            amostra = QString(coluna.formato.largura, QLatin1Char('0'));
+            break;
+    }
+    if (!amostra.isEmpty()) largura = std::max(largura, m.horizontalAdvance(amostra) + 12);
+    return largura;
+}
+
 QString oitoDigitos(qlonglong n) {
     return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
 }
@@ -88,8 +114,7 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
         if (coluna.largura == 0)
             tabela_->setColumnHidden(col, true);
         else
-            tabela_->setColumnWidth(col, std::max(emPixels(coluna.largura, 0, font()).width(),
-                                                  fontMetrics().averageCharWidth() * 2));
+            tabela_->setColumnWidth(col, larguraDaColuna(coluna, tabela_->font()));
     }
     tabela_->horizontalHeader()->setStretchLastSection(true);
     tabela_->configura(fixas, grupos);
@@ -169,8 +194,7 @@ void JanelaLista::montaFiltro(QHBoxLayout* barra) {
                 auto* e = new QLineEdit(oitoDigitos(0), this);
                 e->setValidator(new QIntValidator(0, 99999999, e));
                 e->setMaxLength(8);
-                e->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000")) +
-                                   16);
+                e->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 16);
                 connect(e, &QLineEdit::editingFinished, e,
                         [e] { e->setText(oitoDigitos(e->text().toLongLong())); });
                 controle = e;
@@ -200,7 +224,7 @@ void JanelaLista::montaFiltro(QHBoxLayout* barra) {
             case ControleFiltro::Tipo::Texto: {
                 auto* e = new QLineEdit(this);
                 e->setMaxLength(c.caracteres);
-                e->setMaximumWidth(fontMetrics().averageCharWidth() * (c.caracteres + 2));
+                e->setFixedWidth(fontMetrics().horizontalAdvance(QString(c.caracteres, '0')) + 12);
                 controle = e;
                 break;
             }

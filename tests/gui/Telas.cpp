@@ -35,9 +35,7 @@ using namespace gui;
 
 // The windows of the program that later versions bring, named so the list of pictures says
 // what is missing.
-const char* const aindaNaoConstruidas[] = {
-    "BrowseVXDAT900", "BrowseVXDAT90A", "BrowseVXDAT90B", "BrowseVXDAT90C",    "BrowseVXDAT90D",
-    "BrowseVXDAT9CC", "UpdateVXDAT900", "UpdateVXDAT9CC", "LiistarFrnecedores"};
+const char* const aindaNaoConstruidas[] = {"LiistarFrnecedores"};
 
 QDir saida;
 
@@ -59,8 +57,10 @@ Janela* ultima(const JanelaPrincipal& principal) {
     return r;
 }
 
-// A subwindow alone, with its frame.
+// A subwindow alone, with its frame; a list once its totals are in.
 void gravaSubjanela(QWidget* conteudo, const char* nome) {
+    if (auto* lista = qobject_cast<JanelaLista*>(conteudo))
+        if (!QTest::qWaitFor([lista] { return !lista->somando(); }, 30000)) std::exit(1);
     grava(conteudo->parentWidget(), nome);
 }
 
