@@ -118,6 +118,12 @@ class JanelaPrincipalTest : public QObject {
                               "Arquivo Tipo &D ( Finaceiros Só do Tipo 1 / 2 / 4 )",
                               "Arquivos Médias Calculadas", "Validar CPF"}));
         QVERIFY(!debug->actions()[3]->isVisible());  // file D stays hidden
+        acao("acaoArquivoA")->trigger();
+        acao("acaoArquivoD")->trigger();  // hidden, but it still opens its window when chosen
+        acao("acaoMediasCalculadas")->trigger();
+        QCOMPARE(abertas<BrowseVXDAT90A>(), 1);
+        QCOMPARE(abertas<BrowseVXDAT90D>(), 1);
+        QCOMPARE(abertas<BrowseVXDAT9CC>(), 1);
         QVERIFY(debug->actions()[0]->isVisible());
         const QMenu* ajuda = programa->principal->menuBar()->actions()[1]->menu();
         QCOMPARE(textosDe(ajuda), (QStringList{"&Conteúdo", "&Procurar ajuda em...",
