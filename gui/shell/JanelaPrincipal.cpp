@@ -107,8 +107,7 @@ void JanelaPrincipal::montaMenus() {
          [this] { abreLista<BrowseVXDAT90D>(); })
         ->setVisible(false);
     item(debug, QStringLiteral("Arquivos Médias Calculadas"),
-         QStringLiteral("acaoMediasCalculadas"), {},
-         [this] { abreLista<BrowseVXDAT9CC>(); });
+         QStringLiteral("acaoMediasCalculadas"), {}, [this] { abreLista<BrowseVXDAT9CC>(); });
     item(debug, QStringLiteral("Validar CPF"), QStringLiteral("acaoValidarCPF"), {},
          [this] { abreValidarCPF(); });
 
@@ -184,9 +183,8 @@ void JanelaPrincipal::naoDisponivel(const QString& janela) {
 
 template <class Lista>
 Lista* JanelaPrincipal::abreLista() {
-    auto* lista = new Lista(sessao_, [this](QWidget* conteudo, const QString& secao) {
-        abreJanela(conteudo, secao);
-    });
+    auto* lista = new Lista(
+        sessao_, [this](QWidget* conteudo, const QString& secao) { abreJanela(conteudo, secao); });
     abreJanela(lista, lista->descricao().guardaLugar ? lista->descricao().nome : QString());
     return lista;
 }
@@ -272,9 +270,14 @@ bool JanelaPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
 void JanelaPrincipal::closeEvent(QCloseEvent* evento) {
     area_->closeAllSubWindows();
     if (!area_->subWindowList().isEmpty()) {
-        // Only a validation run refuses to close; the program goes when it ends.
         evento->ignore();
-        if (!fecharAoTerminar_) {
+        // A form the user kept open stays, and so does the program. A validation run cannot
+        // stop: the program goes when it ends.
+        bool validando = false;
+        for (QMdiSubWindow* sub : area_->subWindowList())
+            if (auto* v = qobject_cast<PreparaValidacao_new2*>(sub->widget()))
+                validando = validando || v->emAndamento();
+        if (validando && !fecharAoTerminar_) {
             fecharAoTerminar_ = true;
             mostraCaixa(this, "Validação em Andamento",
                         "Há uma validação em andamento.|O programa será encerrado assim que ela "

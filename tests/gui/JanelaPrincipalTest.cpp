@@ -4,6 +4,7 @@
 // working directory.
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include "gui/auxiliares/ShowCliente.h"
 #include "gui/auxiliares/WinValidarCPF.h"
 #include "gui/auxiliares/WindowDebugger.h"
+#include "gui/formularios/UpdateVXDAT900.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/shell/Aplicacao.h"
 #include "gui/shell/Caixas.h"
@@ -268,6 +270,26 @@ class JanelaPrincipalTest : public QObject {
         }
         abrePrograma();
         QCOMPARE(programa->principal->size(), QSize(800, 600));
+    }
+
+    void formularioAlteradoSeguraOFechamentoSemFalarDeValidacao() {
+        abrePrograma();
+        botao("botaoParametros")->click();
+        auto* lista = apoio_gui::janelasAbertas<BrowseVXDAT900>(*programa->principal).value(0);
+        QVERIFY(lista);
+        lista->selecionaLinha(0);
+        lista->findChild<QPushButton*>(QStringLiteral("botaoAlterar"))->click();
+        auto* form = apoio_gui::janelasAbertas<UpdateVXDAT900>(*programa->principal).value(0);
+        QVERIFY(form);
+        auto* unidade = form->findChild<QLineEdit*>(QStringLiteral("entradaUnidade"));
+        QVERIFY(unidade);
+        unidade->setText(QStringLiteral("OUTRA USINA"));
+
+        respostasDeTeste({contexto::Resposta::Cancelar});
+        QVERIFY(!programa->principal->close());
+        QCOMPARE(caixasMostradas().size(), std::size_t{1});
+        QCOMPARE(caixasMostradas()[0].titulo, std::string("Gravar Registro"));
+        QCOMPARE(apoio_gui::janelasAbertas<UpdateVXDAT900>(*programa->principal).size(), 1);
     }
 
     void pastaDeTrabalho_data() {
