@@ -91,7 +91,10 @@ const QStringList imagensDasJanelas = {QStringLiteral("imagens/janela-principal.
                                        QStringLiteral("imagens/progresso.png"),
                                        QStringLiteral("imagens/erros.png"),
                                        QStringLiteral("imagens/cpf.png"),
-                                       QStringLiteral("imagens/sobre.png")};
+                                       QStringLiteral("imagens/sobre.png"),
+                                       QStringLiteral("imagens/parametros.png"),
+                                       QStringLiteral("imagens/formulario-parametros.png"),
+                                       QStringLiteral("imagens/lista-a.png")};
 
 }  // namespace
 
