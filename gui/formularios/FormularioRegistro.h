@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 
+#include "store/ArquivoDados.h"
 #include "store/Codificacao.h"
 #include "store/Status.h"
 #include "store/Tipos.h"
@@ -66,6 +67,18 @@ QSize tamanhoDesenhado(const QWidget* janela, int larguraDlu, int alturaDlu);
 
 // The storage layer's failure `s` in the box every stage shows ("Erro grave").
 void mostraFalhaArquivo(QWidget* pai, const store::Status& s);
+
+// Writes `registro` over the record at `rowid`, read again first so that the record written is
+// the one there now. 0 or the engine's code (the file's status()).
+template <class R>
+int alteraNoLugar(store::ArquivoDados<R>& arquivo, std::int64_t rowid, const R& registro) {
+    int codigo = arquivo.buscaRowid(rowid);
+    if (codigo == 0) {
+        arquivo.reg = registro;
+        codigo = arquivo.altera();
+    }
+    return codigo;
+}
 
 // Ctrl+' in `entrada` calls `restaura` (the field history of the forms).
 void historicoNaTecla(QWidget* entrada, std::function<void()> restaura);

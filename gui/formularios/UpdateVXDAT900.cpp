@@ -194,12 +194,7 @@ bool UpdateVXDAT900::grava() {
         arquivo_.reg = registro;
         codigo = arquivo_.adiciona();
     } else {
-        // Read again so that the record written is the one at `rowid_`, as it stands now.
-        codigo = arquivo_.buscaRowid(rowid_);
-        if (codigo == 0) {
-            arquivo_.reg = registro;
-            codigo = arquivo_.altera();
-        }
+        codigo = alteraNoLugar(arquivo_, rowid_, registro);
     }
     if (codigo != 0) {
         mostraFalhaArquivo(this, arquivo_.status());

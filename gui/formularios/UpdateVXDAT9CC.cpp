@@ -129,12 +129,7 @@ bool UpdateVXDAT9CC::grava() {
     }
     const store::EXPCC registro = registroDaTela();
     sessao_.historicoUpdateVXDAT9CC = registro;
-    int codigo = arquivo_.buscaRowid(rowid_);
-    if (codigo == 0) {
-        arquivo_.reg = registro;
-        codigo = arquivo_.altera();
-    }
-    if (codigo != 0) {
+    if (alteraNoLugar(arquivo_, rowid_, registro) != 0) {
         mostraFalhaArquivo(this, arquivo_.status());
         return false;
     }

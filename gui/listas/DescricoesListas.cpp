@@ -37,43 +37,10 @@ const Apresentacao dataCurta{Formato::DataCurta, 8, 0};
 const Apresentacao dataLonga{Formato::DataLonga, 10, 0};
 const Apresentacao mascaraCnpj{Formato::MascaraCnpj, 18, 0};
 
-// Columns by the kind of their field.
-ColunaLista deInteiro(QString cab, QString grupo, int largura, Qt::Alignment a, std::string expr,
-                      Apresentacao f, bool fixa = false) {
-    return {std::move(cab),
-            std::move(grupo),
-            largura,
-            a,
-            std::move(expr),
-            TipoValor::Inteiro,
-            0,
-            f,
-            fixa};
-}
-ColunaLista deTexto(QString cab, QString grupo, int largura, Qt::Alignment a, std::string expr,
-                    Apresentacao f, bool fixa = false) {
-    return {std::move(cab),
-            std::move(grupo),
-            largura,
-            a,
-            std::move(expr),
-            TipoValor::Texto,
-            0,
-            f,
-            fixa};
-}
-ColunaLista deReal(QString cab, QString grupo, int largura, Qt::Alignment a, std::string expr,
-                   Apresentacao f) {
-    return {std::move(cab), std::move(grupo), largura, a, std::move(expr), TipoValor::Real, 0, f,
-            false};
-}
-ColunaLista deDecimal(QString cab, QString grupo, int largura, Qt::Alignment a, std::string expr,
-                      int escala, Apresentacao f) {
-    return {std::move(cab),     std::move(grupo), largura, a,    std::move(expr),
-            TipoValor::Decimal, escala,           f,       false};
-}
-ColunaLista deData(QString cab, int largura, Qt::Alignment a, std::string expr, Apresentacao f) {
-    return {std::move(cab), {}, largura, a, std::move(expr), TipoValor::Data, 0, f, false};
+// A column of a field of kind `tipo`; `escala` is a DECIMAL field's number of decimals.
+ColunaLista coluna(TipoValor tipo, QString cab, QString grupo, int largura, Qt::Alignment a,
+                   std::string expr, Apresentacao f, int escala = 0, bool fixa = false) {
+    return {std::move(cab), std::move(grupo), largura, a, std::move(expr), tipo, escala, f, fixa};
 }
 
 const ControleFiltro codigoDoFundo{ControleFiltro::Tipo::Codigo,
@@ -88,7 +55,7 @@ void filtroDeCodigo(const QVariant& valor, const char* campo, std::string* sql,
                     std::vector<store::Valor>* parametros) {
     const qlonglong n = valor.toLongLong();
     if (n == 0) return;
-    parametros->push_back(std::int64_t{n});
+    parametros->emplace_back(std::in_place_type<std::int64_t>, n);
     *sql += std::string(sql->empty() ? "" : " AND ") + campo + " = ?" +
             std::to_string(parametros->size());
 }
@@ -108,11 +75,14 @@ DescricaoLista descricaoVXDAT900() {
     d.guardaLugar = true;
     d.esquema = &esquemaDe<store::PAR>();
     const QString unidade = QStringLiteral("Unidade Produtora");
-    d.colunas = {deTexto("Código", unidade, 54, esquerda, "R.CODUSI", texto(2)),
-                 deTexto("Empresa", unidade, 128, esquerda, "R.NOMEUSINA", texto(30)),
-                 deTexto("Razão Social", unidade, 215, esquerda, "R.USI_EMPRESA", texto(50)),
-                 deTexto("CNPJ", {}, 82, esquerda, "R.CGCUSINA", mascaraCnpj),
-                 deTexto("Clarificante/Apaga TXT", {}, 4, esquerda, "R.EMAILESC", texto(4))};
+    d.colunas = {
+        coluna(TipoValor::Texto, "Código", unidade, 54, esquerda, "R.CODUSI", texto(2)),
+        coluna(TipoValor::Texto, "Empresa", unidade, 128, esquerda, "R.NOMEUSINA", texto(30)),
+        coluna(TipoValor::Texto, "Razão Social", unidade, 215, esquerda, "R.USI_EMPRESA",
+               texto(50)),
+        coluna(TipoValor::Texto, "CNPJ", {}, 82, esquerda, "R.CGCUSINA", mascaraCnpj),
+        coluna(TipoValor::Texto, "Clarificante/Apaga TXT", {}, 4, esquerda, "R.EMAILESC",
+               texto(4))};
     d.ordens = {{{}, {}, false}};
     d.textoSair = QStringLiteral("&Fechar");
     return d;
@@ -128,19 +98,22 @@ DescricaoLista descricaoVXDAT90A() {
     d.dicaLista = QStringLiteral("Visualizando tabela de registros");
     const QString entrega = QStringLiteral("Dados da Entrega da Cana");
     const QString tecnologicos = QStringLiteral("Dados Tecnólogicos");
-    d.colunas = {deInteiro("LINHA", {}, 23, esquerda, "R.LINHA", linha),
-                 deInteiro("Nº de Cert.", {}, 38, esquerda, "R.NCERT", codigo, true),
-                 deInteiro("Código", {}, 36, esquerda, "R.CODFUN", codigo, true),
-                 deTexto("Nome do Fornecedor", {}, 111, esquerda, "B.NOMEFOR", texto(30), true),
-                 deTexto("Fundo Agrícola", {}, 103, esquerda, "B.NOMEFUN", texto(30), true),
-                 deTexto("Placa", entrega, 30, esquerda, "R.PLACA", texto(7)),
-                 deData("Data", 43, esquerda, "R.DATAP1", dataLonga),
-                 deInteiro("Peso Liq.", entrega, 46, direita, "R.PESOLIQ", pontos(6)),
-                 deReal("Brix", tecnologicos, 23, esquerda, "R.BRIX", decimal(5, 2)),
-                 deReal("L Sac", tecnologicos, 23, esquerda, "R.LSAC", decimal(5, 2)),
-                 deInteiro("Temp", tecnologicos, 21, centro, "R.TEMP", inteiro(2)),
-                 deReal("PBU", tecnologicos, 20, esquerda, "R.PBU", decimal(5, 1)),
-                 deTexto("Clarif", tecnologicos, 4, esquerda, "R.CLARIFICANTE", texto(1))};
+    d.colunas = {
+        coluna(TipoValor::Inteiro, "LINHA", {}, 23, esquerda, "R.LINHA", linha),
+        coluna(TipoValor::Inteiro, "Nº de Cert.", {}, 38, esquerda, "R.NCERT", codigo, 0, true),
+        coluna(TipoValor::Inteiro, "Código", {}, 36, esquerda, "R.CODFUN", codigo, 0, true),
+        coluna(TipoValor::Texto, "Nome do Fornecedor", {}, 111, esquerda, "B.NOMEFOR", texto(30), 0,
+               true),
+        coluna(TipoValor::Texto, "Fundo Agrícola", {}, 103, esquerda, "B.NOMEFUN", texto(30), 0,
+               true),
+        coluna(TipoValor::Texto, "Placa", entrega, 30, esquerda, "R.PLACA", texto(7)),
+        coluna(TipoValor::Data, "Data", {}, 43, esquerda, "R.DATAP1", dataLonga),
+        coluna(TipoValor::Inteiro, "Peso Liq.", entrega, 46, direita, "R.PESOLIQ", pontos(6)),
+        coluna(TipoValor::Real, "Brix", tecnologicos, 23, esquerda, "R.BRIX", decimal(5, 2)),
+        coluna(TipoValor::Real, "L Sac", tecnologicos, 23, esquerda, "R.LSAC", decimal(5, 2)),
+        coluna(TipoValor::Inteiro, "Temp", tecnologicos, 21, centro, "R.TEMP", inteiro(2)),
+        coluna(TipoValor::Real, "PBU", tecnologicos, 20, esquerda, "R.PBU", decimal(5, 1)),
+        coluna(TipoValor::Texto, "Clarif", tecnologicos, 4, esquerda, "R.CLARIFICANTE", texto(1))};
     d.colunas[6].grupo = entrega;
     d.ordens = {{QStringLiteral("Por Certi&ficado"), {"NCERT"}, true},
                 {QStringLiteral("Por Fornece&dor"), {"CODFUN", "DATAP1"}, true},
@@ -176,17 +149,20 @@ DescricaoLista descricaoVXDAT90B() {
     d.guardaLugar = true;
     d.esquema = &esquemaDe<store::EXPB>();
     const QString fundo = QStringLiteral("Dados do Fundo Agrícola");
-    d.colunas = {deInteiro("LINHA", {}, 23, direita, "R.LINHA", linha),
-                 deInteiro("Código", {}, 45, esquerda, "R.CODFUN", codigo, true),
-                 deTexto("Nome do Fornecedor", {}, 138, esquerda, "R.NOMEFOR", texto(30), true),
-                 deTexto("Fundo Agricola", {}, 131, esquerda, "R.NOMEFUN", texto(30), true),
-                 deTexto("CPF / CNPJ", fundo, 69, esquerda, "R.CPF_CNPJ", texto(14)),
-                 deTexto("UF", fundo, 21, esquerda, "R.UF", texto(2)),
-                 deTexto("Município", fundo, 109, esquerda, "R.MUNICIPIO", texto(25)),
-                 deTexto("Tipo", {}, 24, esquerda, "R.TIPOFORNE", texto(1)),
-                 deTexto("AFC", {}, 25, esquerda, "R.AFC", texto(1)),
-                 deTexto("Sindicato", {}, 37, esquerda, "R.SINDICATO", texto(1)),
-                 deTexto("Maior ATR do  Mês", {}, 4, esquerda, "R.MAIORATR", texto(1))};
+    d.colunas = {
+        coluna(TipoValor::Inteiro, "LINHA", {}, 23, direita, "R.LINHA", linha),
+        coluna(TipoValor::Inteiro, "Código", {}, 45, esquerda, "R.CODFUN", codigo, 0, true),
+        coluna(TipoValor::Texto, "Nome do Fornecedor", {}, 138, esquerda, "R.NOMEFOR", texto(30), 0,
+               true),
+        coluna(TipoValor::Texto, "Fundo Agricola", {}, 131, esquerda, "R.NOMEFUN", texto(30), 0,
+               true),
+        coluna(TipoValor::Texto, "CPF / CNPJ", fundo, 69, esquerda, "R.CPF_CNPJ", texto(14)),
+        coluna(TipoValor::Texto, "UF", fundo, 21, esquerda, "R.UF", texto(2)),
+        coluna(TipoValor::Texto, "Município", fundo, 109, esquerda, "R.MUNICIPIO", texto(25)),
+        coluna(TipoValor::Texto, "Tipo", {}, 24, esquerda, "R.TIPOFORNE", texto(1)),
+        coluna(TipoValor::Texto, "AFC", {}, 25, esquerda, "R.AFC", texto(1)),
+        coluna(TipoValor::Texto, "Sindicato", {}, 37, esquerda, "R.SINDICATO", texto(1)),
+        coluna(TipoValor::Texto, "Maior ATR do  Mês", {}, 4, esquerda, "R.MAIORATR", texto(1))};
     d.ordens = {{{}, {"LINHA"}, true}};
     ControleFiltro fornecedor = codigoDoFundo;
     fornecedor.dica = QStringLiteral("Código de Identificação do Fornecedor");
@@ -208,23 +184,25 @@ DescricaoLista descricaoVXDAT90C() {
     const QString toneladasGrupo = QStringLiteral("Toneladas");
     const QString cargas = QStringLiteral("Cargas");
     d.colunas = {
-        deInteiro("LINHA", {}, 23, direita, "R.LINHA", linha),
-        deInteiro("Código", {}, 37, esquerda, "R.CODFUN", codigo, true),
-        deTexto("Nome do Fornecedor", {}, 131, esquerda, "B.NOMEFOR", texto(30)),
-        deTexto("Fundo Agrícola", {}, 112, esquerda, "B.NOMEFUN", texto(30)),
-        deTexto("TP", {}, 16, centro, "R.TIPO", texto(1)),
-        deData("Data", 39, direita, "R.DATA", dataCurta),
-        deDecimal("Ton Forne", toneladasGrupo, 50, direita, "R.TONFOR", 3, decimal(11, 3)),
-        deDecimal("Ton  Anali", toneladasGrupo, 48, direita, "R.TONANA", 3, decimal(11, 3)),
-        deInteiro("Car For", cargas, 28, direita, "R.CARFOR", inteiro(5)),
-        deInteiro("Car Ana", cargas, 30, direita, "R.CARANA", inteiro(5)),
-        deReal("Brix", {}, 27, direita, "R.BRIX", decimal(5, 2)),
-        deReal("Pol", {}, 29, direita, "R.POL", decimal(5, 2)),
-        deReal("Pza", {}, 29, direita, "R.PZA", decimal(5, 2)),
-        deReal("Fibra", {}, 30, direita, "R.FIBRA", decimal(5, 2)),
-        deReal("PC", {}, 40, direita, "R.PC", decimal(7, 4)),
-        deReal("AR", {}, 40, direita, "R.AR", decimal(7, 4)),
-        deReal("ATR", {}, 32, esquerda, "R.ATR", decimal(8, 4))};
+        coluna(TipoValor::Inteiro, "LINHA", {}, 23, direita, "R.LINHA", linha),
+        coluna(TipoValor::Inteiro, "Código", {}, 37, esquerda, "R.CODFUN", codigo, 0, true),
+        coluna(TipoValor::Texto, "Nome do Fornecedor", {}, 131, esquerda, "B.NOMEFOR", texto(30)),
+        coluna(TipoValor::Texto, "Fundo Agrícola", {}, 112, esquerda, "B.NOMEFUN", texto(30)),
+        coluna(TipoValor::Texto, "TP", {}, 16, centro, "R.TIPO", texto(1)),
+        coluna(TipoValor::Data, "Data", {}, 39, direita, "R.DATA", dataCurta),
+        coluna(TipoValor::Decimal, "Ton Forne", toneladasGrupo, 50, direita, "R.TONFOR",
+               decimal(11, 3), 3),
+        coluna(TipoValor::Decimal, "Ton  Anali", toneladasGrupo, 48, direita, "R.TONANA",
+               decimal(11, 3), 3),
+        coluna(TipoValor::Inteiro, "Car For", cargas, 28, direita, "R.CARFOR", inteiro(5)),
+        coluna(TipoValor::Inteiro, "Car Ana", cargas, 30, direita, "R.CARANA", inteiro(5)),
+        coluna(TipoValor::Real, "Brix", {}, 27, direita, "R.BRIX", decimal(5, 2)),
+        coluna(TipoValor::Real, "Pol", {}, 29, direita, "R.POL", decimal(5, 2)),
+        coluna(TipoValor::Real, "Pza", {}, 29, direita, "R.PZA", decimal(5, 2)),
+        coluna(TipoValor::Real, "Fibra", {}, 30, direita, "R.FIBRA", decimal(5, 2)),
+        coluna(TipoValor::Real, "PC", {}, 40, direita, "R.PC", decimal(7, 4)),
+        coluna(TipoValor::Real, "AR", {}, 40, direita, "R.AR", decimal(7, 4)),
+        coluna(TipoValor::Real, "ATR", {}, 32, esquerda, "R.ATR", decimal(8, 4))};
     d.ordens = {{{}, {"LINHA"}, true}};
     ControleFiltro tipo{ControleFiltro::Tipo::Opcoes,
                         QStringLiteral("Tipo de Registro"),
@@ -241,14 +219,14 @@ DescricaoLista descricaoVXDAT90C() {
     d.condicao = [](const ValoresFiltro& v, std::string* sql, std::vector<store::Valor>* p) {
         const int escolha = v[1].toInt();
         if (escolha > 0) {
-            p->push_back(std::string(1, static_cast<char>('0' + escolha)));
+            p->emplace_back(std::in_place_type<std::string>, 1, static_cast<char>('0' + escolha));
             *sql += "R.TIPO = ?" + std::to_string(p->size());
         }
         // A code filter below 1 lists every code.
         if (v[0].toLongLong() > 0) filtroDeCodigo(v[0], "R.CODFUN", sql, p);
         const std::string numero = store::utf8ParaLatin1(v[2].toString().trimmed().toStdString());
         if (!numero.empty()) {
-            p->push_back(numero);
+            p->emplace_back(std::in_place_type<std::string>, numero);
             *sql += std::string(sql->empty() ? "" : " AND ") + semBrancos("B.CPF_CNPJ") +
                     " = CAST(?" + std::to_string(p->size()) + " AS TEXT)";
         }
@@ -267,10 +245,13 @@ DescricaoLista descricaoVXDAT90D() {
     d.guardaLugar = true;
     d.esquema = &esquemaDe<store::EXPD>();
     d.comNomesDeB = true;
-    d.colunas = {deInteiro("Código", {}, 47, esquerda, "R.CODFUN", codigo, true),
-                 deTexto("Nome do Fornecedor", {}, 133, esquerda, "B.NOMEFOR", texto(30), true),
-                 deTexto("Fundo Agrícola", {}, 133, esquerda, "B.NOMEFUN", texto(30), true),
-                 deDecimal("ATR Ref.", {}, 35, direita, "R.VALREFATR", 4, decimal(7, 4))};
+    d.colunas = {
+        coluna(TipoValor::Inteiro, "Código", {}, 47, esquerda, "R.CODFUN", codigo, 0, true),
+        coluna(TipoValor::Texto, "Nome do Fornecedor", {}, 133, esquerda, "B.NOMEFOR", texto(30), 0,
+               true),
+        coluna(TipoValor::Texto, "Fundo Agrícola", {}, 133, esquerda, "B.NOMEFUN", texto(30), 0,
+               true),
+        coluna(TipoValor::Decimal, "ATR Ref.", {}, 35, direita, "R.VALREFATR", decimal(7, 4), 4)};
     struct Par {
         const char* grupo;
         const char* mes;
@@ -302,13 +283,16 @@ DescricaoLista descricaoVXDAT90D() {
     };
     for (const Par& p : pares) {
         if (!p.grupo) {
-            d.colunas.push_back(deTexto("Tp Pag", {}, 29, direita, "R.TIPOPAGTO", texto(1)));
+            d.colunas.push_back(
+                coluna(TipoValor::Texto, "Tp Pag", {}, 29, direita, "R.TIPOPAGTO", texto(1)));
             continue;
         }
-        d.colunas.push_back(deDecimal(QString::fromUtf8(p.mes), QString::fromUtf8(p.grupo),
-                                      p.larguraMes, direita, p.campoMes, p.escala, p.formato));
-        d.colunas.push_back(deDecimal(QStringLiteral("Safra"), QString::fromUtf8(p.grupo),
-                                      p.larguraSafra, direita, p.campoSafra, p.escala, p.formato));
+        d.colunas.push_back(coluna(TipoValor::Decimal, QString::fromUtf8(p.mes),
+                                   QString::fromUtf8(p.grupo), p.larguraMes, direita, p.campoMes,
+                                   p.formato, p.escala));
+        d.colunas.push_back(coluna(TipoValor::Decimal, QStringLiteral("Safra"),
+                                   QString::fromUtf8(p.grupo), p.larguraSafra, direita,
+                                   p.campoSafra, p.formato, p.escala));
     }
     d.colunas.back().alinhamento = esquerda;
     d.ordens = {{{}, {"CODFUN"}, true}};
@@ -322,9 +306,11 @@ DescricaoLista descricaoVXDATERR() {
     d.tamanho = {546, 235};
     d.guardaLugar = true;
     d.esquema = &esquemaDe<store::ERR>();
-    d.colunas = {deInteiro("Numero", {}, 34, centro, "R.NUMERO", inteiro(6), true),
-                 deInteiro("Linha", {}, 0, esquerda, "R.LINHA", inteiro(5), true),
-                 deTexto("Descrição do Erro", {}, 332, esquerda, "R.TIPODEERRO", texto(100))};
+    d.colunas = {
+        coluna(TipoValor::Inteiro, "Numero", {}, 34, centro, "R.NUMERO", inteiro(6), 0, true),
+        coluna(TipoValor::Inteiro, "Linha", {}, 0, esquerda, "R.LINHA", inteiro(5), 0, true),
+        coluna(TipoValor::Texto, "Descrição do Erro", {}, 332, esquerda, "R.TIPODEERRO",
+               texto(100))};
     d.ordens = {{{}, {"NUMERO"}, false}};
     return d;
 }
@@ -336,13 +322,14 @@ DescricaoLista descricaoVXDAT9CC() {
     d.tamanho = {321, 176};
     d.esquema = &esquemaDe<store::EXPCC>();
     d.dicaLista = QStringLiteral("Browsing Records");
-    d.colunas = {deInteiro("Fundo", {}, 39, direita, "R.CODFUN", codigo),
-                 deTexto("TR", {}, 21, esquerda, "R.TIPO", texto(1)),
-                 deData("Data", 40, direita, "R.DATA", dataCurta),
-                 deDecimal("Ton Fornecidas", {}, 59, direita, "R.TONFOR", 3, toneladas(18)),
-                 deDecimal("Ton Analisadas", {}, 56, direita, "R.TONANA", 3, toneladas(18)),
-                 deInteiro("Car Forne", {}, 36, direita, "R.CARFOR", inteiro(5)),
-                 deInteiro("Car Ana", {}, 43, esquerda, "R.CARANA", inteiro(5))};
+    d.colunas = {
+        coluna(TipoValor::Inteiro, "Fundo", {}, 39, direita, "R.CODFUN", codigo),
+        coluna(TipoValor::Texto, "TR", {}, 21, esquerda, "R.TIPO", texto(1)),
+        coluna(TipoValor::Data, "Data", {}, 40, direita, "R.DATA", dataCurta),
+        coluna(TipoValor::Decimal, "Ton Fornecidas", {}, 59, direita, "R.TONFOR", toneladas(18), 3),
+        coluna(TipoValor::Decimal, "Ton Analisadas", {}, 56, direita, "R.TONANA", toneladas(18), 3),
+        coluna(TipoValor::Inteiro, "Car Forne", {}, 36, direita, "R.CARFOR", inteiro(5)),
+        coluna(TipoValor::Inteiro, "Car Ana", {}, 43, esquerda, "R.CARANA", inteiro(5))};
     d.ordens = {{{}, {"CODFUN", "TIPO", "DATA"}, true}};
     d.filtro = {codigoDoFundo};
     d.condicao = [](const ValoresFiltro& v, std::string* sql, std::vector<store::Valor>* p) {
