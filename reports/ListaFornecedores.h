@@ -15,7 +15,8 @@ namespace reports {
 // Rows: the EXPC records whose TIPO is "2", in ascending CODFUN (ties in the order of adding),
 // each with the EXPB record of its code; a code missing from B gets blank supplier fields. A
 // supplier group is a run of consecutive rows with the same EXPB:CPF_CNPJ, so a supplier whose
-// funds are not consecutive in code order gets one footer per run.
+// funds are not consecutive in code order gets one footer per run; a footer names the supplier as
+// the group's last row has it in B.
 //
 // Layout: within a printable area of 199 by 274 mm 4 mm from the sheet's left and top edges, A4
 // portrait, opening at "No Zoom". The report header (title, date of the first row, "Page 1", the

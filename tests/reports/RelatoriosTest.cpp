@@ -221,13 +221,13 @@ namespace {
 const store::Data dia16 = store::dataDe(16, 10, 2021);
 const store::Data dia31 = store::dataDe(31, 10, 2021);
 
-// Funds 1, 2 and 4 of one supplier around fund 3 of another; funds 5 and 6 missing from file B;
-// days and harvest totals that must stay out of the list and its totals.
+// Funds 1, 2 and 4 of one supplier (its name written two ways) around fund 3 of another; funds 5
+// and 6 missing from file B; days and harvest totals that must stay out of the list and its totals.
 void gravaFornecedores(const std::filesystem::path& pasta) {
     grava<store::EXPB>(pasta, {fornecedor(4, "11111111111", "ANA", "FAZENDA D"),
                                fornecedor(1, "11111111111", "ANA", "FAZENDA A"),
                                fornecedor(3, "22222222222", "BETO", "S\xcdTIO C"),
-                               fornecedor(2, "11111111111", "ANA", "FAZENDA B")});
+                               fornecedor(2, "11111111111", "ANA M", "FAZENDA B")});
     grava<store::EXPC>(pasta, {media(1, '1', dia16, 999000, 99), media(6, '2', dia31, 2, 2),
                                media(4, '2', dia31, 3000, 3), media(1, '2', dia31, 100000, 10),
                                media(3, '3', dia16, 777000, 77),
@@ -250,7 +250,7 @@ TEST(ListaFornecedores, GroupsRunsOfOneCpfAndTotalsTheFortnightRecords) {
                                         "CNPJ|FORNECEDOR|Fundo Agrícola|CARGAS|CANAS TON",
                                         "00000001|FAZENDA A|10|100,000",
                                         "00000002|FAZENDA B|5|50,500",
-                                        "11111111111|ANA|2|15|150,500",
+                                        "11111111111|ANA M|2|15|150,500",
                                         "00000003|SÍTIO C|1.200|1.234,567",
                                         "22222222222|BETO|1|1.200|1.234,567",
                                         "00000004|FAZENDA D|3|3,000",
