@@ -96,7 +96,9 @@ PreparaValidacao_new2::~PreparaValidacao_new2() {
 }
 
 bool PreparaValidacao_new2::emAndamento() const {
-    return execucao_ && !execucao_->isFinished();
+    // Until its end is handled here, not merely until its thread is over: the outcome still has
+    // to reach the window.
+    return executando_;
 }
 
 void PreparaValidacao_new2::escolhePasta(bool origem) {
@@ -123,6 +125,7 @@ void PreparaValidacao_new2::valida() {
     pedido.hoje = sessao_.hoje();
 
     ui_->textoProcesso->clear();
+    executando_ = true;
     setEnabled(false);
     execucao_ = new ExecucaoValidacao(std::move(pedido), *interacao_, this);
     connect(execucao_, &ExecucaoValidacao::terminou, this,
@@ -135,6 +138,7 @@ void PreparaValidacao_new2::aoTerminar(run::Resultado resultado) {
     // The worker's last signal comes just before its thread ends; wait for that end so that
     // closing now never meets a running thread.
     if (execucao_) execucao_->wait();
+    executando_ = false;
     setEnabled(true);
     emit execucaoTerminada(resultado);
     if (resultado == run::Resultado::Recusado) return;

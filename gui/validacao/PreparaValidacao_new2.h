@@ -53,6 +53,7 @@ class PreparaValidacao_new2 : public QWidget {
     std::unique_ptr<Ui::PreparaValidacao_new2> ui_;
     std::unique_ptr<InteracaoQt> interacao_;
     QPointer<ExecucaoValidacao> execucao_;
+    bool executando_ = false;
 };
 
 // The highest year the window offers: the next one, so a period is never out of reach.
