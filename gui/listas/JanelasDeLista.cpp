@@ -10,6 +10,7 @@
 #include "gui/formularios/UpdateVXDAT9CC.h"
 #include "gui/listas/ModeloLista.h"
 #include "gui/listas/TabelaLista.h"
+#include "gui/relatorios/ProgressoRelatorio.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/Sessao.h"
 #include "store/ArquivoDados.h"
@@ -91,11 +92,8 @@ BrowseVXDATERR::BrowseVXDATERR(Sessao& sessao, AbreJanela abreJanela, QWidget* p
     : JanelaLista(sessao, descricaoVXDATERR(), std::move(abreJanela), pai) {
     QPushButton* imprimir = adicionaBotao(QStringLiteral("&Imprimir"), {});
     imprimir->setObjectName(QStringLiteral("botaoImprimir"));
-    connect(imprimir, &QPushButton::clicked, this, [this] {
-        mostraCaixa(this, "Lista de Erros",
-                    "A impressão da lista de erros ainda não está disponível nesta versão.",
-                    contexto::Icone::Exclamacao);
-    });
+    connect(imprimir, &QPushButton::clicked, this,
+            [this] { imprimeListaErros(sessao_, abreJanela_); });
     connect(tabela(), &QAbstractItemView::doubleClicked, this, [this] { mostraLinhaCitada(); });
 }
 

@@ -17,6 +17,7 @@
 #include "gui/auxiliares/WinValidarCPF.h"
 #include "gui/auxiliares/WindowDebugger.h"
 #include "gui/listas/JanelasDeLista.h"
+#include "gui/relatorios/ProgressoRelatorio.h"
 #include "gui/shell/AreaJanelas.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/LugarJanela.h"
@@ -175,12 +176,6 @@ QMdiSubWindow* JanelaPrincipal::abreJanela(QWidget* conteudo, const QString& sec
     return sub;
 }
 
-void JanelaPrincipal::naoDisponivel(const QString& janela) {
-    mostraCaixa(this, janela.toStdString(),
-                "Esta janela ainda não está disponível nesta versão do programa.",
-                contexto::Icone::Exclamacao);
-}
-
 template <class Lista>
 Lista* JanelaPrincipal::abreLista() {
     auto* lista = new Lista(
@@ -198,7 +193,8 @@ void JanelaPrincipal::abreListaErros() {
 }
 
 void JanelaPrincipal::abreListagemFornecedores() {
-    naoDisponivel(QStringLiteral("LiistarFrnecedores"));
+    LiistarFrnecedores(
+        sessao_, [this](QWidget* conteudo, const QString& secao) { abreJanela(conteudo, secao); });
 }
 
 void JanelaPrincipal::abreValidacao() {

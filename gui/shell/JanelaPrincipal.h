@@ -56,8 +56,6 @@ class JanelaPrincipal : public QMainWindow {
     // A list window, its place kept when it keeps one.
     template <class Lista>
     Lista* abreLista();
-    // A window that a later version of the program brings.
-    void naoDisponivel(const QString& janela);
     void mostraDebug();
 
     Sessao& sessao_;

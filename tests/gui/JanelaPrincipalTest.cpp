@@ -24,6 +24,8 @@
 #include "gui/auxiliares/WindowDebugger.h"
 #include "gui/formularios/UpdateVXDAT900.h"
 #include "gui/listas/JanelasDeLista.h"
+#include "gui/relatorios/JanelaRelatorio.h"
+#include "gui/relatorios/ProgressoRelatorio.h"
 #include "gui/shell/Aplicacao.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
@@ -173,10 +175,11 @@ class JanelaPrincipalTest : public QObject {
         QVERIFY(botao("botaoParametros")->x() < botao("botaoErros")->x());
         QVERIFY(botao("botaoErros")->x() < botao("botaoImpressora")->x());
 
-        // The report that is not built yet says so instead of doing nothing.
+        // The supplier list builds its pages beside the other windows, then shows them.
         botao("botaoImpressora")->click();
-        QCOMPARE(caixasMostradas().size(), std::size_t{1});
-        QVERIFY(QString::fromStdString(caixasMostradas()[0].texto).contains("disponível"));
+        QTRY_COMPARE(abertas<JanelaRelatorio>(), 1);
+        QTRY_COMPARE(abertas<ProgressoRelatorio>(), 0);
+        QVERIFY(caixasMostradas().empty());
         botao("botaoParametros")->click();
         QCOMPARE(abertas<BrowseVXDAT900>(), 1);
         botao("botaoErros")->click();

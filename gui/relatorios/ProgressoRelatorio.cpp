@@ -1,0 +1,194 @@
+#include "gui/relatorios/ProgressoRelatorio.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <atomic>
+
+#include "gui/formularios/FormularioRegistro.h"
+#include "gui/relatorios/JanelaRelatorio.h"
+#include "gui/shell/Janelas.h"
+#include "gui/shell/Sessao.h"
+#include "reports/ListaFornecedores.h"
+#include "reports/RelatorioErros.h"
+#include "run/ArquivoIni.h"
+#include "store/Status.h"
+
+namespace gui {
+
+struct ProgressoRelatorio::Montando {
+    std::atomic<bool> cancelado{false};
+    std::atomic<int> percentual{0};
+    int codigo = 0;
+    store::Status status;
+    reports::Relatorio relatorio;
+};
+
+ProgressoRelatorio::ProgressoRelatorio(const QString& titulo, const QString& textoCancelar,
+                                       Montagem montagem, AoTerminar aoTerminar, QWidget* pai)
+    : QWidget(pai),
+      montando_(std::make_shared<Montando>()),
+      aoTerminar_(std::move(aoTerminar)),
+      barra_(new QProgressBar(this)),
+      mensagem_(new QLabel(this)),
+      textoPercentual_(new QLabel(this)),
+      cancelar_(new QPushButton(textoCancelar, this)),
+      relogio_(new QTimer(this)) {
+    setObjectName(QStringLiteral("progressoRelatorio"));
+    setWindowTitle(titulo);
+    setAttribute(Qt::WA_DeleteOnClose);
+    barra_->setObjectName(QStringLiteral("barraProgresso"));
+    barra_->setRange(0, 100);
+    barra_->setTextVisible(false);
+    mensagem_->setObjectName(QStringLiteral("textoMensagem"));
+    textoPercentual_->setObjectName(QStringLiteral("textoPercentual"));
+    textoPercentual_->setAlignment(Qt::AlignHCenter);
+    cancelar_->setObjectName(QStringLiteral("botaoCancelar"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(barra_);
+    layout->addWidget(mensagem_);
+    layout->addWidget(textoPercentual_);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(cancelar_);
+    botoes->addStretch();
+    layout->addLayout(botoes);
+    resize(300, 130);
+
+    connect(cancelar_, &QPushButton::clicked, this, &ProgressoRelatorio::cancela);
+    // The worker only stores its share; the window shows it at its own pace.
+    relogio_->setInterval(50);
+    connect(relogio_, &QTimer::timeout, this, [this] {
+        const int p = montando_->percentual.load();
+        barra_->setValue(p);
+        textoPercentual_->setText(QString::number(p) + QStringLiteral("%"));
+    });
+    relogio_->start();
+    textoPercentual_->setText(QStringLiteral("0%"));
+
+    thread_ = QThread::create([m = montando_, montagem = std::move(montagem)] {
+        m->codigo = montagem(
+            [&m](double percentual) {
+                m->percentual = static_cast<int>(std::clamp(percentual, 0.0, 100.0));
+                return !m->cancelado.load();
+            },
+            &m->relatorio);
+        if (m->codigo != 0) m->status = store::ultimoStatus();
+    });
+    connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
+    connect(thread_, &QThread::finished, this, &ProgressoRelatorio::termina);
+    thread_->start();
+}
+
+ProgressoRelatorio::~ProgressoRelatorio() {
+    montando_->cancelado = true;
+    if (thread_) thread_->wait();
+}
+
+int ProgressoRelatorio::percentual() const {
+    return barra_->value();
+}
+
+bool ProgressoRelatorio::montando() const {
+    return thread_ && !thread_->isFinished();
+}
+
+void ProgressoRelatorio::cancela() {
+    montando_->cancelado = true;
+    cancelar_->setEnabled(false);
+}
+
+void ProgressoRelatorio::closeEvent(QCloseEvent* evento) {
+    cancela();
+    QWidget::closeEvent(evento);
+}
+
+void ProgressoRelatorio::termina() {
+    relogio_->stop();
+    const int codigo =
+        montando_->cancelado ? static_cast<int>(store::erro::Interrompido) : montando_->codigo;
+    if (codigo != 0 && codigo != store::erro::Interrompido)
+        mostraFalhaArquivo(this, montando_->status);
+    // The signal and the preview outlive this window: keep what they need.
+    const AoTerminar aoTerminar = aoTerminar_;
+    reports::Relatorio relatorio = std::move(montando_->relatorio);
+    QPointer<ProgressoRelatorio> eu(this);
+    fechaJanela(this);
+    if (eu) emit terminou(codigo);
+    if (codigo == 0 && aoTerminar) aoTerminar(std::move(relatorio));
+}
+
+QString periodoDosDados(const Sessao& sessao, char letra) {
+    const QString fim = QChar::fromLatin1(letra) + QStringLiteral(".TXT");
+    const QDir pasta(QString::fromStdString(sessao.pastaTrabalho.string()));
+    const QFileInfoList arquivos =
+        pasta.entryInfoList({QStringLiteral("?*") + fim}, QDir::Files, QDir::Time);
+    if (arquivos.isEmpty()) return {};
+    return arquivos.first().fileName().chopped(fim.size());
+}
+
+namespace {
+
+QString nomePdf(const QString& relatorio, const QString& periodo) {
+    return periodo.isEmpty() ? relatorio + QStringLiteral(".pdf")
+                             : relatorio + QStringLiteral(" ") + periodo + QStringLiteral(".pdf");
+}
+
+ProgressoRelatorio* inicia(const AbreJanela& abre, const QString& titulo, const QString& cancelar,
+                           const QString& secao, ProgressoRelatorio::Montagem montagem,
+                           std::function<QWidget*(reports::Relatorio)> previa) {
+    auto* progresso =
+        new ProgressoRelatorio(titulo, cancelar, std::move(montagem),
+                               [abre, previa = std::move(previa)](reports::Relatorio r) {
+                                   abre(previa(std::move(r)), {});
+                               });
+    abre(progresso, secao);
+    return progresso;
+}
+
+}  // namespace
+
+ProgressoRelatorio* imprimeListaErros(Sessao& sessao, const AbreJanela& abre) {
+    const QString secao = QStringLiteral("LISTERROS:COMPLETO");
+    reports::OpcoesRelatorioErros opcoes;
+    opcoes.data = sessao.hoje();
+    opcoes.nomeUsina = sessao.NOMEUSINA;
+    opcoes.textoContato = "Validador CONSECANA";
+    run::ArquivoIni ini(sessao.arquivoIni());
+    if (ini.carrega() == 0)
+        if (auto contato = ini.valor(secao.toStdString(), "Contato"))
+            opcoes.textoContato = *contato;
+    const QString pdf = nomePdf(QStringLiteral("Erros"), periodoDosDados(sessao, 'A'));
+    return inicia(
+        abre, QStringLiteral("Progresso..."), QStringLiteral("Cancelar"), secao,
+        [pasta = sessao.pastaTrabalho, opcoes](const auto& progresso, reports::Relatorio* saida) {
+            return reports::MontaRelatorioErros(pasta, opcoes, saida, progresso);
+        },
+        [&sessao, pdf](reports::Relatorio r) {
+            return new JanelaRelatorio(sessao, std::move(r),
+                                       QStringLiteral("Listagem dos Erros do Validador"), pdf);
+        });
+}
+
+ProgressoRelatorio* LiistarFrnecedores(Sessao& sessao, const AbreJanela& abre) {
+    const QString pdf = nomePdf(QStringLiteral("Fornecedores"), periodoDosDados(sessao, 'C'));
+    return inicia(
+        abre, QStringLiteral("Progress..."), QStringLiteral("Cancel"),
+        QStringLiteral("LiistarFrnecedores"),
+        [pasta = sessao.pastaTrabalho](const auto& progresso, reports::Relatorio* saida) {
+            return reports::MontaListaFornecedores(pasta, saida, progresso);
+        },
+        [&sessao, pdf](reports::Relatorio r) {
+            return new JanelaRelatorio(sessao, std::move(r),
+                                       QStringLiteral("Listagem dos Fornecedores"), pdf);
+        });
+}
+
+}  // namespace gui
