@@ -15,6 +15,7 @@
 #include "checks/CpfCnpj.h"
 #include "cli/Exemplo.h"
 #include "cli/Listagem.h"
+#include "cli/Relatorio.h"
 #include "run/ArquivoIni.h"
 #include "run/CompactaArquivos.h"
 #include "run/Parametros.h"
@@ -39,6 +40,7 @@ Comandos:
   validar      valida uma quinzena e compacta o período aprovado
   erros        mostra a lista de erros da última validação
   listar       mostra um arquivo de dados
+  relatorio    monta a lista de erros ou a listagem dos fornecedores, em texto ou PDF
   cpf          testa os dígitos de um CPF ou CNPJ
   exemplo      gera os arquivos de uma quinzena de exemplo
 
@@ -74,6 +76,19 @@ Mostra a lista de erros da última validação, na ordem do número da linha.
 
 Mostra um arquivo de dados (PAR, EXPA, EXPB, EXPC, EXPD, EXPCC ou ERR) separado por tabulações,
 na ordem física ou na ordem da chave indicada (por exemplo CP_NCERT).
+)"},
+    {"relatorio",
+     R"(Uso: validador-cli relatorio erros|fornecedores [--texto] [--pdf ARQUIVO]
+
+Monta um relatório impresso a partir dos arquivos de dados da pasta de trabalho:
+  erros         a lista de erros da última validação, com a data de hoje
+  fornecedores  a listagem dos fornecedores: cargas e toneladas da quinzena por fundo
+                agrícola, com o total de cada fornecedor e o total geral
+
+  --texto  mostra as páginas em texto: uma linha por linha impressa, os campos separados por
+           tabulação, uma quebra de página (form feed) antes de cada página seguinte; é o
+           padrão sem --pdf
+  --pdf    grava as páginas no arquivo PDF indicado
 )"},
     {"cpf", R"(Uso: validador-cli cpf NUMERO
 
@@ -294,6 +309,24 @@ int comandoExemplo(const std::filesystem::path& pasta, const Argumentos& a, bool
     return cli::GeraExemplo(pasta, o, std::cout, std::cerr) == 0 ? SaidaOk : SaidaFalha;
 }
 
+int comandoRelatorio(const std::filesystem::path& pasta, const Argumentos& a, bool texto) {
+    if (a.posicionais.size() != 1) return uso("relatorio");
+    cli::OpcoesRelatorio o;
+    if (a.posicionais[0] == "erros") {
+        o.tipo = cli::TipoRelatorio::Erros;
+    } else if (a.posicionais[0] == "fornecedores") {
+        o.tipo = cli::TipoRelatorio::Fornecedores;
+    } else {
+        return uso("relatorio");
+    }
+    o.data = hoje();
+    if (a.opcoes.count("pdf")) o.pdf = a.opcoes.at("pdf");
+    if (o.pdf && o.pdf->empty()) return uso("relatorio");
+    o.texto = texto || !o.pdf;
+    const int r = cli::emiteRelatorio(pasta, o, std::cout, std::cerr);
+    return r == 0 ? SaidaOk : r == 3 ? SaidaUso : SaidaFalha;
+}
+
 int comandoCpf(const Argumentos& a) {
     if (a.posicionais.size() > 1) return uso("cpf");
     const std::string numero =
@@ -330,14 +363,16 @@ int main(int argc, char** argv) {
     }
     const std::string comando = args[0];
     args.erase(args.begin());
-    // The one option without a value.
+    // The options without a value.
     const bool comErros = comando == "exemplo" && std::erase(args, "--com-erros") > 0;
+    const bool texto = comando == "relatorio" && std::erase(args, "--texto") > 0;
 
     static const std::map<std::string, std::vector<std::string>> opcoes = {
         {"parametros", {"codigo", "unidade", "razao-social", "cnpj", "validar-d"}},
         {"validar", {"ano", "mes", "qz", "origem", "destino"}},
         {"erros", {"formato"}},
         {"listar", {"chave"}},
+        {"relatorio", {"pdf"}},
         {"cpf", {}},
         {"exemplo", {"destino", "ano", "mes", "qz", "cargas", "fundos", "semente"}},
     };
@@ -360,5 +395,6 @@ int main(int argc, char** argv) {
     if (comando == "erros") return comandoErros(pasta, a);
     if (comando == "listar") return comandoListar(pasta, a);
     if (comando == "exemplo") return comandoExemplo(pasta, a, comErros);
+    if (comando == "relatorio") return comandoRelatorio(pasta, a, texto);
     return comandoCpf(a);
 }

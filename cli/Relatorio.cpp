@@ -1,0 +1,116 @@
+#include "cli/Relatorio.h"
+
+#include <string>
+#include <string_view>
+
+#include "reports/ListaFornecedores.h"
+#include "reports/Paginas.h"
+#include "reports/RelatorioErros.h"
+#include "reports/TextoRelatorio.h"
+#include "run/ArquivoIni.h"
+#include "store/ArquivoDados.h"
+#include "store/Codificacao.h"
+#include "store/Registros.h"
+#include "store/Status.h"
+
+#ifdef VALIDADOR_PDF
+#include <QGuiApplication>
+
+#include "gui/relatorios/PintorRelatorio.h"
+#endif
+
+namespace cli {
+
+namespace {
+
+// The desktop program's default, so both print the same footer over the same folder.
+constexpr char contatoPadrao[] = "Suporte: (00) 0000-0000";
+
+void informaFalha(int codigo, std::ostream& erros) {
+    erros << "Erro: " << store::ultimoStatus().texto << " (" << codigo << ")\n";
+}
+
+// The mill label as the validation run makes it, read without creating the parameters file.
+int rotuloUsina(const std::filesystem::path& pasta, std::string* rotulo) {
+    rotulo->clear();
+    store::ArquivoDados<store::PAR> par(pasta);
+    int codigo = par.abre(store::modo::SoLeitura);
+    if (codigo == store::erro::ArquivoNaoEncontrado) return store::erro::Nenhum;
+    if (codigo == store::erro::Nenhum) codigo = par.posiciona();
+    if (codigo == store::erro::Nenhum) codigo = par.proximo();
+    if (codigo == store::erro::Nenhum) {
+        const std::string latin1 = std::string(store::semBrancos(par.reg.NOMEUSINA.vista())) +
+                                   " (" + std::string(par.reg.CODUSI.vista()) + ")";
+        *rotulo = store::latin1ParaUtf8(std::string_view(latin1).substr(0, 19));
+    }
+    if (codigo == store::erro::FimDosRegistros) codigo = store::erro::Nenhum;
+    const store::Status falha = store::ultimoStatus();
+    par.fecha();
+    store::restauraStatus(falha);
+    return codigo;
+}
+
+std::string textoContato(const std::filesystem::path& pasta, std::ostream& erros) {
+    run::ArquivoIni ini(pasta / "Zentra.INI");
+    if (ini.carrega() != 0) {
+        erros << "Aviso: " << ini.status().texto << '\n';
+        return contatoPadrao;
+    }
+    return ini.valor("ShowCliente", "Telefone").value_or(contatoPadrao);
+}
+
+#ifdef VALIDADOR_PDF
+bool gravaPdf(const reports::Relatorio& r, const std::filesystem::path& arquivo,
+              std::ostream& erros) {
+    // No display is needed to draw into a file.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "validador-cli";
+    static char* argv[] = {nome, nullptr};
+    QGuiApplication app(argc, argv);
+    QString erro;
+    if (gui::gravaPdf(r, QString::fromStdString(arquivo.string()), &erro)) return true;
+    erros << "Erro: " << erro.toStdString() << '\n';
+    return false;
+}
+#endif
+
+}  // namespace
+
+bool temPdf() {
+#ifdef VALIDADOR_PDF
+    return true;
+#else
+    return false;
+#endif
+}
+
+int emiteRelatorio(const std::filesystem::path& pasta, const OpcoesRelatorio& opcoes,
+                   std::ostream& saida, std::ostream& erros) {
+    if (opcoes.pdf && !temPdf()) {
+        erros << "A gravação em PDF não está disponível nesta versão do validador-cli.\n";
+        return 3;
+    }
+    reports::Relatorio r;
+    int codigo = 0;
+    if (opcoes.tipo == TipoRelatorio::Erros) {
+        reports::OpcoesRelatorioErros o;
+        o.data = opcoes.data;
+        codigo = rotuloUsina(pasta, &o.nomeUsina);
+        o.textoContato = textoContato(pasta, erros);
+        if (codigo == 0) codigo = reports::MontaRelatorioErros(pasta, o, &r);
+    } else {
+        codigo = reports::MontaListaFornecedores(pasta, &r);
+    }
+    if (codigo != 0) {
+        informaFalha(codigo, erros);
+        return 2;
+    }
+    if (opcoes.texto) saida << reports::TextoRelatorio(r) << std::flush;
+#ifdef VALIDADOR_PDF
+    if (opcoes.pdf && !gravaPdf(r, *opcoes.pdf, erros)) return 2;
+#endif
+    return 0;
+}
+
+}  // namespace cli
