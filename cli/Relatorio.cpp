@@ -24,7 +24,7 @@ namespace cli {
 namespace {
 
 // The desktop program's default, so both print the same footer over the same folder.
-constexpr char contatoPadrao[] = "Suporte: (00) 0000-0000";
+constexpr char contatoPadrao[] = "Validador CONSECANA";
 
 void informaFalha(int codigo, std::ostream& erros) {
     erros << "Erro: " << store::ultimoStatus().texto << " (" << codigo << ")\n";
@@ -56,7 +56,7 @@ std::string textoContato(const std::filesystem::path& pasta, std::ostream& erros
         erros << "Aviso: " << ini.status().texto << '\n';
         return contatoPadrao;
     }
-    return ini.valor("ShowCliente", "Telefone").value_or(contatoPadrao);
+    return ini.valor("LISTERROS:COMPLETO", "Contato").value_or(contatoPadrao);
 }
 
 #ifdef VALIDADOR_PDF

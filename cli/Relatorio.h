@@ -25,8 +25,8 @@ bool temPdf();
 // Builds the report from the data files of `pasta`, all read-only, then writes what `opcoes` asks
 // for. The error list is headed by the mill label as a validation run makes it from the
 // parameters record (none when there is no record) and footed by the contact line of Zentra.INI
-// ([ShowCliente] Telefone), or its default. Returns 0; 2 when a data file cannot be read or the
-// PDF cannot be written (the reason on `erros`); 3 when a PDF is asked of a build without one.
+// ([LISTERROS:COMPLETO] Contato), or its default. Returns 0; 2 when a data file cannot be read or
+// the PDF cannot be written (the reason on `erros`); 3 when a PDF is asked of a build without one.
 // Call from the main thread: the PDF needs a Qt application of its own.
 int emiteRelatorio(const std::filesystem::path& pasta, const OpcoesRelatorio& opcoes,
                    std::ostream& saida, std::ostream& erros);

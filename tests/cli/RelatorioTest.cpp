@@ -98,7 +98,7 @@ void confereErros(const apoio::PastaTemporaria& pasta, const std::vector<std::st
     }
 }
 
-const std::string contatoPadrao = "Suporte: (00) 0000-0000";
+const std::string contatoPadrao = "Validador CONSECANA";
 
 }  // namespace
 
@@ -125,8 +125,8 @@ TEST(Relatorio, ErrorListWithoutRunOrParametersStillPrintsItsPage) {
     const std::vector<Caso> casos = {
         {"pasta vazia", false, nullptr, "", contatoPadrao},
         {"só parâmetros", true, nullptr, "USINA SÃO JOSÉ DO R", contatoPadrao},
-        {"contato do Zentra.INI", false, "[ShowCliente]\r\nTelefone= Fone (19) 1234-5678 \r\n", "",
-         "Fone (19) 1234-5678"},
+        {"contato do Zentra.INI", false,
+         "[LISTERROS:COMPLETO]\r\nContato= Fone (19) 1234-5678 \r\n", "", "Fone (19) 1234-5678"},
         {"Zentra.INI sem o contato", false, "[Pastas]\r\nOrigem=x\r\n", "", contatoPadrao},
     };
     for (const Caso& c : casos) {
