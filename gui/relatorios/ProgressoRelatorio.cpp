@@ -97,7 +97,7 @@ int ProgressoRelatorio::percentual() const {
 }
 
 bool ProgressoRelatorio::montando() const {
-    return thread_ && !thread_->isFinished();
+    return !terminado_;
 }
 
 void ProgressoRelatorio::cancela() {
@@ -106,11 +106,17 @@ void ProgressoRelatorio::cancela() {
 }
 
 void ProgressoRelatorio::closeEvent(QCloseEvent* evento) {
-    cancela();
+    // The window goes when the reading has stopped, so the build always ends the same way.
+    if (!terminado_) {
+        cancela();
+        evento->ignore();
+        return;
+    }
     QWidget::closeEvent(evento);
 }
 
 void ProgressoRelatorio::termina() {
+    terminado_ = true;
     relogio_->stop();
     const int codigo =
         montando_->cancelado ? static_cast<int>(store::erro::Interrompido) : montando_->codigo;

@@ -1,7 +1,7 @@
 // The building of the two printed reports: a small progress window with a cancel button while a
 // worker thread makes the pages, then the preview beside the other windows. Cancelling (the
-// button, or closing the window) stops the reading and opens nothing; a storage failure is shown
-// in the box every stage shows.
+// button, or a close request, which the window takes as one and closes once the reading has
+// stopped) opens nothing; a storage failure is shown in the box every stage shows.
 //
 // GUI thread. The worker gets copies of the values it needs, never the Sessao.
 #pragma once
@@ -43,6 +43,7 @@ class ProgressoRelatorio : public QWidget {
 
     QPushButton* botaoCancelar() const { return cancelar_; }
     int percentual() const;
+    // Until the worker has returned and its outcome is handled.
     bool montando() const;
     void cancela();
 
@@ -66,6 +67,7 @@ class ProgressoRelatorio : public QWidget {
     QLabel* textoPercentual_;
     QPushButton* cancelar_;
     QTimer* relogio_;
+    bool terminado_ = false;
 };
 
 // The error list of the last run (BrowseVXDATERR's "&Imprimir"): progress window "Progresso..."
