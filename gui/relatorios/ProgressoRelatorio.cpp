@@ -60,7 +60,7 @@ ProgressoRelatorio::ProgressoRelatorio(const QString& titulo, const QString& tex
     botoes->addWidget(cancelar_);
     botoes->addStretch();
     layout->addLayout(botoes);
-    resize(300, 130);
+    resize(tamanhoDesenhado(this, 142, 59));
 
     connect(cancelar_, &QPushButton::clicked, this, &ProgressoRelatorio::cancela);
     // The worker only stores its share; the window shows it at its own pace.
@@ -106,16 +106,20 @@ void ProgressoRelatorio::cancela() {
 }
 
 void ProgressoRelatorio::closeEvent(QCloseEvent* evento) {
-    // The window goes when the reading has stopped, so the build always ends the same way.
     if (!terminado_) {
+        // The reading gives up at its next record: waiting for it is short, and lets the main
+        // window close at once with every window in it.
         cancela();
-        evento->ignore();
-        return;
+        if (thread_) thread_->wait();
+        terminado_ = true;
+        relogio_->stop();
+        emit terminou(store::erro::Interrompido);
     }
     QWidget::closeEvent(evento);
 }
 
 void ProgressoRelatorio::termina() {
+    if (terminado_) return;  // closed while building: already handled
     terminado_ = true;
     relogio_->stop();
     const int codigo =

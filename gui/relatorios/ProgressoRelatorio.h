@@ -1,7 +1,7 @@
 // The building of the two printed reports: a small progress window with a cancel button while a
 // worker thread makes the pages, then the preview beside the other windows. Cancelling (the
-// button, or a close request, which the window takes as one and closes once the reading has
-// stopped) opens nothing; a storage failure is shown in the box every stage shows.
+// button, or closing the window, which waits for the reading to stop) opens nothing; a storage
+// failure is shown in the box every stage shows.
 //
 // GUI thread. The worker gets copies of the values it needs, never the Sessao.
 #pragma once
@@ -48,8 +48,8 @@ class ProgressoRelatorio : public QWidget {
     void cancela();
 
   signals:
-    // After the window has closed: 0 with the preview asked for, store::erro::Interrompido when
-    // cancelled, else the engine's code.
+    // Once per build, as the window closes: 0 with the preview asked for,
+    // store::erro::Interrompido when cancelled, else the engine's code.
     void terminou(int codigo);
 
   protected:
