@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iomanip>
+#include <nlohmann/json.hpp>
 
 #include "checks/Renderizacao.h"
 #include "store/ArquivoDados.h"
@@ -75,27 +76,10 @@ int listaRegistros(const std::filesystem::path& pasta, const std::optional<std::
     return 0;
 }
 
+// A JSON string literal; the text is UTF-8 already, and a stray byte is replaced, never thrown.
 std::string jsonTexto(std::string_view s) {
-    std::string r = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"':
-                r += "\\\"";
-                break;
-            case '\\':
-                r += "\\\\";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    r += buf;
-                } else {
-                    r += static_cast<char>(c);
-                }
-        }
-    }
-    return r + "\"";
+    return nlohmann::json(std::string(s))
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string csvTexto(std::string_view s) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "cli/ApoioCli.h"
+#include "store/ArquivoDados.h"
+#include "store/Registros.h"
 
 namespace {
 
@@ -110,6 +112,41 @@ TEST(Comandos, ErrorListOfAnEmptyWorkingDirectoryIsEmpty) {
                            : std::string(formato) == "json" ? "[]\n"
                                                             : "");
     }
+}
+
+TEST(Comandos, ErrorListAsJsonEscapesWhatJsonMustAndKeepsTheRest) {
+    struct Caso {
+        std::string_view latin1;  // as stored
+        const char* json;
+    };
+    const std::vector<Caso> casos = {
+        {"(A):L-00012 =Peso inv\xe1lido   ", R"("(A):L-00012 =Peso inválido")"},
+        {"aspas \"x\"", R"("aspas \"x\"")"},
+        {"C:\\dados\\", R"("C:\\dados\\")"},
+        {"a/b\x7f", "\"a/b\x7f\""},
+        {"\x01|\x1f", R"("\u0001|\u001f")"},
+        {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+    };
+    apoio::PastaTemporaria pasta;
+    {
+        store::ArquivoDados<store::ERR> err(pasta.caminho());
+        ASSERT_EQ(err.cria(), 0);
+        ASSERT_EQ(err.abre(), 0);
+        for (std::size_t i = 0; i < casos.size(); ++i) {
+            err.reg.NUMERO = static_cast<store::Long>(i + 1);
+            err.reg.TIPODEERRO = casos[i].latin1;
+            ASSERT_EQ(err.adiciona(), 0);
+        }
+        ASSERT_EQ(err.fecha(), 0);
+    }
+    std::string esperado = "[";
+    for (std::size_t i = 0; i < casos.size(); ++i)
+        esperado += std::string(i ? ",\n  " : "\n  ") + "{\"numero\": " + std::to_string(i + 1) +
+                    ", \"texto\": " + casos[i].json + "}";
+    esperado += "\n]\n";
+    const apoio::Execucao e = executa(pasta, {"erros", "--formato", "json"});
+    EXPECT_EQ(e.status, 0) << e.erros;
+    EXPECT_EQ(e.saida, esperado);
 }
 
 }  // namespace
