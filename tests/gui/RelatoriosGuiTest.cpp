@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "ApoioGui.h"
@@ -266,6 +267,33 @@ class RelatoriosGuiTest : public QObject {
         QCOMPARE(texto.count(QChar('\f')), 2);
     }
 
+    void periodoDoNomeDoPdfVemDoArquivoCopiadoMaisNovo() {
+        struct Caso {
+            const char* nome;
+            std::vector<const char*> arquivos;  // oldest first
+            char letra;
+            const char* periodo;
+        };
+        const std::vector<Caso> casos = {
+            {"nenhum arquivo", {}, 'A', ""},
+            {"um arquivo", {"0720321A.TXT"}, 'A', "0720321"},
+            {"outra letra", {"0720321A.TXT"}, 'C', ""},
+            {"o mais novo", {"0720321C.TXT", "0710421C.TXT"}, 'C', "0710421"},
+            {"sem período no nome", {"C.TXT"}, 'C', ""},
+        };
+        for (const Caso& c : casos) {
+            apoio::PastaTemporaria trabalho;
+            Sessao s(trabalho.caminho());
+            auto quando = fs::file_time_type::clock::now() - std::chrono::hours(1);
+            for (const char* nome : c.arquivos) {
+                apoio::escreveArquivo(trabalho / nome, "");
+                fs::last_write_time(trabalho / nome, quando);
+                quando += std::chrono::minutes(1);
+            }
+            QVERIFY2(periodoDosDados(s, c.letra) == QString::fromLatin1(c.periodo), c.nome);
+        }
+    }
+
     void previaComZoomENavegacao() {
         JanelaRelatorio j(*sessao, tresPaginas(reports::Zoom::Zoom100), QStringLiteral("Prévia"),
                           QStringLiteral("x.pdf"));
@@ -413,6 +441,7 @@ class RelatoriosGuiTest : public QObject {
 
         QPushButton* impressora =
             programa.principal->findChild<QPushButton*>(QStringLiteral("botaoImpressora"));
+        apoio::escreveArquivo(programa.pasta.trabalho / "0720321C.TXT", "");
         impressora->click();
         const auto progressos = apoio_gui::janelasAbertas<ProgressoRelatorio>(*programa.principal);
         if (!progressos.isEmpty()) {
@@ -422,7 +451,7 @@ class RelatoriosGuiTest : public QObject {
         QTRY_COMPARE(apoio_gui::janelasAbertas<JanelaRelatorio>(*programa.principal).size(), 1);
         auto* previa = apoio_gui::janelasAbertas<JanelaRelatorio>(*programa.principal)[0];
         QCOMPARE(previa->findChild<QComboBox*>()->currentText(), QStringLiteral("No Zoom"));
-        QCOMPARE(previa->nomePdf(), QStringLiteral("Fornecedores.pdf"));
+        QCOMPARE(previa->nomePdf(), QStringLiteral("Fornecedores 0720321.pdf"));
         QStringList textos;
         for (const auto& t : previa->relatorio().paginas.at(0).textos)
             textos << QString::fromStdString(t.texto);
