@@ -3,8 +3,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -12,12 +10,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "gui/relatorios/PintorRelatorio.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/Sessao.h"
+#include "ui_JanelaRelatorio.h"
 
 namespace gui {
 
@@ -40,70 +38,33 @@ class FolhaRelatorio : public QWidget {
     const reports::Relatorio& r_;
 };
 
-QStringList textosDoZoom() {
-    return {QStringLiteral("No Zoom"),     QStringLiteral("Page Width"),
-            QStringLiteral("Zoom (50%)"),  QStringLiteral("Zoom (75%)"),
-            QStringLiteral("Zoom (100%)"), QStringLiteral("Zoom (200%)"),
-            QStringLiteral("Zoom (300%)")};
-}
-
 JanelaRelatorio::JanelaRelatorio(Sessao& sessao, reports::Relatorio relatorio,
                                  const QString& titulo, const QString& nomePdf, QWidget* pai)
-    : QWidget(pai), sessao_(sessao), relatorio_(std::move(relatorio)), nomePdf_(nomePdf) {
-    setObjectName(QStringLiteral("janelaRelatorio"));
+    : QWidget(pai),
+      sessao_(sessao),
+      relatorio_(std::move(relatorio)),
+      nomePdf_(nomePdf),
+      ui_(std::make_unique<Ui::JanelaRelatorio>()) {
+    ui_->setupUi(this);
     setWindowTitle(titulo);
     setAttribute(Qt::WA_DeleteOnClose);
+    folha_ = new FolhaRelatorio(relatorio_, ui_->rolagem);
+    ui_->rolagem->setWidget(folha_);
 
-    auto* barra = new QHBoxLayout;
-    const auto botao = [&](const QString& texto, const QString& nome, const QString& dica) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(nome);
-        b->setToolTip(dica);
-        barra->addWidget(b);
-        return b;
-    };
-    primeira_ = botao(QStringLiteral("|<"), QStringLiteral("botaoPrimeira"),
-                      QStringLiteral("Primeira página"));
-    anterior_ = botao(QStringLiteral("<"), QStringLiteral("botaoAnterior"),
-                      QStringLiteral("Página anterior"));
-    textoPagina_ = new QLabel(this);
-    textoPagina_->setObjectName(QStringLiteral("textoPagina"));
-    barra->addWidget(textoPagina_);
-    proxima_ = botao(QStringLiteral(">"), QStringLiteral("botaoProxima"),
-                     QStringLiteral("Próxima página"));
-    ultima_ =
-        botao(QStringLiteral(">|"), QStringLiteral("botaoUltima"), QStringLiteral("Última página"));
-    zoom_ = new QComboBox(this);
-    zoom_->setObjectName(QStringLiteral("listaZoom"));
-    zoom_->addItems(textosDoZoom());
-    barra->addWidget(zoom_);
-    barra->addStretch();
-    QPushButton* imprimir = botao(QStringLiteral("Imprimir"), QStringLiteral("botaoImprimir"), {});
-    QPushButton* pdf = botao(QStringLiteral("Salvar PDF"), QStringLiteral("botaoSalvarPdf"), {});
-
-    rolagem_ = new QScrollArea(this);
-    rolagem_->setObjectName(QStringLiteral("rolagem"));
-    rolagem_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    rolagem_->setBackgroundRole(QPalette::Dark);
-    folha_ = new FolhaRelatorio(relatorio_, rolagem_);
-    rolagem_->setWidget(folha_);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(barra);
-    layout->addWidget(rolagem_, 1);
-
-    connect(primeira_, &QPushButton::clicked, this, [this] { mostraPagina(0); });
-    connect(anterior_, &QPushButton::clicked, this, [this] { mostraPagina(pagina_ - 1); });
-    connect(proxima_, &QPushButton::clicked, this, [this] { mostraPagina(pagina_ + 1); });
-    connect(ultima_, &QPushButton::clicked, this,
+    connect(ui_->botaoPrimeira, &QPushButton::clicked, this, [this] { mostraPagina(0); });
+    connect(ui_->botaoAnterior, &QPushButton::clicked, this, [this] { mostraPagina(pagina_ - 1); });
+    connect(ui_->botaoProxima, &QPushButton::clicked, this, [this] { mostraPagina(pagina_ + 1); });
+    connect(ui_->botaoUltima, &QPushButton::clicked, this,
             [this] { mostraPagina(static_cast<int>(relatorio_.paginas.size()) - 1); });
-    connect(zoom_, &QComboBox::currentIndexChanged, this, [this] { atualiza(); });
-    connect(imprimir, &QPushButton::clicked, this, [this] { imprime(); });
-    connect(pdf, &QPushButton::clicked, this, [this] { salvaPdf(); });
+    connect(ui_->listaZoom, &QComboBox::currentIndexChanged, this, [this] { atualiza(); });
+    connect(ui_->botaoImprimir, &QPushButton::clicked, this, [this] { imprime(); });
+    connect(ui_->botaoSalvarPdf, &QPushButton::clicked, this, [this] { salvaPdf(); });
 
     defineZoom(relatorio_.zoomInicial);
     atualiza();
 }
+
+JanelaRelatorio::~JanelaRelatorio() = default;
 
 QSize JanelaRelatorio::sizeHint() const {
     return {760, 640};
@@ -116,18 +77,18 @@ void JanelaRelatorio::mostraPagina(int pagina) {
 }
 
 reports::Zoom JanelaRelatorio::zoom() const {
-    return static_cast<reports::Zoom>(zoom_->currentIndex());
+    return static_cast<reports::Zoom>(ui_->listaZoom->currentIndex());
 }
 
 void JanelaRelatorio::defineZoom(reports::Zoom zoom) {
-    zoom_->setCurrentIndex(static_cast<int>(zoom));
+    ui_->listaZoom->setCurrentIndex(static_cast<int>(zoom));
 }
 
 double JanelaRelatorio::pixelsPorMm() const {
     const double real = logicalDpiX() / 25.4;
     // The fitting settings leave room for a scroll bar and a margin round the sheet.
     const int borda = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
-    const QSize vista = rolagem_->maximumViewportSize() - QSize(borda, borda);
+    const QSize vista = ui_->rolagem->maximumViewportSize() - QSize(borda, borda);
     const double largura = std::max(1, vista.width()) / relatorio_.largura;
     switch (zoom()) {
         case reports::Zoom::SemZoom:
@@ -150,12 +111,13 @@ double JanelaRelatorio::pixelsPorMm() const {
 }
 
 void JanelaRelatorio::atualiza() {
+    if (!folha_) return;  // a resize while the window is being built
     const int total = static_cast<int>(relatorio_.paginas.size());
-    textoPagina_->setText(QStringLiteral("Página %1 de %2").arg(pagina_ + 1).arg(total));
-    primeira_->setEnabled(pagina_ > 0);
-    anterior_->setEnabled(pagina_ > 0);
-    proxima_->setEnabled(pagina_ + 1 < total);
-    ultima_->setEnabled(pagina_ + 1 < total);
+    ui_->textoPagina->setText(QStringLiteral("Página %1 de %2").arg(pagina_ + 1).arg(total));
+    ui_->botaoPrimeira->setEnabled(pagina_ > 0);
+    ui_->botaoAnterior->setEnabled(pagina_ > 0);
+    ui_->botaoProxima->setEnabled(pagina_ + 1 < total);
+    ui_->botaoUltima->setEnabled(pagina_ + 1 < total);
     const double escala = pixelsPorMm();
     folha_->pagina = static_cast<std::size_t>(pagina_);
     folha_->setFixedSize(static_cast<int>(relatorio_.largura * escala + 0.5),

@@ -7,13 +7,13 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "reports/Paginas.h"
 
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QScrollArea;
+namespace Ui {
+class JanelaRelatorio;
+}
 
 namespace gui {
 
@@ -27,6 +27,7 @@ class JanelaRelatorio : public QWidget {
     // REQUIRES: `relatorio` has at least one page.
     JanelaRelatorio(Sessao& sessao, reports::Relatorio relatorio, const QString& titulo,
                     const QString& nomePdf, QWidget* pai = nullptr);
+    ~JanelaRelatorio() override;
 
     const reports::Relatorio& relatorio() const { return relatorio_; }
     const QString& nomePdf() const { return nomePdf_; }
@@ -55,17 +56,8 @@ class JanelaRelatorio : public QWidget {
     reports::Relatorio relatorio_;
     QString nomePdf_;
     int pagina_ = 0;
-    QComboBox* zoom_;
-    QLabel* textoPagina_;
-    QPushButton* primeira_;
-    QPushButton* anterior_;
-    QPushButton* proxima_;
-    QPushButton* ultima_;
-    QScrollArea* rolagem_;
-    FolhaRelatorio* folha_;
+    std::unique_ptr<Ui::JanelaRelatorio> ui_;  // the zoom list in the order of reports::Zoom
+    FolhaRelatorio* folha_ = nullptr;
 };
-
-// The texts of the zoom list, in the order of reports::Zoom.
-QStringList textosDoZoom();
 
 }  // namespace gui

@@ -2,13 +2,10 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 
 #include "gui/formularios/FormularioRegistro.h"
@@ -19,6 +16,7 @@
 #include "reports/RelatorioErros.h"
 #include "run/ArquivoIni.h"
 #include "store/Status.h"
+#include "ui_ProgressoRelatorio.h"
 
 namespace gui {
 
@@ -35,43 +33,23 @@ ProgressoRelatorio::ProgressoRelatorio(const QString& titulo, const QString& tex
     : QWidget(pai),
       montando_(std::make_shared<Montando>()),
       aoTerminar_(std::move(aoTerminar)),
-      barra_(new QProgressBar(this)),
-      mensagem_(new QLabel(this)),
-      textoPercentual_(new QLabel(this)),
-      cancelar_(new QPushButton(textoCancelar, this)),
+      ui_(std::make_unique<Ui::ProgressoRelatorio>()),
       relogio_(new QTimer(this)) {
-    setObjectName(QStringLiteral("progressoRelatorio"));
+    ui_->setupUi(this);
     setWindowTitle(titulo);
     setAttribute(Qt::WA_DeleteOnClose);
-    barra_->setObjectName(QStringLiteral("barraProgresso"));
-    barra_->setRange(0, 100);
-    barra_->setTextVisible(false);
-    mensagem_->setObjectName(QStringLiteral("textoMensagem"));
-    textoPercentual_->setObjectName(QStringLiteral("textoPercentual"));
-    textoPercentual_->setAlignment(Qt::AlignHCenter);
-    cancelar_->setObjectName(QStringLiteral("botaoCancelar"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(barra_);
-    layout->addWidget(mensagem_);
-    layout->addWidget(textoPercentual_);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(cancelar_);
-    botoes->addStretch();
-    layout->addLayout(botoes);
+    ui_->botaoCancelar->setText(textoCancelar);
     resize(tamanhoDesenhado(this, 142, 59));
 
-    connect(cancelar_, &QPushButton::clicked, this, &ProgressoRelatorio::cancela);
+    connect(ui_->botaoCancelar, &QPushButton::clicked, this, &ProgressoRelatorio::cancela);
     // The worker only stores its share; the window shows it at its own pace.
     relogio_->setInterval(50);
     connect(relogio_, &QTimer::timeout, this, [this] {
         const int p = montando_->percentual.load();
-        barra_->setValue(p);
-        textoPercentual_->setText(QString::number(p) + QStringLiteral("%"));
+        ui_->barraProgresso->setValue(p);
+        ui_->textoPercentual->setText(QString::number(p) + QStringLiteral("%"));
     });
     relogio_->start();
-    textoPercentual_->setText(QStringLiteral("0%"));
 
     thread_ = QThread::create([m = montando_, montagem = std::move(montagem)] {
         m->codigo = montagem(
@@ -92,8 +70,12 @@ ProgressoRelatorio::~ProgressoRelatorio() {
     if (thread_) thread_->wait();
 }
 
+QPushButton* ProgressoRelatorio::botaoCancelar() const {
+    return ui_->botaoCancelar;
+}
+
 int ProgressoRelatorio::percentual() const {
-    return barra_->value();
+    return ui_->barraProgresso->value();
 }
 
 bool ProgressoRelatorio::montando() const {
@@ -102,7 +84,7 @@ bool ProgressoRelatorio::montando() const {
 
 void ProgressoRelatorio::cancela() {
     montando_->cancelado = true;
-    cancelar_->setEnabled(false);
+    ui_->botaoCancelar->setEnabled(false);
 }
 
 void ProgressoRelatorio::closeEvent(QCloseEvent* evento) {

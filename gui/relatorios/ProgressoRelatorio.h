@@ -14,11 +14,13 @@
 #include "gui/listas/JanelaLista.h"
 #include "reports/Paginas.h"
 
-class QLabel;
-class QProgressBar;
 class QPushButton;
 class QThread;
 class QTimer;
+
+namespace Ui {
+class ProgressoRelatorio;
+}
 
 namespace gui {
 
@@ -41,7 +43,7 @@ class ProgressoRelatorio : public QWidget {
     // Stops the build and waits for its thread.
     ~ProgressoRelatorio() override;
 
-    QPushButton* botaoCancelar() const { return cancelar_; }
+    QPushButton* botaoCancelar() const;
     int percentual() const;
     // Until the worker has returned and its outcome is handled.
     bool montando() const;
@@ -62,10 +64,7 @@ class ProgressoRelatorio : public QWidget {
     std::shared_ptr<Montando> montando_;  // shared with the worker thread
     QPointer<QThread> thread_;
     AoTerminar aoTerminar_;
-    QProgressBar* barra_;
-    QLabel* mensagem_;
-    QLabel* textoPercentual_;
-    QPushButton* cancelar_;
+    std::unique_ptr<Ui::ProgressoRelatorio> ui_;
     QTimer* relogio_;
     bool terminado_ = false;
 };
