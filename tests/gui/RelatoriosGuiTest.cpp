@@ -199,7 +199,7 @@ class RelatoriosGuiTest : public QObject {
     }
 
     void paginaEncolhidaNoAlvoEmQualquerCanto() {
-        // Half size, drawn 40 pixels in from the corner: everything moves and shrinks with it.
+        // Two pixels to the millimetre, 40 pixels in from the corner: everything follows.
         const reports::Relatorio r = folhaComTexto("HHHH", reports::Alinhamento::Esquerda);
         QImage imagem(1000, 1400, QImage::Format_RGB32);
         imagem.fill(Qt::white);
@@ -444,10 +444,10 @@ class RelatoriosGuiTest : public QObject {
         apoio::escreveArquivo(programa.pasta.trabalho / "0720321C.TXT", "");
         impressora->click();
         const auto progressos = apoio_gui::janelasAbertas<ProgressoRelatorio>(*programa.principal);
-        if (!progressos.isEmpty()) {
-            QCOMPARE(progressos[0]->windowTitle(), QStringLiteral("Progress..."));
-            QCOMPARE(progressos[0]->botaoCancelar()->text(), QStringLiteral("Cancel"));
-        }
+        // The build reports back through the event loop: its window is there until then.
+        QCOMPARE(progressos.size(), 1);
+        QCOMPARE(progressos[0]->windowTitle(), QStringLiteral("Progress..."));
+        QCOMPARE(progressos[0]->botaoCancelar()->text(), QStringLiteral("Cancel"));
         QTRY_COMPARE(apoio_gui::janelasAbertas<JanelaRelatorio>(*programa.principal).size(), 1);
         auto* previa = apoio_gui::janelasAbertas<JanelaRelatorio>(*programa.principal)[0];
         QCOMPARE(previa->findChild<QComboBox*>()->currentText(), QStringLiteral("No Zoom"));
