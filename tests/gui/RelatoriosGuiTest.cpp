@@ -390,6 +390,26 @@ class RelatoriosGuiTest : public QObject {
         }
     }
 
+    void programaFechaDuranteUmaMontagem() {
+        apoio_gui::ProgramaDeTeste programa;
+        QVERIFY(programa.abre());
+        auto* janela =
+            new ProgressoRelatorio(QStringLiteral("Progress..."), QStringLiteral("Cancel"),
+                                   [](const auto& progresso, reports::Relatorio*) {
+                                       while (progresso(10))
+                                           QThread::msleep(1);
+                                       return store::erro::Interrompido;
+                                   },
+                                   {});
+        QSignalSpy terminou(janela, &ProgressoRelatorio::terminou);
+        programa.principal->abreJanela(janela, QStringLiteral("LiistarFrnecedores"));
+        QTRY_COMPARE(janela->percentual(), 10);
+        programa.principal->close();
+        QVERIFY(!programa.principal->isVisible());
+        QCOMPARE(terminou.count(), 1);
+        QCOMPARE(terminou[0][0].toInt(), store::erro::Interrompido);
+    }
+
     void imprimirDaListaDeErrosAbreAPreviaA100() {
         gravaErros(pasta->caminho());
         sessao->NOMEUSINA = "USINA EXEMPLO";
