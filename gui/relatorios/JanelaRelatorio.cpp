@@ -132,6 +132,7 @@ void JanelaRelatorio::resizeEvent(QResizeEvent* evento) {
 
 void JanelaRelatorio::imprime() {
     QPrinter& impressora = sessao_.impressora();
+    // The pages are laid out for their sheet: offer that paper, the user may still change it.
     impressora.setPageSize(
         QPageSize(QSizeF(relatorio_.largura, relatorio_.altura), QPageSize::Millimeter));
     impressora.setPageOrientation(QPageLayout::Portrait);

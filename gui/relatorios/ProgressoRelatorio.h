@@ -71,7 +71,8 @@ class ProgressoRelatorio : public QWidget {
 
 // The error list of the last run (BrowseVXDATERR's "&Imprimir"): progress window "Progresso..."
 // with "Cancelar", its place in section "LISTERROS:COMPLETO"; the report date is sessao.hoje(),
-// the footer's contact line the key "Contato" of that section. Returns the progress window.
+// the footer's contact line the key "Contato" of that section ("Validador CONSECANA" when
+// missing). Returns the progress window.
 ProgressoRelatorio* imprimeListaErros(Sessao& sessao, const AbreJanela& abre);
 
 // The supplier list (the main window's printer button): progress window "Progress..." with
