@@ -23,6 +23,7 @@
 #include "gui/formularios/UpdateVXDAT9CC.h"
 #include "gui/interacao/JanelaProgresso.h"
 #include "gui/listas/JanelasDeLista.h"
+#include "gui/relatorios/JanelaRelatorio.h"
 #include "gui/shell/AreaJanelas.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
@@ -32,10 +33,6 @@
 namespace {
 
 using namespace gui;
-
-// The windows of the program that later versions bring, named so the list of pictures says
-// what is missing.
-const char* const aindaNaoConstruidas[] = {"LiistarFrnecedores"};
 
 QDir saida;
 
@@ -126,7 +123,19 @@ int main(int argc, char** argv) {
         std::fputs("a validação não terminou\n", stderr);
         return 1;
     }
-    gravaSubjanela(ultima<BrowseVXDATERR>(principal), "erros");
+    auto* erros = ultima<BrowseVXDATERR>(principal);
+    gravaSubjanela(erros, "erros");
+
+    // The two reports, each in its preview once built.
+    erros->findChild<QPushButton*>(QStringLiteral("botaoImprimir"))->click();
+    if (!QTest::qWaitFor([&] { return ultima<JanelaRelatorio>(principal) != nullptr; }, 60000))
+        return 1;
+    gravaSubjanela(ultima<JanelaRelatorio>(principal), "relatorio-erros");
+    ultima<JanelaRelatorio>(principal)->parentWidget()->close();
+    principal.findChild<QPushButton*>(QStringLiteral("botaoImpressora"))->click();
+    if (!QTest::qWaitFor([&] { return ultima<JanelaRelatorio>(principal) != nullptr; }, 60000))
+        return 1;
+    gravaSubjanela(ultima<JanelaRelatorio>(principal), "relatorio-fornecedores");
 
     // The list windows over what the run imported, and the two forms.
     principal.findChild<QAction*>(QStringLiteral("acaoArquivoA"))->trigger();
@@ -155,7 +164,5 @@ int main(int argc, char** argv) {
     principal.abreAjuda(JanelaAjuda::Pagina::Conteudo);
     gravaSubjanela(ultima<QWidget>(principal), "ajuda");
 
-    for (const char* nome : aindaNaoConstruidas)
-        std::printf("%s: janela ainda não construída, pulada\n", nome);
     return 0;
 }
