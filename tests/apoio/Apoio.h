@@ -5,6 +5,10 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "store/ArquivoDados.h"
+#include "store/Registros.h"
 
 namespace apoio {
 
@@ -30,5 +34,41 @@ std::string leArquivo(const std::filesystem::path& arquivo);
 // Every entry of a ZIP archive read back through libzip: bare name to bytes; empty when the
 // archive cannot be opened or fails its consistency check.
 std::map<std::string, std::string> conteudoDoZip(const std::filesystem::path& arquivo);
+
+// Replaces the data file of records R in `pasta` with `registros`, in their order, in one batch.
+// 0, or the code of the first operation that failed.
+template <class R>
+int gravaRegistros(const std::filesystem::path& pasta, const std::vector<R>& registros) {
+    store::ArquivoDados<R> arquivo(pasta);
+    int rc = arquivo.cria();
+    if (rc == 0) rc = arquivo.abre();
+    if (rc == 0) rc = arquivo.stream();
+    for (const R& r : registros) {
+        if (rc != 0) break;
+        arquivo.reg = r;
+        rc = arquivo.adiciona();
+    }
+    const int fechou = arquivo.fecha();
+    return rc != 0 ? rc : fechou;
+}
+
+// A line of the error file, its text in Latin-1.
+inline store::ERR registroDeErro(store::Long numero, std::string_view latin1) {
+    store::ERR e;
+    e.NUMERO = numero;
+    e.TIPODEERRO = latin1;
+    return e;
+}
+
+// A supplier of file B, its texts in Latin-1.
+inline store::EXPB registroDeFornecedor(store::Long codigo, std::string_view cpf,
+                                        std::string_view nome, std::string_view fundo) {
+    store::EXPB b;
+    b.CODFUN = codigo;
+    b.CPF_CNPJ = cpf;
+    b.NOMEFOR = nome;
+    b.NOMEFUN = fundo;
+    return b;
+}
 
 }  // namespace apoio

@@ -34,14 +34,7 @@ namespace {
 
 template <class R>
 void grava(const fs::path& pasta, const std::vector<R>& registros) {
-    store::ArquivoDados<R> f(pasta);
-    QCOMPARE(f.cria(), 0);
-    QCOMPARE(f.abre(), 0);
-    for (const R& r : registros) {
-        f.reg = r;
-        QCOMPARE(f.adiciona(), 0);
-    }
-    QCOMPARE(f.fecha(), 0);
+    QCOMPARE(apoio::gravaRegistros(pasta, registros), 0);
 }
 
 void gravaErros(const fs::path& pasta) {

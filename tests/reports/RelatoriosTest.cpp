@@ -21,32 +21,16 @@ namespace {
 
 template <class R>
 void grava(const std::filesystem::path& pasta, const std::vector<R>& registros) {
-    store::ArquivoDados<R> arquivo(pasta);
-    ASSERT_EQ(arquivo.cria(), 0);
-    ASSERT_EQ(arquivo.abre(), 0);
-    ASSERT_EQ(arquivo.stream(), 0);
-    for (const R& r : registros) {
-        arquivo.reg = r;
-        ASSERT_EQ(arquivo.adiciona(), 0);
-    }
-    ASSERT_EQ(arquivo.fecha(), 0);
+    ASSERT_EQ(apoio::gravaRegistros(pasta, registros), 0);
 }
 
 store::ERR erro(store::Long numero, std::string_view latin1) {
-    store::ERR e;
-    e.NUMERO = numero;
-    e.TIPODEERRO = latin1;
-    return e;
+    return apoio::registroDeErro(numero, latin1);
 }
 
 store::EXPB fornecedor(store::Long codigo, std::string_view cpf, std::string_view nome,
                        std::string_view fundo) {
-    store::EXPB b;
-    b.CODFUN = codigo;
-    b.CPF_CNPJ = cpf;
-    b.NOMEFOR = nome;
-    b.NOMEFUN = fundo;
-    return b;
+    return apoio::registroDeFornecedor(codigo, cpf, nome, fundo);
 }
 
 store::EXPC media(store::Long codigo, char tipo, store::Data data, std::int64_t gramas,
