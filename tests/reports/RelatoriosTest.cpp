@@ -24,14 +24,8 @@ void grava(const std::filesystem::path& pasta, const std::vector<R>& registros) 
     ASSERT_EQ(apoio::gravaRegistros(pasta, registros), 0);
 }
 
-store::ERR erro(store::Long numero, std::string_view latin1) {
-    return apoio::registroDeErro(numero, latin1);
-}
-
-store::EXPB fornecedor(store::Long codigo, std::string_view cpf, std::string_view nome,
-                       std::string_view fundo) {
-    return apoio::registroDeFornecedor(codigo, cpf, nome, fundo);
-}
+const auto erro = &apoio::registroDeErro;
+const auto fornecedor = &apoio::registroDeFornecedor;
 
 store::EXPC media(store::Long codigo, char tipo, store::Data data, std::int64_t gramas,
                   store::Long cargas) {
