@@ -1,0 +1,141 @@
+#include "consecana/Conferencia.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <tuple>
+
+#include "consecana/Formulas.h"
+#include "store/ArquivoDados.h"
+#include "store/Status.h"
+
+namespace consecana {
+
+namespace {
+
+std::int64_t escala(int casas) {
+    std::int64_t e = 1;
+    for (int i = 0; i < casas; ++i)
+        e *= 10;
+    return e;
+}
+
+// The REAL as the decimal the image's rounding makes of it, so a double that prints as 153.1619
+// counts as exactly 1531619 units whatever its last bits.
+std::int64_t unidadesDe(double valor, int casas) {
+    return std::llround(arredonda(valor, casas) * static_cast<double>(escala(casas)));
+}
+
+CampoConferido real(const char* nome, int casas, double declarado, double recalculado) {
+    return {nome, casas, unidadesDe(declarado, casas), unidadesDe(recalculado, casas)};
+}
+
+template <class R>
+int leTodos(const std::filesystem::path& pasta, std::map<store::Long, R>& porCodigo,
+            bool soQuinzena, std::string& erro) {
+    store::ArquivoDados<R> arquivo(pasta);
+    int rc = arquivo.abre(store::modo::SoLeitura);
+    if (rc == 0) rc = arquivo.posiciona();
+    while (rc == 0) {
+        rc = arquivo.proximo();
+        if (rc != 0) break;
+        if (soQuinzena && arquivo.reg.TIPO[0] != '2') continue;
+        porCodigo.emplace(arquivo.reg.CODFUN, arquivo.reg);  // the first one stays
+    }
+    if (rc == store::erro::FimDosRegistros) rc = 0;
+    if (rc != 0) erro = arquivo.status().texto;
+    arquivo.fecha();
+    return rc;
+}
+
+ConferenciaFundo confere(const store::EXPC& c, const store::EXPCC& cc) {
+    ConferenciaFundo f;
+    f.CODFUN = c.CODFUN;
+    f.emC = f.naImagem = true;
+    f.campos = {
+        {"CARFOR", 0, c.CARFOR, cc.CARFOR},
+        {"CARANA", 0, c.CARANA, cc.CARANA},
+        {"TONFOR", 3, c.TONFOR.unidades(), cc.TONFOR.unidades()},
+        {"TONANA", 3, c.TONANA.unidades(), cc.TONANA.unidades()},
+        real("BRIX", 2, c.BRIX, cc.BRIX),
+        real("POL", 2, c.POL, cc.POL),
+        real("PZA", 2, c.PZA, cc.PZA),
+        real("FIBRA", 2, c.FIBRA, cc.FIBRA),
+        real("PC", 4, c.PC, cc.PC),
+        real("AR", 4, c.AR, cc.AR),
+        real("ATR", 4, c.ATR, cc.ATR),
+    };
+    // 10^-4 kg/t x 10^-3 t = 10^-7 kg; to grams is a division by 10^4, rounded half away.
+    const std::int64_t produto = f.campos.back().diferenca() * cc.TONFOR.unidades();
+    const std::int64_t gramas = (std::llabs(produto) + 5000) / 10000;
+    f.efeitoAtrGramas = produto < 0 ? -gramas : gramas;
+    return f;
+}
+
+// 0: a field differs, 1: one side only, 2: matching.
+int grupo(const ConferenciaFundo& f) {
+    if (!f.dosDoisLados()) return 1;
+    return f.diverge() ? 0 : 2;
+}
+
+}  // namespace
+
+std::string textoDecimal(std::int64_t unidades, int casas) {
+    const bool negativo = unidades < 0;
+    const std::uint64_t absoluto =
+        negativo ? 0 - static_cast<std::uint64_t>(unidades) : static_cast<std::uint64_t>(unidades);
+    const auto e = static_cast<std::uint64_t>(escala(casas));
+    std::string r = (negativo ? "-" : "") + std::to_string(absoluto / e);
+    if (casas > 0) {
+        const std::string fracao = std::to_string(absoluto % e);
+        r += '.';
+        r.append(static_cast<std::size_t>(casas) - fracao.size(), '0');
+        r += fracao;
+    }
+    return r;
+}
+
+bool ConferenciaFundo::diverge() const {
+    return !dosDoisLados() ||
+           std::any_of(campos.begin(), campos.end(), [](const auto& c) { return !c.igual(); });
+}
+
+bool Conferencia::temDiferenca() const {
+    return std::any_of(fundos.begin(), fundos.end(), [](const auto& f) { return f.diverge(); });
+}
+
+Conferencia ConfereQualidade(const std::filesystem::path& pasta) {
+    Conferencia r;
+    std::map<store::Long, store::EXPC> declarados;
+    std::map<store::Long, store::EXPCC> imagem;
+    r.codigo = leTodos(pasta, declarados, true, r.erro);
+    if (r.codigo == 0) r.codigo = leTodos(pasta, imagem, false, r.erro);
+    if (r.codigo != 0) return r;
+
+    for (const auto& [codigo, c] : declarados) {
+        const auto cc = imagem.find(codigo);
+        if (cc != imagem.end()) {
+            r.fundos.push_back(confere(c, cc->second));
+        } else {
+            ConferenciaFundo f;
+            f.CODFUN = codigo;
+            f.emC = true;
+            r.fundos.push_back(f);
+        }
+    }
+    for (const auto& [codigo, cc] : imagem) {
+        if (declarados.count(codigo) != 0) continue;
+        ConferenciaFundo f;
+        f.CODFUN = codigo;
+        f.naImagem = true;
+        r.fundos.push_back(f);
+    }
+    std::stable_sort(r.fundos.begin(), r.fundos.end(), [](const auto& a, const auto& b) {
+        return std::make_tuple(grupo(a), -std::llabs(a.efeitoAtrGramas), a.CODFUN) <
+               std::make_tuple(grupo(b), -std::llabs(b.efeitoAtrGramas), b.CODFUN);
+    });
+    return r;
+}
+
+}  // namespace consecana

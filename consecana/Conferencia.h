@@ -1,0 +1,68 @@
+// The quality conference: the fortnight records (type "2") that file C declares, set field by
+// field beside the image's records recomputed from the loads of file A.
+//
+// Reads EXPC and EXPCC only, opened read-only, so it may run while nothing else writes them;
+// keeps no state and may be called from any thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "store/Registros.h"
+
+namespace consecana {
+
+// One field of one fund: both values as exact decimals, counted in units of 10^-casas. `casas`
+// is the number of places the field is kept with (the places of C's text layout, which are
+// those the image rounds to), so two values are equal exactly when their units are.
+struct CampoConferido {
+    const char* nome;  // the field name of the records: "ATR"
+    int casas;
+    std::int64_t declarado;    // file C
+    std::int64_t recalculado;  // the image
+    std::int64_t diferenca() const { return declarado - recalculado; }
+    bool igual() const { return declarado == recalculado; }
+};
+
+// A value in units of 10^-casas as text with "." as the point: (-1234, 2) gives "-12.34".
+std::string textoDecimal(std::int64_t unidades, int casas);
+
+struct ConferenciaFundo {
+    store::Long CODFUN = 0;
+    bool emC = false;       // C has a fortnight record for the fund
+    bool naImagem = false;  // the image has a record for the fund
+    // CARFOR, CARANA, TONFOR, TONANA, BRIX, POL, PZA, FIBRA, PC, AR, ATR, in this order; empty
+    // when the fund is on one side only.
+    std::vector<CampoConferido> campos;
+    // The payment effect of the ATR difference: (declared - recomputed ATR, kg per tonne) x the
+    // tonnes supplied as weighed (the image's TONFOR), in grams of ATR, rounded half away from
+    // zero. 0 when the fund is on one side only.
+    std::int64_t efeitoAtrGramas = 0;
+
+    bool dosDoisLados() const { return emC && naImagem; }
+    // True when the fund is on one side only or some field differs.
+    bool diverge() const;
+};
+
+struct Conferencia {
+    // 0 when both files were read; otherwise the storage code of the failed operation, with its
+    // text in `erro`, and `fundos` empty.
+    int codigo = 0;
+    std::string erro;
+    // Every fund of either side. First the funds with a field difference, by the size of their
+    // ATR payment effect (largest first), then those on one side only, then the matching ones;
+    // ties by ascending code.
+    std::vector<ConferenciaFundo> fundos;
+
+    // True when some fortnight record differs or a fund is on one side only.
+    bool temDiferenca() const;
+};
+
+// Confers the fortnight records of EXPC with EXPCC in the data folder `pasta`. Records of C of
+// other types are not looked at; when C has several fortnight records for one fund the first in
+// physical order counts, as the checks' keyed lookup finds it.
+Conferencia ConfereQualidade(const std::filesystem::path& pasta);
+
+}  // namespace consecana

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apoio/Apoio.h"
+#include "consecana/Conferencia.h"
+
+using consecana::Conferencia;
+using consecana::ConferenciaFundo;
+using consecana::ConfereQualidade;
+using store::EXPC;
+using store::EXPCC;
+using store::Long;
+
+namespace {
+
+// A fund's fortnight as the image computes it: 40 t, Brix 21.50, pol 18.20, fibre 12.79.
+template <class R>
+R quinzena(Long codigo, std::int64_t quilos) {
+    R r;
+    r.CODFUN = codigo;
+    r.TIPO = "2";
+    r.DATA = store::dataDe(15, 10, 2021);
+    r.TONFOR = store::Decimal<15, 3>::deUnidades(quilos);
+    r.TONANA = store::Decimal<15, 3>::deUnidades(quilos);
+    r.CARFOR = 3;
+    r.CARANA = 3;
+    r.BRIX = 21.50;
+    r.POL = 18.20;
+    r.PZA = 84.65;
+    r.FIBRA = 12.79;
+    r.PC = 15.4526;
+    r.AR = 0.9438;
+    r.FDEP = 1.0165;
+    r.ATR = 153.1619;
+    return r;
+}
+
+const ConferenciaFundo* fundo(const Conferencia& c, Long codigo) {
+    for (const ConferenciaFundo& f : c.fundos)
+        if (f.CODFUN == codigo) return &f;
+    return nullptr;
+}
+
+std::vector<std::string> camposDiferentes(const ConferenciaFundo& f) {
+    std::vector<std::string> nomes;
+    for (const auto& c : f.campos)
+        if (!c.igual()) nomes.emplace_back(c.nome);
+    return nomes;
+}
+
+class ConferenciaTest : public ::testing::Test {
+  protected:
+    apoio::PastaTemporaria pasta;
+
+    void grava(const std::vector<EXPC>& c, const std::vector<EXPCC>& cc) {
+        ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(), c), 0);
+        ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(), cc), 0);
+    }
+};
+
+TEST_F(ConferenciaTest, MatchingFortnightsFindNoDifferenceEvenWhenTheDoublesDifferInTheirLastBits) {
+    EXPC c = quinzena<EXPC>(1, 40000);
+    EXPCC cc = quinzena<EXPCC>(1, 40000);
+    // 0.1 + 0.2 is not the double 0.3, but both are 0.30 at the two places PZA is kept with.
+    c.PZA = 0.1 + 0.2;
+    cc.PZA = 0.3;
+    grava({c}, {cc});
+
+    const Conferencia r = ConfereQualidade(pasta.caminho());
+    ASSERT_EQ(r.codigo, 0) << r.erro;
+    ASSERT_EQ(r.fundos.size(), 1u);
+    EXPECT_FALSE(r.temDiferenca());
+    EXPECT_TRUE(camposDiferentes(r.fundos[0]).empty());
+    EXPECT_EQ(r.fundos[0].campos.size(), 11u);
+}
+
+TEST_F(ConferenciaTest, DifferencesAreRankedByTheirAtrPaymentEffectAndDayRecordsAreIgnored) {
+    std::vector<EXPC> c;
+    std::vector<EXPCC> cc;
+    // Fund 10 declares ATR 0.0001 kg/t too high over 500 t: 50 g of ATR.
+    c.push_back(quinzena<EXPC>(10, 500000));
+    c.back().ATR = 153.1620;
+    cc.push_back(quinzena<EXPCC>(10, 500000));
+    // Fund 20 declares its Brix off and its ATR 0.0100 kg/t too low over 40 t: -400 g.
+    c.push_back(quinzena<EXPC>(20, 40000));
+    c.back().BRIX = 21.51;
+    c.back().ATR = 153.1519;
+    cc.push_back(quinzena<EXPCC>(20, 40000));
+    // Fund 30 matches in its fortnight, though a day record of C is far off.
+    c.push_back(quinzena<EXPC>(30, 40000));
+    EXPC dia = quinzena<EXPC>(30, 1000);
+    dia.TIPO = "1";
+    dia.DATA = store::dataDe(3, 10, 2021);
+    dia.ATR = 99.0;
+    dia.BRIX = 1.0;
+    c.push_back(dia);
+    cc.push_back(quinzena<EXPCC>(30, 40000));
+    // Fund 40 only in C, fund 50 only in the image.
+    c.push_back(quinzena<EXPC>(40, 40000));
+    cc.push_back(quinzena<EXPCC>(50, 40000));
+    grava(c, cc);
+
+    const Conferencia r = ConfereQualidade(pasta.caminho());
+    ASSERT_EQ(r.codigo, 0) << r.erro;
+    EXPECT_TRUE(r.temDiferenca());
+    std::vector<Long> ordem;
+    for (const ConferenciaFundo& f : r.fundos)
+        ordem.push_back(f.CODFUN);
+    EXPECT_EQ(ordem, (std::vector<Long>{20, 10, 40, 50, 30}));
+
+    const ConferenciaFundo* f10 = fundo(r, 10);
+    ASSERT_NE(f10, nullptr);
+    EXPECT_EQ(camposDiferentes(*f10), std::vector<std::string>{"ATR"});
+    EXPECT_EQ(f10->campos.back().diferenca(), 1);
+    EXPECT_EQ(consecana::textoDecimal(f10->campos.back().declarado, 4), "153.1620");
+    EXPECT_EQ(f10->efeitoAtrGramas, 50);
+
+    const ConferenciaFundo* f20 = fundo(r, 20);
+    ASSERT_NE(f20, nullptr);
+    EXPECT_EQ(camposDiferentes(*f20), (std::vector<std::string>{"BRIX", "ATR"}));
+    EXPECT_EQ(f20->efeitoAtrGramas, -400);
+
+    const ConferenciaFundo* f30 = fundo(r, 30);
+    ASSERT_NE(f30, nullptr);
+    EXPECT_FALSE(f30->diverge());
+
+    const ConferenciaFundo* f40 = fundo(r, 40);
+    const ConferenciaFundo* f50 = fundo(r, 50);
+    ASSERT_NE(f40, nullptr);
+    ASSERT_NE(f50, nullptr);
+    EXPECT_TRUE(f40->emC && !f40->naImagem && f40->campos.empty());
+    EXPECT_TRUE(!f50->emC && f50->naImagem && f50->campos.empty());
+}
+
+TEST_F(ConferenciaTest, AFundWithOnlyDayRecordsInCIsOnTheImageSideOnly) {
+    EXPC dia = quinzena<EXPC>(7, 40000);
+    dia.TIPO = "1";
+    grava({dia}, {quinzena<EXPCC>(7, 40000)});
+
+    const Conferencia r = ConfereQualidade(pasta.caminho());
+    ASSERT_EQ(r.fundos.size(), 1u);
+    EXPECT_FALSE(r.fundos[0].emC);
+    EXPECT_TRUE(r.temDiferenca());
+}
+
+TEST_F(ConferenciaTest, AMissingDataFileIsReportedWithItsCode) {
+    ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(), std::vector<EXPCC>{}), 0);
+    const Conferencia r = ConfereQualidade(pasta.caminho());
+    EXPECT_EQ(r.codigo, store::erro::ArquivoNaoEncontrado);
+    EXPECT_TRUE(r.fundos.empty());
+}
+
+TEST(TextoDecimal, WritesEveryPlaceWithItsSign) {
+    struct Caso {
+        std::int64_t unidades;
+        int casas;
+        const char* texto;
+    } casos[] = {{0, 0, "0"},        {3, 0, "3"},        {1531619, 4, "153.1619"},
+                 {-1, 4, "-0.0001"}, {2150, 2, "21.50"}, {-40000, 3, "-40.000"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(consecana::textoDecimal(c.unidades, c.casas), c.texto);
+    }
+}
+
+}  // namespace
