@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "checks/CpfCnpj.h"
+#include "cli/Conferencia.h"
 #include "cli/Exemplo.h"
 #include "cli/Listagem.h"
 #include "cli/Relatorio.h"
@@ -41,6 +42,7 @@ Comandos:
   erros        mostra a lista de erros da última validação
   listar       mostra um arquivo de dados
   relatorio    monta a lista de erros ou a listagem dos fornecedores, em texto ou PDF
+  conferencia  compara as médias quinzenais de C com as recalculadas na imagem
   cpf          testa os dígitos de um CPF ou CNPJ
   exemplo      gera os arquivos de uma quinzena de exemplo
 
@@ -89,6 +91,19 @@ Monta um relatório impresso a partir dos arquivos de dados da pasta de trabalho
            tabulação, uma quebra de página (form feed) antes de cada página seguinte; é o
            padrão sem --pdf
   --pdf    grava as páginas no arquivo PDF indicado
+)"},
+    {"conferencia",
+     R"(Uso: validador-cli conferencia [--codigo N] [--todos] [--formato texto|csv|json]
+
+Compara, campo a campo, a média quinzenal (tipo 2) que o arquivo C declara para cada fundo com
+a da imagem recalculada das cargas de A na última validação: cargas, toneladas, Brix, Pol,
+Pureza, Fibra, PC, AR e ATR, nas casas decimais de cada campo. Mostra os fundos com diferença,
+do maior efeito do ATR no pagamento (diferença em kg por tonelada x toneladas fornecidas) ao
+menor, e os que estão só em C ou só na imagem:
+  --codigo  mostra só o fundo indicado, com ou sem diferença
+  --todos   mostra também os fundos que conferem
+  --formato texto (padrão), csv ou json
+Saída: 0 tudo confere, 1 há diferença ou fundo de um lado só, 2 falha na leitura, 3 uso incorreto.
 )"},
     {"cpf", R"(Uso: validador-cli cpf NUMERO
 
@@ -327,6 +342,28 @@ int comandoRelatorio(const std::filesystem::path& pasta, const Argumentos& a, bo
     return r == 0 ? SaidaOk : r == 3 ? SaidaUso : SaidaFalha;
 }
 
+int comandoConferencia(const std::filesystem::path& pasta, const Argumentos& a, bool todos) {
+    if (!a.posicionais.empty()) return uso("conferencia");
+    cli::OpcoesConferencia o;
+    o.todos = todos;
+    if (a.opcoes.count("codigo")) {
+        const auto codigo = inteiro(a.opcoes.at("codigo"));
+        if (!codigo) return uso("conferencia");
+        o.codigo = *codigo;
+    }
+    if (a.opcoes.count("formato")) {
+        const std::string& f = a.opcoes.at("formato");
+        if (f == "csv") {
+            o.formato = cli::FormatoConferencia::Csv;
+        } else if (f == "json") {
+            o.formato = cli::FormatoConferencia::Json;
+        } else if (f != "texto") {
+            return uso("conferencia");
+        }
+    }
+    return cli::imprimeConferencia(pasta, o, std::cout, std::cerr);
+}
+
 int comandoCpf(const Argumentos& a) {
     if (a.posicionais.size() > 1) return uso("cpf");
     const std::string numero =
@@ -366,6 +403,7 @@ int main(int argc, char** argv) {
     // The options without a value.
     const bool comErros = comando == "exemplo" && std::erase(args, "--com-erros") > 0;
     const bool texto = comando == "relatorio" && std::erase(args, "--texto") > 0;
+    const bool todos = comando == "conferencia" && std::erase(args, "--todos") > 0;
 
     static const std::map<std::string, std::vector<std::string>> opcoes = {
         {"parametros", {"codigo", "unidade", "razao-social", "cnpj", "validar-d"}},
@@ -373,6 +411,7 @@ int main(int argc, char** argv) {
         {"erros", {"formato"}},
         {"listar", {"chave"}},
         {"relatorio", {"pdf"}},
+        {"conferencia", {"codigo", "formato"}},
         {"cpf", {}},
         {"exemplo", {"destino", "ano", "mes", "qz", "cargas", "fundos", "semente"}},
     };
@@ -396,5 +435,6 @@ int main(int argc, char** argv) {
     if (comando == "listar") return comandoListar(pasta, a);
     if (comando == "exemplo") return comandoExemplo(pasta, a, comErros);
     if (comando == "relatorio") return comandoRelatorio(pasta, a, texto);
+    if (comando == "conferencia") return comandoConferencia(pasta, a, todos);
     return comandoCpf(a);
 }

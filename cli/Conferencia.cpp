@@ -1,0 +1,131 @@
+#include "cli/Conferencia.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "consecana/Conferencia.h"
+
+namespace cli {
+
+namespace {
+
+using consecana::ConferenciaFundo;
+
+std::string codigo8(store::Long codigo) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%08d", static_cast<int>(codigo));
+    return b;
+}
+
+const char* situacao(const ConferenciaFundo& f) {
+    if (!f.naImagem) return "so_em_c";
+    if (!f.emC) return "so_na_imagem";
+    return f.diverge() ? "diverge" : "igual";
+}
+
+// Grams as kilograms with three places: -400 gives "-0.400".
+std::string efeitoKg(const ConferenciaFundo& f) {
+    return consecana::textoDecimal(f.efeitoAtrGramas, 3);
+}
+
+void texto(const std::vector<const ConferenciaFundo*>& fundos, std::ostream& saida) {
+    for (const ConferenciaFundo* f : fundos) {
+        saida << "Fundo " << codigo8(f->CODFUN);
+        if (!f->naImagem) {
+            saida << ": só no arquivo C, sem cargas em A\n";
+            continue;
+        }
+        if (!f->emC) {
+            saida << ": só na imagem, sem média quinzenal em C\n";
+            continue;
+        }
+        saida << (f->diverge() ? ": diverge" : ": confere") << ", efeito do ATR " << efeitoKg(*f)
+              << " kg\n";
+        saida << "  Campo\tC\tImagem\tDiferença\n";
+        for (const auto& c : f->campos)
+            saida << (c.igual() ? "  " : "* ") << c.nome << '\t'
+                  << consecana::textoDecimal(c.declarado, c.casas) << '\t'
+                  << consecana::textoDecimal(c.recalculado, c.casas) << '\t'
+                  << consecana::textoDecimal(c.diferenca(), c.casas) << '\n';
+    }
+}
+
+void csv(const std::vector<const ConferenciaFundo*>& fundos, std::ostream& saida) {
+    saida << "CODFUN,SITUACAO,EFEITO_ATR_KG,CAMPO,C,IMAGEM,DIFERENCA\n";
+    for (const ConferenciaFundo* f : fundos) {
+        const std::string inicio = codigo8(f->CODFUN) + ',' + situacao(*f) + ',';
+        if (f->campos.empty()) {
+            saida << inicio << ",,,,\n";
+            continue;
+        }
+        for (const auto& c : f->campos)
+            saida << inicio << efeitoKg(*f) << ',' << c.nome << ','
+                  << consecana::textoDecimal(c.declarado, c.casas) << ','
+                  << consecana::textoDecimal(c.recalculado, c.casas) << ','
+                  << consecana::textoDecimal(c.diferenca(), c.casas) << '\n';
+    }
+}
+
+void json(const std::vector<const ConferenciaFundo*>& fundos, bool diferenca, std::ostream& saida) {
+    // Values as strings, so a reader gets the exact decimals and not a double's approximation.
+    nlohmann::ordered_json lista = nlohmann::ordered_json::array();
+    for (const ConferenciaFundo* f : fundos) {
+        nlohmann::ordered_json j;
+        j["codfun"] = f->CODFUN;
+        j["situacao"] = situacao(*f);
+        j["efeito_atr_kg"] = f->dosDoisLados() ? nlohmann::ordered_json(efeitoKg(*f)) : nullptr;
+        nlohmann::ordered_json campos = nlohmann::ordered_json::array();
+        for (const auto& c : f->campos)
+            campos.push_back({{"campo", c.nome},
+                              {"c", consecana::textoDecimal(c.declarado, c.casas)},
+                              {"imagem", consecana::textoDecimal(c.recalculado, c.casas)},
+                              {"diferenca", consecana::textoDecimal(c.diferenca(), c.casas)},
+                              {"igual", c.igual()}});
+        j["campos"] = campos;
+        lista.push_back(j);
+    }
+    nlohmann::ordered_json r;
+    r["diferenca"] = diferenca;
+    r["fundos"] = lista;
+    saida << r.dump(2) << '\n';
+}
+
+}  // namespace
+
+int imprimeConferencia(const std::filesystem::path& pasta, const OpcoesConferencia& opcoes,
+                       std::ostream& saida, std::ostream& erros) {
+    const consecana::Conferencia r = consecana::ConfereQualidade(pasta);
+    if (r.codigo != 0) {
+        erros << "Erro: " << r.erro << " (" << r.codigo << ")\n";
+        return 2;
+    }
+    std::vector<const ConferenciaFundo*> mostrados;
+    for (const ConferenciaFundo& f : r.fundos) {
+        if (opcoes.codigo ? f.CODFUN == *opcoes.codigo : opcoes.todos || f.diverge())
+            mostrados.push_back(&f);
+    }
+    bool diferenca = opcoes.codigo ? mostrados.empty() : r.temDiferenca();
+    for (const ConferenciaFundo* f : mostrados)
+        diferenca = diferenca || f->diverge();
+    if (opcoes.codigo && mostrados.empty())
+        erros << "Fundo " << codigo8(*opcoes.codigo) << " não está no arquivo C nem na imagem\n";
+
+    switch (opcoes.formato) {
+        case FormatoConferencia::Texto:
+            texto(mostrados, saida);
+            if (!opcoes.codigo && !diferenca)
+                saida << "Todas as médias quinzenais de C conferem com a imagem.\n";
+            break;
+        case FormatoConferencia::Csv:
+            csv(mostrados, saida);
+            break;
+        case FormatoConferencia::Json:
+            json(mostrados, diferenca, saida);
+            break;
+    }
+    return diferenca ? 1 : 0;
+}
+
+}  // namespace cli
