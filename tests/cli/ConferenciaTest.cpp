@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "apoio/Apoio.h"
+#include "cli/ApoioCli.h"
+#include "store/Registros.h"
+
+namespace {
+
+apoio::Execucao executa(const apoio::PastaTemporaria& pasta, std::vector<std::string> argumentos) {
+    argumentos.insert(argumentos.begin(), {"--pasta-trabalho", pasta.caminho().string()});
+    return apoio::executa(apoio::cli(std::move(argumentos)), pasta.caminho());
+}
+
+template <class R>
+R quinzena(store::Long codigo) {
+    R r;
+    r.CODFUN = codigo;
+    r.TIPO = "2";
+    r.DATA = store::dataDe(15, 10, 2021);
+    r.TONFOR = store::Decimal<15, 3>::deUnidades(40000);
+    r.TONANA = store::Decimal<15, 3>::deUnidades(40000);
+    r.CARFOR = 3;
+    r.CARANA = 3;
+    r.BRIX = 21.50;
+    r.POL = 18.20;
+    r.PZA = 84.65;
+    r.FIBRA = 12.79;
+    r.PC = 15.4526;
+    r.AR = 0.9438;
+    r.FDEP = 1.0165;
+    r.ATR = 153.1619;
+    return r;
+}
+
+bool contem(const std::string& texto, const std::string& parte) {
+    return texto.find(parte) != std::string::npos;
+}
+
+// Fund 1 matches; fund 2 declares its ATR 0.0001 high; fund 3 is only in C. A day record of
+// fund 1 far off changes nothing.
+void gravaQuinzenaComDiferencas(const apoio::PastaTemporaria& pasta) {
+    std::vector<store::EXPC> c = {quinzena<store::EXPC>(1), quinzena<store::EXPC>(2),
+                                  quinzena<store::EXPC>(3)};
+    c[1].ATR = 153.1620;
+    store::EXPC dia = quinzena<store::EXPC>(1);
+    dia.TIPO = "1";
+    dia.BRIX = 3;
+    c.push_back(dia);
+    ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(), c), 0);
+    ASSERT_EQ(apoio::gravaRegistros(
+                  pasta.caminho(),
+                  std::vector<store::EXPCC>{quinzena<store::EXPCC>(1), quinzena<store::EXPCC>(2)}),
+              0);
+}
+
+TEST(ConferenciaCli, ListsTheDifferingFundsAndExitsWithTheirStatus) {
+    apoio::PastaTemporaria pasta;
+    gravaQuinzenaComDiferencas(pasta);
+    struct Caso {
+        std::vector<std::string> argumentos;
+        int status;
+        std::vector<std::string> presentes;
+        std::vector<std::string> ausentes;
+    } casos[] = {
+        {{"conferencia"},
+         1,
+         {"Fundo 00000002: diverge, efeito do ATR 0.004 kg", "* ATR\t153.1620\t153.1619\t0.0001",
+          "Fundo 00000003: só no arquivo C"},
+         {"Fundo 00000001"}},
+        {{"conferencia", "--todos"}, 1, {"Fundo 00000001: confere", "Fundo 00000002"}, {}},
+        {{"conferencia", "--codigo", "1"},
+         0,
+         {"Fundo 00000001: confere", "  BRIX\t21.50\t21.50\t0.00"},
+         {"Fundo 00000002"}},
+        {{"conferencia", "--codigo", "3"}, 1, {"Fundo 00000003: só no arquivo C"}, {}},
+        {{"conferencia", "--codigo", "9"}, 1, {}, {"Fundo"}},
+        {{"conferencia", "--formato", "csv"},
+         1,
+         {"CODFUN,SITUACAO,EFEITO_ATR_KG,CAMPO,C,IMAGEM,DIFERENCA\n",
+          "00000002,diverge,0.004,ATR,153.1620,153.1619,0.0001\n", "00000003,so_em_c,,,,,\n"},
+         {"00000001"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.argumentos.back());
+        const apoio::Execucao e = executa(pasta, c.argumentos);
+        EXPECT_EQ(e.status, c.status) << e.erros;
+        for (const std::string& p : c.presentes)
+            EXPECT_TRUE(contem(e.saida, p)) << p << "\n" << e.saida;
+        for (const std::string& p : c.ausentes)
+            EXPECT_FALSE(contem(e.saida, p)) << p << "\n" << e.saida;
+    }
+}
+
+TEST(ConferenciaCli, JsonKeepsTheExactDecimalsAndTheRanking) {
+    apoio::PastaTemporaria pasta;
+    gravaQuinzenaComDiferencas(pasta);
+    const apoio::Execucao e = executa(pasta, {"conferencia", "--formato", "json"});
+    EXPECT_EQ(e.status, 1) << e.erros;
+    const auto j = nlohmann::json::parse(e.saida);
+    EXPECT_TRUE(j["diferenca"].get<bool>());
+    ASSERT_EQ(j["fundos"].size(), 2u);
+    EXPECT_EQ(j["fundos"][0]["codfun"], 2);
+    EXPECT_EQ(j["fundos"][0]["situacao"], "diverge");
+    EXPECT_EQ(j["fundos"][0]["efeito_atr_kg"], "0.004");
+    EXPECT_EQ(j["fundos"][0]["campos"].back()["c"], "153.1620");
+    EXPECT_EQ(j["fundos"][0]["campos"].back()["diferenca"], "0.0001");
+    EXPECT_FALSE(j["fundos"][0]["campos"].back()["igual"].get<bool>());
+    EXPECT_EQ(j["fundos"][1]["codfun"], 3);
+    EXPECT_EQ(j["fundos"][1]["situacao"], "so_em_c");
+    EXPECT_TRUE(j["fundos"][1]["efeito_atr_kg"].is_null());
+}
+
+TEST(ConferenciaCli, MatchingFortnightsExitZero) {
+    apoio::PastaTemporaria pasta;
+    ASSERT_EQ(
+        apoio::gravaRegistros(pasta.caminho(), std::vector<store::EXPC>{quinzena<store::EXPC>(5)}),
+        0);
+    ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(),
+                                    std::vector<store::EXPCC>{quinzena<store::EXPCC>(5)}),
+              0);
+    const apoio::Execucao e = executa(pasta, {"conferencia"});
+    EXPECT_EQ(e.status, 0) << e.erros;
+    EXPECT_EQ(e.saida, "Todas as médias quinzenais de C conferem com a imagem.\n");
+    const apoio::Execucao j = executa(pasta, {"conferencia", "--formato", "json"});
+    EXPECT_EQ(j.status, 0);
+    EXPECT_FALSE(nlohmann::json::parse(j.saida)["diferenca"].get<bool>());
+}
+
+TEST(ConferenciaCli, UnreadableFilesAndWrongUsage) {
+    apoio::PastaTemporaria pasta;
+    const apoio::Execucao semArquivos = executa(pasta, {"conferencia"});
+    EXPECT_EQ(semArquivos.status, 2);
+    EXPECT_TRUE(semArquivos.saida.empty());
+    EXPECT_TRUE(contem(semArquivos.erros, "Erro: ")) << semArquivos.erros;
+
+    const std::vector<std::vector<std::string>> errados = {
+        {"conferencia", "--formato", "xml"},
+        {"conferencia", "--codigo", "abc"},
+        {"conferencia", "--codigo"},
+        {"conferencia", "extra"},
+        {"conferencia", "--desconhecida", "1"},
+    };
+    for (const auto& argumentos : errados) {
+        SCOPED_TRACE(argumentos.back());
+        const apoio::Execucao e = executa(pasta, argumentos);
+        EXPECT_EQ(e.status, 3);
+        EXPECT_TRUE(contem(e.erros, "Uso: validador-cli conferencia")) << e.erros;
+    }
+    const apoio::Execucao ajuda = executa(pasta, {"conferencia", "--help"});
+    EXPECT_EQ(ajuda.status, 0);
+    EXPECT_TRUE(contem(ajuda.saida, "Uso: validador-cli conferencia")) << ajuda.saida;
+}
+
+}  // namespace
