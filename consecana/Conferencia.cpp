@@ -49,11 +49,9 @@ int leTodos(const std::filesystem::path& pasta, std::map<store::Long, R>& porCod
     return rc;
 }
 
-ConferenciaFundo confere(const store::EXPC& c, const store::EXPCC& cc) {
-    ConferenciaFundo f;
-    f.CODFUN = c.CODFUN;
-    f.emC = f.naImagem = true;
-    f.campos = {
+std::vector<CampoConferido> camposDe(const store::MediasQualidade& c,
+                                     const store::MediasQualidade& cc) {
+    return {
         {"CARFOR", 0, c.CARFOR, cc.CARFOR},
         {"CARANA", 0, c.CARANA, cc.CARANA},
         {"TONFOR", 3, c.TONFOR.unidades(), cc.TONFOR.unidades()},
@@ -66,6 +64,13 @@ ConferenciaFundo confere(const store::EXPC& c, const store::EXPCC& cc) {
         real("AR", 4, c.AR, cc.AR),
         real("ATR", 4, c.ATR, cc.ATR),
     };
+}
+
+ConferenciaFundo confere(const store::EXPC& c, const store::EXPCC& cc) {
+    ConferenciaFundo f;
+    f.CODFUN = c.CODFUN;
+    f.emC = f.naImagem = true;
+    f.campos = camposDe(c, cc);
     // 10^-4 kg/t x 10^-3 t = 10^-7 kg; to grams is a division by 10^4, rounded half away.
     const std::int64_t produto = f.campos.back().diferenca() * cc.TONFOR.unidades();
     const std::int64_t gramas = (std::llabs(produto) + 5000) / 10000;
@@ -79,7 +84,101 @@ int grupo(const ConferenciaFundo& f) {
     return f.diverge() ? 0 : 2;
 }
 
+// One day's loads, summed as the image sums them.
+struct SomaDia {
+    double brix = 0, pol = 0, pbu = 0;
+    std::int64_t peso = 0, pesoAnalisado = 0;
+    std::int32_t cargas = 0, cargasAnalisadas = 0;
+
+    void soma(const store::EXPA& a) {
+        const double w = a.PESOLIQ;
+        if (a.BRIX > 0) {
+            brix += a.BRIX * w;
+            pol += CalculaPolCaldo(a.TEMP, a.BRIX, a.LSAC) * w;
+            pbu += a.PBU * w;
+            pesoAnalisado += a.PESOLIQ;
+            ++cargasAnalisadas;
+        }
+        peso += a.PESOLIQ;
+        ++cargas;
+    }
+
+    store::MediasQualidade medias() const {
+        store::MediasQualidade m;
+        double b = brix, s = pol, p = pbu;
+        if (pesoAnalisado > 0) {
+            const auto w = static_cast<double>(pesoAnalisado);
+            b = arredonda(b / w, 2);
+            s = arredonda(s / w, 2);
+            p = arredonda(p / w, 1);
+        }
+        m.TONFOR = store::Decimal<15, 3>::deUnidades(peso);
+        m.TONANA = store::Decimal<15, 3>::deUnidades(pesoAnalisado);
+        m.CARFOR = cargas;
+        m.CARANA = cargasAnalisadas;
+        m.BRIX = b;
+        m.POL = s;
+        m.PZA = CalculaPZA(s, b);
+        m.FIBRA = CalculaFibra(p);
+        m.PC = CalculaPC(m.PZA, m.FIBRA, s);
+        m.AR = CalculaAR(m.FIBRA, m.PZA);
+        m.FDEP = CalculaFDEP(m.PZA);
+        m.ATR = CalculaATR(m.FIBRA, s, b);
+        return m;
+    }
+};
+
+// Reads every record of R in physical order, handing each to `cada`.
+template <class R, class F>
+int percorre(const std::filesystem::path& pasta, std::string* erro, F cada) {
+    store::ArquivoDados<R> arquivo(pasta);
+    int rc = arquivo.abre(store::modo::SoLeitura);
+    if (rc == 0) rc = arquivo.posiciona();
+    while (rc == 0) {
+        rc = arquivo.proximo();
+        if (rc == 0) cada(arquivo.reg);
+    }
+    if (rc == store::erro::FimDosRegistros) rc = 0;
+    if (rc != 0) *erro = arquivo.status().texto;
+    arquivo.fecha();
+    return rc;
+}
+
 }  // namespace
+
+int DetalhaDias(const std::filesystem::path& pasta, store::Long codigo,
+                std::vector<DiaConferido>* dias, std::string* erro) {
+    dias->clear();
+    std::map<store::Data, SomaDia> cargas;
+    std::map<store::Data, store::EXPC> declarados;
+    int rc = percorre<store::EXPA>(pasta, erro, [&](const store::EXPA& a) {
+        if (a.CODFUN == codigo) cargas[a.DATAP1].soma(a);
+    });
+    if (rc == 0)
+        rc = percorre<store::EXPC>(pasta, erro, [&](const store::EXPC& c) {
+            if (c.CODFUN == codigo && c.TIPO[0] == '1') declarados.emplace(c.DATA, c);
+        });
+    if (rc != 0) return rc;
+    std::map<store::Data, DiaConferido> porData;
+    for (const auto& [data, soma] : cargas) {
+        DiaConferido& d = porData[data];
+        d.DATA = data;
+        d.temCarga = true;
+        const auto c = declarados.find(data);
+        if (c != declarados.end()) {
+            d.emC = true;
+            d.campos = camposDe(c->second, soma.medias());
+        }
+    }
+    for (const auto& [data, c] : declarados) {
+        DiaConferido& d = porData[data];
+        d.DATA = data;
+        d.emC = true;
+    }
+    for (const auto& [data, d] : porData)
+        dias->push_back(d);
+    return 0;
+}
 
 std::string textoDecimal(std::int64_t unidades, int casas) {
     const bool negativo = unidades < 0;

@@ -65,4 +65,20 @@ struct Conferencia {
 // physical order counts, as the checks' keyed lookup finds it.
 Conferencia ConfereQualidade(const std::filesystem::path& pasta);
 
+// One day of one fund, for a look into a fortnight: C's day record (type "1") beside the day as
+// computed from the fund's loads of that date with the image's formulas and roundings (the
+// day's averages over its analysed loads). Shown only: days never decide the conference.
+struct DiaConferido {
+    store::Data DATA;
+    bool emC = false;       // C has a day record for the date (the first one counts)
+    bool temCarga = false;  // file A has loads of the fund on the date
+    // As ConferenciaFundo::campos; empty when the day is on one side only.
+    std::vector<CampoConferido> campos;
+};
+
+// The days of fund `codigo` from EXPA and EXPC in `pasta`, both read-only, in ascending date.
+// Returns 0, or the storage code of the failed operation with its text in `*erro`.
+int DetalhaDias(const std::filesystem::path& pasta, store::Long codigo,
+                std::vector<DiaConferido>* dias, std::string* erro);
+
 }  // namespace consecana

@@ -5,6 +5,7 @@
 
 #include "apoio/Apoio.h"
 #include "consecana/Conferencia.h"
+#include "consecana/Formulas.h"
 
 using consecana::Conferencia;
 using consecana::ConferenciaFundo;
@@ -150,6 +151,67 @@ TEST_F(ConferenciaTest, AMissingDataFileIsReportedWithItsCode) {
     const Conferencia r = ConfereQualidade(pasta.caminho());
     EXPECT_EQ(r.codigo, store::erro::ArquivoNaoEncontrado);
     EXPECT_TRUE(r.fundos.empty());
+}
+
+store::EXPA carga(Long codigo, int dia, Long peso, double brix) {
+    static Long certificado = 0;
+    store::EXPA a;
+    a.NCERT = ++certificado;  // a unique key of A
+    a.CODFUN = codigo;
+    a.DATAP1 = store::dataDe(dia, 10, 2021);
+    a.PESOLIQ = peso;
+    a.BRIX = brix;
+    a.LSAC = 60.00;
+    a.TEMP = 25;
+    a.PBU = 135.0;
+    return a;
+}
+
+TEST_F(ConferenciaTest, DaysOfOneFundAreComputedFromItsLoadsBesideTheDayRecordsOfC) {
+    // Day 1: an analysed load of 20 t (Brix 20.00, pol 14.46) and an unanalysed one of 10 t;
+    // day 2 only in A; day 3 only in C; fund 8's loads are not fund 7's.
+    ASSERT_EQ(apoio::gravaRegistros(
+                  pasta.caminho(),
+                  std::vector<store::EXPA>{carga(7, 1, 20000, 20.00), carga(8, 1, 5000, 25.00),
+                                           carga(7, 2, 8000, 21.00), carga(7, 1, 10000, 0)}),
+              0);
+    EXPC dia1;
+    dia1.CODFUN = 7;
+    dia1.TIPO = "1";
+    dia1.DATA = store::dataDe(1, 10, 2021);
+    dia1.TONFOR = store::Decimal<15, 3>::deUnidades(30000);
+    dia1.TONANA = store::Decimal<15, 3>::deUnidades(20000);
+    dia1.CARFOR = 2;
+    dia1.CARANA = 1;
+    dia1.BRIX = 20.01;  // the image's day has 20.00
+    dia1.POL = 14.46;
+    dia1.PZA = consecana::CalculaPZA(14.46, 20.00);
+    dia1.FIBRA = 12.79;
+    dia1.PC = consecana::CalculaPC(dia1.PZA, 12.79, 14.46);
+    dia1.AR = consecana::CalculaAR(12.79, dia1.PZA);
+    dia1.ATR = consecana::CalculaATR(12.79, 14.46, 20.00);
+    EXPC dia3 = dia1;
+    dia3.DATA = store::dataDe(3, 10, 2021);
+    ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(), std::vector<EXPC>{dia1, dia3}), 0);
+
+    std::vector<consecana::DiaConferido> dias;
+    std::string erro;
+    ASSERT_EQ(consecana::DetalhaDias(pasta.caminho(), 7, &dias, &erro), 0) << erro;
+    ASSERT_EQ(dias.size(), 3u);
+
+    EXPECT_EQ(dias[0].DATA, store::dataDe(1, 10, 2021));
+    EXPECT_TRUE(dias[0].emC && dias[0].temCarga);
+    std::vector<std::string> diferentes;
+    for (const auto& c : dias[0].campos)
+        if (!c.igual()) diferentes.emplace_back(c.nome);
+    EXPECT_EQ(diferentes, std::vector<std::string>{"BRIX"});
+    EXPECT_EQ(dias[0].campos[4].recalculado, 2000);  // BRIX 20.00
+    EXPECT_EQ(dias[0].campos[5].recalculado, 1446);  // POL 14.46
+
+    EXPECT_EQ(dias[1].DATA, store::dataDe(2, 10, 2021));
+    EXPECT_TRUE(!dias[1].emC && dias[1].temCarga && dias[1].campos.empty());
+    EXPECT_EQ(dias[2].DATA, store::dataDe(3, 10, 2021));
+    EXPECT_TRUE(dias[2].emC && !dias[2].temCarga && dias[2].campos.empty());
 }
 
 TEST(TextoDecimal, WritesEveryPlaceWithItsSign) {
