@@ -15,6 +15,7 @@
 #include "checks/CpfCnpj.h"
 #include "cli/Conferencia.h"
 #include "cli/Exemplo.h"
+#include "cli/Linha.h"
 #include "cli/Listagem.h"
 #include "cli/Relatorio.h"
 #include "run/ArquivoIni.h"
@@ -41,6 +42,7 @@ Comandos:
   validar      valida uma quinzena e compacta o período aprovado
   erros        mostra a lista de erros da última validação
   listar       mostra um arquivo de dados
+  linha        mostra uma linha de um arquivo texto, campo a campo, como a importação a lê
   relatorio    monta a lista de erros ou a listagem dos fornecedores, em texto ou PDF
   conferencia  compara as médias quinzenais de C com as recalculadas na imagem
   cpf          testa os dígitos de um CPF ou CNPJ
@@ -104,6 +106,18 @@ menor, e os que estão só em C ou só na imagem:
   --todos   mostra também os fundos que conferem
   --formato texto (padrão), csv ou json
 Saída: 0 tudo confere, 1 há diferença ou fundo de um lado só, 2 falha na leitura, 3 uso incorreto.
+)"},
+    {"linha",
+     R"(Uso: validador-cli linha A|B|C|D NUMERO [--arquivo CAMINHO] [--formato texto|json]
+
+Mostra a linha NUMERO (a primeira é 1) de um arquivo texto do período como a importação a lê:
+os bytes, o tamanho diante do leiaute, o fim de linha (CR LF, LF ou nenhum), a codificação
+(UTF-8 ou Latin-1) e cada campo do leiaute com coluna, largura, texto e valor convertido.
+  --arquivo  o arquivo a ler; sem ele, o mais recente da pasta de trabalho cujo nome termina
+             na letra e em .TXT (US11021A.TXT para A)
+  --formato  texto (padrão) ou json
+Saída: 0 todos os campos convertem, 1 um campo não converte, 2 arquivo ou linha ilegível,
+3 uso incorreto.
 )"},
     {"cpf", R"(Uso: validador-cli cpf NUMERO
 
@@ -364,6 +378,30 @@ int comandoConferencia(const std::filesystem::path& pasta, const Argumentos& a, 
     return cli::imprimeConferencia(pasta, o, std::cout, std::cerr);
 }
 
+int comandoLinha(const std::filesystem::path& pasta, const Argumentos& a) {
+    if (a.posicionais.size() != 2 || a.posicionais[0].size() != 1) return uso("linha");
+    cli::OpcoesLinha o;
+    const auto layout = import::layoutDaLetra(a.posicionais[0][0]);
+    const auto numero = inteiro(a.posicionais[1]);
+    if (!layout || !numero || *numero < 1) return uso("linha");
+    o.layout = *layout;
+    o.numero = static_cast<std::size_t>(*numero);
+    if (a.opcoes.count("arquivo")) {
+        o.arquivo = a.opcoes.at("arquivo");
+        if (o.arquivo->empty()) return uso("linha");
+    }
+    if (a.opcoes.count("formato")) {
+        const std::string& f = a.opcoes.at("formato");
+        if (f == "json") {
+            o.formato = cli::FormatoLinha::Json;
+        } else if (f != "texto") {
+            return uso("linha");
+        }
+    }
+    const int r = cli::imprimeLinha(pasta, o, std::cout, std::cerr);
+    return r == 0 ? SaidaOk : r == 1 ? SaidaAchados : SaidaFalha;
+}
+
 int comandoCpf(const Argumentos& a) {
     if (a.posicionais.size() > 1) return uso("cpf");
     const std::string numero =
@@ -410,6 +448,7 @@ int main(int argc, char** argv) {
         {"validar", {"ano", "mes", "qz", "origem", "destino"}},
         {"erros", {"formato"}},
         {"listar", {"chave"}},
+        {"linha", {"arquivo", "formato"}},
         {"relatorio", {"pdf"}},
         {"conferencia", {"codigo", "formato"}},
         {"cpf", {}},
@@ -433,6 +472,7 @@ int main(int argc, char** argv) {
     if (comando == "validar") return comandoValidar(pasta, a);
     if (comando == "erros") return comandoErros(pasta, a);
     if (comando == "listar") return comandoListar(pasta, a);
+    if (comando == "linha") return comandoLinha(pasta, a);
     if (comando == "exemplo") return comandoExemplo(pasta, a, comErros);
     if (comando == "relatorio") return comandoRelatorio(pasta, a, texto);
     if (comando == "conferencia") return comandoConferencia(pasta, a, todos);
