@@ -52,6 +52,45 @@ void texto(const std::vector<const ConferenciaFundo*>& fundos, std::ostream& sai
     }
 }
 
+std::string dataTexto(store::Data d) {
+    const store::DiaMesAno dma = store::diaMesAno(d);
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d/%02d/%04d", dma.dia, dma.mes, dma.ano);
+    return b;
+}
+
+void textoDias(const std::vector<consecana::DiaConferido>& dias, std::ostream& saida) {
+    saida << "Dias (não entram na conferência):\n";
+    for (const auto& d : dias) {
+        saida << "  Dia " << dataTexto(d.DATA);
+        if (!d.temCarga) {
+            saida << ": só no arquivo C, sem cargas em A\n";
+            continue;
+        }
+        if (!d.emC) {
+            saida << ": só em A, sem média do dia em C\n";
+            continue;
+        }
+        saida << '\n';
+        for (const auto& c : d.campos)
+            saida << (c.igual() ? "    " : "  * ") << c.nome << '\t'
+                  << consecana::textoDecimal(c.declarado, c.casas) << '\t'
+                  << consecana::textoDecimal(c.recalculado, c.casas) << '\t'
+                  << consecana::textoDecimal(c.diferenca(), c.casas) << '\n';
+    }
+}
+
+nlohmann::ordered_json jsonCampos(const std::vector<consecana::CampoConferido>& lista) {
+    nlohmann::ordered_json campos = nlohmann::ordered_json::array();
+    for (const auto& c : lista)
+        campos.push_back({{"campo", c.nome},
+                          {"c", consecana::textoDecimal(c.declarado, c.casas)},
+                          {"imagem", consecana::textoDecimal(c.recalculado, c.casas)},
+                          {"diferenca", consecana::textoDecimal(c.diferenca(), c.casas)},
+                          {"igual", c.igual()}});
+    return campos;
+}
+
 void csv(const std::vector<const ConferenciaFundo*>& fundos, std::ostream& saida) {
     saida << "CODFUN,SITUACAO,EFEITO_ATR_KG,CAMPO,C,IMAGEM,DIFERENCA\n";
     for (const ConferenciaFundo* f : fundos) {
@@ -68,7 +107,8 @@ void csv(const std::vector<const ConferenciaFundo*>& fundos, std::ostream& saida
     }
 }
 
-void json(const std::vector<const ConferenciaFundo*>& fundos, bool diferenca, std::ostream& saida) {
+void json(const std::vector<const ConferenciaFundo*>& fundos, bool diferenca,
+          const std::vector<consecana::DiaConferido>* dias, std::ostream& saida) {
     // Values as strings, so a reader gets the exact decimals and not a double's approximation.
     nlohmann::ordered_json lista = nlohmann::ordered_json::array();
     for (const ConferenciaFundo* f : fundos) {
@@ -76,19 +116,21 @@ void json(const std::vector<const ConferenciaFundo*>& fundos, bool diferenca, st
         j["codfun"] = f->CODFUN;
         j["situacao"] = situacao(*f);
         j["efeito_atr_kg"] = f->dosDoisLados() ? nlohmann::ordered_json(efeitoKg(*f)) : nullptr;
-        nlohmann::ordered_json campos = nlohmann::ordered_json::array();
-        for (const auto& c : f->campos)
-            campos.push_back({{"campo", c.nome},
-                              {"c", consecana::textoDecimal(c.declarado, c.casas)},
-                              {"imagem", consecana::textoDecimal(c.recalculado, c.casas)},
-                              {"diferenca", consecana::textoDecimal(c.diferenca(), c.casas)},
-                              {"igual", c.igual()}});
-        j["campos"] = campos;
+        j["campos"] = jsonCampos(f->campos);
         lista.push_back(j);
     }
     nlohmann::ordered_json r;
     r["diferenca"] = diferenca;
     r["fundos"] = lista;
+    if (dias) {
+        nlohmann::ordered_json porDia = nlohmann::ordered_json::array();
+        for (const auto& d : *dias)
+            porDia.push_back({{"data", dataTexto(d.DATA)},
+                              {"em_c", d.emC},
+                              {"em_a", d.temCarga},
+                              {"campos", jsonCampos(d.campos)}});
+        r["dias"] = porDia;
+    }
     saida << r.dump(2) << '\n';
 }
 
@@ -109,12 +151,22 @@ int imprimeConferencia(const std::filesystem::path& pasta, const OpcoesConferenc
     bool diferenca = opcoes.codigo ? mostrados.empty() : r.temDiferenca();
     for (const ConferenciaFundo* f : mostrados)
         diferenca = diferenca || f->diverge();
+    // The days of one fund, shown beside it; they do not change the exit status.
+    std::vector<consecana::DiaConferido> dias;
+    if (opcoes.codigo && opcoes.formato != FormatoConferencia::Csv) {
+        std::string erro;
+        if (const int codigo = consecana::DetalhaDias(pasta, *opcoes.codigo, &dias, &erro)) {
+            erros << "Erro: " << erro << " (" << codigo << ")\n";
+            return 2;
+        }
+    }
     if (opcoes.codigo && mostrados.empty())
         erros << "Fundo " << codigo8(*opcoes.codigo) << " não está no arquivo C nem na imagem\n";
 
     switch (opcoes.formato) {
         case FormatoConferencia::Texto:
             texto(mostrados, saida);
+            if (opcoes.codigo && !dias.empty()) textoDias(dias, saida);
             if (!opcoes.codigo && !diferenca)
                 saida << "Todas as médias quinzenais de C conferem com a imagem.\n";
             break;
@@ -122,7 +174,7 @@ int imprimeConferencia(const std::filesystem::path& pasta, const OpcoesConferenc
             csv(mostrados, saida);
             break;
         case FormatoConferencia::Json:
-            json(mostrados, diferenca, saida);
+            json(mostrados, diferenca, opcoes.codigo ? &dias : nullptr, saida);
             break;
     }
     return diferenca ? 1 : 0;

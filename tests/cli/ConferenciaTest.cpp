@@ -41,13 +41,28 @@ bool contem(const std::string& texto, const std::string& parte) {
 }
 
 // Fund 1 matches; fund 2 declares its ATR 0.0001 high; fund 3 is only in C. A day record of
-// fund 1 far off changes nothing.
+// fund 1 far off changes nothing; fund 1 has one load in A on that day, 1 October, and one on 2
+// October, where C has no day.
 void gravaQuinzenaComDiferencas(const apoio::PastaTemporaria& pasta) {
+    store::EXPA carga;
+    carga.NCERT = 1;
+    carga.CODFUN = 1;
+    carga.DATAP1 = store::dataDe(1, 10, 2021);
+    carga.PESOLIQ = 20000;
+    carga.BRIX = 20.00;
+    carga.LSAC = 60.00;
+    carga.TEMP = 25;
+    carga.PBU = 135.0;
+    store::EXPA outra = carga;
+    outra.NCERT = 2;
+    outra.DATAP1 = store::dataDe(2, 10, 2021);
+    ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(), std::vector<store::EXPA>{carga, outra}), 0);
     std::vector<store::EXPC> c = {quinzena<store::EXPC>(1), quinzena<store::EXPC>(2),
                                   quinzena<store::EXPC>(3)};
     c[1].ATR = 153.1620;
     store::EXPC dia = quinzena<store::EXPC>(1);
     dia.TIPO = "1";
+    dia.DATA = store::dataDe(1, 10, 2021);
     dia.BRIX = 3;
     c.push_back(dia);
     ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(), c), 0);
@@ -74,7 +89,10 @@ TEST(ConferenciaCli, ListsTheDifferingFundsAndExitsWithTheirStatus) {
         {{"conferencia", "--todos"}, 1, {"Fundo 00000001: confere", "Fundo 00000002"}, {}},
         {{"conferencia", "--codigo", "1"},
          0,
-         {"Fundo 00000001: confere", "  BRIX\t21.50\t21.50\t0.00"},
+         {"Fundo 00000001: confere", "  BRIX\t21.50\t21.50\t0.00",
+          "Dias (não entram na conferência):\n  Dia 01/10/2021\n",
+          "  * BRIX\t3.00\t20.00\t-17.00\n  * POL\t18.20\t14.46\t3.74\n",
+          "  Dia 02/10/2021: só em A, sem média do dia em C\n"},
          {"Fundo 00000002"}},
         {{"conferencia", "--codigo", "3"}, 1, {"Fundo 00000003: só no arquivo C"}, {}},
         {{"conferencia", "--codigo", "9"}, 1, {}, {"Fundo"}},
@@ -112,6 +130,25 @@ TEST(ConferenciaCli, JsonKeepsTheExactDecimalsAndTheRanking) {
     EXPECT_EQ(j["fundos"][1]["codfun"], 3);
     EXPECT_EQ(j["fundos"][1]["situacao"], "so_em_c");
     EXPECT_TRUE(j["fundos"][1]["efeito_atr_kg"].is_null());
+}
+
+TEST(ConferenciaCli, OneFundInJsonCarriesItsDays) {
+    apoio::PastaTemporaria pasta;
+    gravaQuinzenaComDiferencas(pasta);
+    const apoio::Execucao e = executa(pasta, {"conferencia", "--codigo", "1", "--formato", "json"});
+    EXPECT_EQ(e.status, 0) << e.erros;
+    const auto j = nlohmann::json::parse(e.saida);
+    ASSERT_EQ(j["dias"].size(), 2u);
+    EXPECT_EQ(j["dias"][0]["data"], "01/10/2021");
+    EXPECT_TRUE(j["dias"][0]["em_c"].get<bool>() && j["dias"][0]["em_a"].get<bool>());
+    EXPECT_EQ(j["dias"][0]["campos"][4]["campo"], "BRIX");
+    EXPECT_EQ(j["dias"][0]["campos"][4]["imagem"], "20.00");
+    EXPECT_EQ(j["dias"][1]["data"], "02/10/2021");
+    EXPECT_FALSE(j["dias"][1]["em_c"].get<bool>());
+    EXPECT_TRUE(j["dias"][1]["campos"].empty());
+    // Without --codigo there are no days.
+    const apoio::Execucao todos = executa(pasta, {"conferencia", "--formato", "json"});
+    EXPECT_FALSE(nlohmann::json::parse(todos.saida).contains("dias"));
 }
 
 TEST(ConferenciaCli, MatchingFortnightsExitZero) {
