@@ -6,6 +6,7 @@
 #include <map>
 #include <tuple>
 
+#include "consecana/Acumuladores.h"
 #include "consecana/Formulas.h"
 #include "store/ArquivoDados.h"
 #include "store/Status.h"
@@ -86,36 +87,19 @@ int grupo(const ConferenciaFundo& f) {
 
 // One day's loads, summed as the image sums them.
 struct SomaDia {
-    double brix = 0, pol = 0, pbu = 0;
-    std::int64_t peso = 0, pesoAnalisado = 0;
-    std::int32_t cargas = 0, cargasAnalisadas = 0;
+    Acumuladores somas;
 
-    void soma(const store::EXPA& a) {
-        const double w = a.PESOLIQ;
-        if (a.BRIX > 0) {
-            brix += a.BRIX * w;
-            pol += CalculaPolCaldo(a.TEMP, a.BRIX, a.LSAC) * w;
-            pbu += a.PBU * w;
-            pesoAnalisado += a.PESOLIQ;
-            ++cargasAnalisadas;
-        }
-        peso += a.PESOLIQ;
-        ++cargas;
-    }
+    void soma(const store::EXPA& a) { somas.AcumulaCarga(a); }
 
     store::MediasQualidade medias() const {
         store::MediasQualidade m;
-        double b = brix, s = pol, p = pbu;
-        if (pesoAnalisado > 0) {
-            const auto w = static_cast<double>(pesoAnalisado);
-            b = arredonda(b / w, 2);
-            s = arredonda(s / w, 2);
-            p = arredonda(p / w, 1);
-        }
-        m.TONFOR = store::Decimal<15, 3>::deUnidades(peso);
-        m.TONANA = store::Decimal<15, 3>::deUnidades(pesoAnalisado);
-        m.CARFOR = cargas;
-        m.CARANA = cargasAnalisadas;
+        Acumuladores a = somas;
+        if (a.PesoAnalisado > 0) a.calculaMedias(static_cast<double>(a.PesoAnalisado));
+        const double b = a.Brix, s = a.Pol, p = a.Pbu;
+        m.TONFOR = store::Decimal<15, 3>::deUnidades(a.Peso);
+        m.TONANA = store::Decimal<15, 3>::deUnidades(a.PesoAnalisado);
+        m.CARFOR = a.Cargas;
+        m.CARANA = a.CargasAnalisadas;
         m.BRIX = b;
         m.POL = s;
         m.PZA = CalculaPZA(s, b);

@@ -123,52 +123,6 @@ void converte(Conversao conversao, std::string_view latin1, CampoInspecionado* c
     }
 }
 
-// Valid UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF) holding at least one
-// multi-byte character: the reader's test, applied to any run of bytes.
-class ValidadorUtf8 {
-  public:
-    bool utf8() const { return valido_ && faltam_ == 0 && multibyte_; }
-    bool decidido() const { return !valido_; }
-
-    void consome(const unsigned char* p, std::size_t n) {
-        for (std::size_t i = 0; i < n && valido_; ++i) {
-            const unsigned char c = p[i];
-            if (faltam_ == 0) {
-                if (c < 0x80) continue;
-                multibyte_ = true;
-                if (c >= 0xC2 && c <= 0xDF) {
-                    inicia(1, 0x80, 0xBF);
-                } else if (c >= 0xE0 && c <= 0xEF) {
-                    inicia(2, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF);
-                } else if (c >= 0xF0 && c <= 0xF4) {
-                    inicia(3, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF);
-                } else {
-                    valido_ = false;
-                }
-            } else if (c < minimo_ || c > maximo_) {
-                valido_ = false;
-            } else {
-                --faltam_;
-                minimo_ = 0x80;
-                maximo_ = 0xBF;
-            }
-        }
-    }
-
-  private:
-    void inicia(int faltam, unsigned char minimo, unsigned char maximo) {
-        faltam_ = faltam;
-        minimo_ = minimo;
-        maximo_ = maximo;
-    }
-
-    bool valido_ = true;
-    bool multibyte_ = false;
-    int faltam_ = 0;
-    unsigned char minimo_ = 0x80;
-    unsigned char maximo_ = 0xBF;
-};
-
 int codigoDoErrno(int e) {
     return e == ENOENT || e == ENOTDIR ? store::erro::ArquivoNaoEncontrado
                                        : store::erro::AcessoNegado;
@@ -252,7 +206,7 @@ int InspetorDeLinhas::indexa() {
 
     indexado_ = false;
     inicios_.clear();
-    ValidadorUtf8 validador;
+    store::ValidadorUtf8 validador;
     std::vector<unsigned char> bloco(1 << 20);
     std::uint64_t posicao = 0;
     std::uint64_t inicio = 0;
@@ -268,7 +222,7 @@ int InspetorDeLinhas::indexa() {
         }
         if (n == 0) break;
         const auto tamanho = static_cast<std::size_t>(n);
-        if (!validador.decidido()) validador.consome(bloco.data(), tamanho);
+        if (!validador.invalido()) validador.consome(bloco.data(), tamanho);
         const unsigned char* p = bloco.data();
         const unsigned char* fim = p + tamanho;
         while (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(fim - p))) {
@@ -347,7 +301,7 @@ int InspetorDeLinhas::inspeciona(LayoutArquivo layout, std::size_t numero,
     } else if (!bruto.empty() && bruto.back() == '\r') {
         bruto.pop_back();
     }
-    ValidadorUtf8 daLinha;
+    store::ValidadorUtf8 daLinha;
     daLinha.consome(reinterpret_cast<const unsigned char*>(bruto.data()), bruto.size());
     r.codificacao = daLinha.utf8() ? CodificacaoDaLinha::Utf8 : CodificacaoDaLinha::Latin1;
     r.arquivoTranscodificado = utf8_;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "store/Codificacao.h"
+
 namespace store {
 
 namespace {
@@ -29,54 +31,6 @@ int codigoDoErrno(int e) {
             return erro::ErroDeLeitura;
     }
 }
-
-// Strict UTF-8 validation across buffer boundaries (no overlong forms, no surrogates, nothing
-// above U+10FFFF).
-class ValidadorUtf8 {
-  public:
-    bool valido() const { return valido_ && faltam_ == 0; }
-    bool temMultibyte() const { return multibyte_; }
-
-    void consome(const unsigned char* p, std::size_t n) {
-        for (std::size_t i = 0; i < n && valido_; ++i) {
-            const unsigned char c = p[i];
-            if (faltam_ == 0) {
-                if (c < 0x80) continue;
-                multibyte_ = true;
-                if (c >= 0xC2 && c <= 0xDF) {
-                    faltam_ = 1;
-                    minimo_ = 0x80;
-                    maximo_ = 0xBF;
-                } else if (c >= 0xE0 && c <= 0xEF) {
-                    faltam_ = 2;
-                    minimo_ = c == 0xE0 ? 0xA0 : 0x80;
-                    maximo_ = c == 0xED ? 0x9F : 0xBF;
-                } else if (c >= 0xF0 && c <= 0xF4) {
-                    faltam_ = 3;
-                    minimo_ = c == 0xF0 ? 0x90 : 0x80;
-                    maximo_ = c == 0xF4 ? 0x8F : 0xBF;
-                } else {
-                    valido_ = false;
-                }
-            } else {
-                if (c < minimo_ || c > maximo_) {
-                    valido_ = false;
-                    break;
-                }
-                minimo_ = 0x80;
-                maximo_ = 0xBF;
-                --faltam_;
-            }
-        }
-    }
-
-  private:
-    bool valido_ = true;
-    bool multibyte_ = false;
-    int faltam_ = 0;
-    unsigned char minimo_ = 0x80;
-    unsigned char maximo_ = 0xBF;
-};
 
 // Appends the Latin-1 form of a valid UTF-8 line to `saida`, keeping at most `largura` bytes.
 void paraLatin1(std::string_view entrada, std::size_t largura, std::string* saida) {

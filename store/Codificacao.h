@@ -4,6 +4,7 @@
 // characters); the program's own texts, message boxes and printed output are UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,57 @@ namespace store {
 std::string latin1ParaUtf8(std::string_view latin1);
 // A character outside Latin-1, or a byte that is not valid UTF-8, becomes "?".
 std::string utf8ParaLatin1(std::string_view utf8);
+
+// Strict UTF-8 validation across buffer boundaries (no overlong forms, no surrogates, nothing
+// above U+10FFFF).
+class ValidadorUtf8 {
+  public:
+    bool valido() const { return valido_ && faltam_ == 0; }
+    bool temMultibyte() const { return multibyte_; }
+    // Already known not to be UTF-8, whatever follows.
+    bool invalido() const { return !valido_; }
+    // Valid UTF-8 holding at least one multi-byte character.
+    bool utf8() const { return valido() && multibyte_; }
+
+    void consome(const unsigned char* p, std::size_t n) {
+        for (std::size_t i = 0; i < n && valido_; ++i) {
+            const unsigned char c = p[i];
+            if (faltam_ == 0) {
+                if (c < 0x80) continue;
+                multibyte_ = true;
+                if (c >= 0xC2 && c <= 0xDF) {
+                    faltam_ = 1;
+                    minimo_ = 0x80;
+                    maximo_ = 0xBF;
+                } else if (c >= 0xE0 && c <= 0xEF) {
+                    faltam_ = 2;
+                    minimo_ = c == 0xE0 ? 0xA0 : 0x80;
+                    maximo_ = c == 0xED ? 0x9F : 0xBF;
+                } else if (c >= 0xF0 && c <= 0xF4) {
+                    faltam_ = 3;
+                    minimo_ = c == 0xF0 ? 0x90 : 0x80;
+                    maximo_ = c == 0xF4 ? 0x8F : 0xBF;
+                } else {
+                    valido_ = false;
+                }
+            } else {
+                if (c < minimo_ || c > maximo_) {
+                    valido_ = false;
+                    break;
+                }
+                minimo_ = 0x80;
+                maximo_ = 0xBF;
+                --faltam_;
+            }
+        }
+    }
+
+  private:
+    bool valido_ = true;
+    bool multibyte_ = false;
+    int faltam_ = 0;
+    unsigned char minimo_ = 0x80;
+    unsigned char maximo_ = 0xBF;
+};
 
 }  // namespace store

@@ -1,0 +1,45 @@
+// The sums the image of file C makes of a day's or a code's loads, shared by everything that must
+// recompute an average exactly as the image does.
+#pragma once
+
+#include <cstdint>
+
+#include "consecana/Formulas.h"
+#include "store/Registros.h"
+
+namespace consecana {
+
+// The sums of one day or of one code. A load's weight is 32-bit, but the weights are added in
+// 64 bits so that no number of loads can overflow a total.
+struct Acumuladores {
+    double Brix = 0;  // weighted sums, then averages
+    double Pol = 0;
+    double Pbu = 0;
+    std::int64_t Peso = 0;           // kg of all loads
+    std::int64_t PesoAnalisado = 0;  // kg of the analysed loads
+    std::int32_t Cargas = 0;
+    std::int32_t CargasAnalisadas = 0;
+
+    // Adds one load; only an analysed one (Brix above 0) adds to the quality sums.
+    void AcumulaCarga(const store::EXPA& carga) {
+        const double peso = carga.PESOLIQ;
+        if (carga.BRIX > 0) {
+            Brix += carga.BRIX * peso;
+            Pol += CalculaPolCaldo(carga.TEMP, carga.BRIX, carga.LSAC) * peso;
+            Pbu += carga.PBU * peso;
+            PesoAnalisado += carga.PESOLIQ;
+            ++CargasAnalisadas;
+        }
+        Peso += carga.PESOLIQ;
+        ++Cargas;
+    }
+
+    // Turns the weighted sums into averages over `peso` kg.
+    void calculaMedias(double peso) {
+        Brix = arredonda(Brix / peso, 2);
+        Pol = arredonda(Pol / peso, 2);
+        Pbu = arredonda(Pbu / peso, 1);
+    }
+};
+
+}  // namespace consecana
