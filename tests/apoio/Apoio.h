@@ -71,4 +71,27 @@ inline store::EXPB registroDeFornecedor(store::Long codigo, std::string_view cpf
     return b;
 }
 
+// A fund's fortnight record (type "2", 15/10/2021) of file C or of the image, as the image
+// computes it for `quilos` kg in 3 loads: Brix 21.50, pol 18.20, fibre 12.79.
+template <class R>
+R quinzenaDeFundo(store::Long codigo, std::int64_t quilos = 40000) {
+    R r;
+    r.CODFUN = codigo;
+    r.TIPO = "2";
+    r.DATA = store::dataDe(15, 10, 2021);
+    r.TONFOR = store::Decimal<15, 3>::deUnidades(quilos);
+    r.TONANA = store::Decimal<15, 3>::deUnidades(quilos);
+    r.CARFOR = 3;
+    r.CARANA = 3;
+    r.BRIX = 21.50;
+    r.POL = 18.20;
+    r.PZA = 84.65;
+    r.FIBRA = 12.79;
+    r.PC = 15.4526;
+    r.AR = 0.9438;
+    r.FDEP = 1.0165;
+    r.ATR = 153.1619;
+    return r;
+}
+
 }  // namespace apoio

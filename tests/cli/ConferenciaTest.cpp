@@ -17,23 +17,7 @@ apoio::Execucao executa(const apoio::PastaTemporaria& pasta, std::vector<std::st
 
 template <class R>
 R quinzena(store::Long codigo) {
-    R r;
-    r.CODFUN = codigo;
-    r.TIPO = "2";
-    r.DATA = store::dataDe(15, 10, 2021);
-    r.TONFOR = store::Decimal<15, 3>::deUnidades(40000);
-    r.TONANA = store::Decimal<15, 3>::deUnidades(40000);
-    r.CARFOR = 3;
-    r.CARANA = 3;
-    r.BRIX = 21.50;
-    r.POL = 18.20;
-    r.PZA = 84.65;
-    r.FIBRA = 12.79;
-    r.PC = 15.4526;
-    r.AR = 0.9438;
-    r.FDEP = 1.0165;
-    r.ATR = 153.1619;
-    return r;
+    return apoio::quinzenaDeFundo<R>(codigo);
 }
 
 bool contem(const std::string& texto, const std::string& parte) {

@@ -19,23 +19,7 @@ namespace {
 // A fund's fortnight as the image computes it: 40 t, Brix 21.50, pol 18.20, fibre 12.79.
 template <class R>
 R quinzena(Long codigo, std::int64_t quilos) {
-    R r;
-    r.CODFUN = codigo;
-    r.TIPO = "2";
-    r.DATA = store::dataDe(15, 10, 2021);
-    r.TONFOR = store::Decimal<15, 3>::deUnidades(quilos);
-    r.TONANA = store::Decimal<15, 3>::deUnidades(quilos);
-    r.CARFOR = 3;
-    r.CARANA = 3;
-    r.BRIX = 21.50;
-    r.POL = 18.20;
-    r.PZA = 84.65;
-    r.FIBRA = 12.79;
-    r.PC = 15.4526;
-    r.AR = 0.9438;
-    r.FDEP = 1.0165;
-    r.ATR = 153.1619;
-    return r;
+    return apoio::quinzenaDeFundo<R>(codigo, quilos);
 }
 
 const ConferenciaFundo* fundo(const Conferencia& c, Long codigo) {
