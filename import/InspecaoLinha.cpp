@@ -206,6 +206,7 @@ int InspetorDeLinhas::indexa() {
 
     indexado_ = false;
     inicios_.clear();
+    const auto tamanhoTotal = static_cast<std::uint64_t>(info.st_size);
     store::ValidadorUtf8 validador;
     std::vector<unsigned char> bloco(1 << 20);
     std::uint64_t posicao = 0;
@@ -231,6 +232,12 @@ int InspetorDeLinhas::indexa() {
             inicio = posicao + static_cast<std::uint64_t>(q - bloco.data()) + 1;
             p = q + 1;
         }
+        if (posicao == 0 && tamanho < tamanhoTotal) {
+            // The first block's lines foretell the file's; making room for them all at once
+            // spares copying the index as it grows.
+            const std::uint64_t estimativa = inicios_.size() * tamanhoTotal / tamanho;
+            inicios_.reserve(static_cast<std::size_t>(estimativa + estimativa / 16 + 16));
+        }
         cauda.append(reinterpret_cast<const char*>(bloco.data()) + (tamanho > 2 ? tamanho - 2 : 0),
                      tamanho > 2 ? 2 : tamanho);
         if (cauda.size() > 2) cauda.erase(0, cauda.size() - 2);
@@ -250,7 +257,7 @@ int InspetorDeLinhas::indexa() {
         if (resto > (cr ? 1u : 0u)) inicios_.push_back(inicio);
     }
     utf8_ = validador.utf8();
-    tamanhoDoArquivo_ = static_cast<std::uint64_t>(info.st_size);
+    tamanhoDoArquivo_ = tamanhoTotal;
     modificacao_ = info.st_mtim;
     indexado_ = true;
     ++indexacoes_;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,9 +29,12 @@ class ValidadorUtf8 {
 
     void consome(const unsigned char* p, std::size_t n) {
         for (std::size_t i = 0; i < n && valido_; ++i) {
+            if (faltam_ == 0) {
+                i += prefixoAscii(p + i, n - i);
+                if (i == n) break;
+            }
             const unsigned char c = p[i];
             if (faltam_ == 0) {
-                if (c < 0x80) continue;
                 multibyte_ = true;
                 if (c >= 0xC2 && c <= 0xDF) {
                     faltam_ = 1;
@@ -59,6 +64,21 @@ class ValidadorUtf8 {
     }
 
   private:
+    // How many bytes from p on are ASCII. Export files are nearly all ASCII, so they are judged
+    // sixteen bytes at a time.
+    static std::size_t prefixoAscii(const unsigned char* p, std::size_t n) {
+        constexpr std::uint64_t bitsAltos = 0x8080808080808080u;
+        std::size_t i = 0;
+        for (std::uint64_t a, b; i + 16 <= n; i += 16) {
+            std::memcpy(&a, p + i, 8);
+            std::memcpy(&b, p + i + 8, 8);
+            if (((a | b) & bitsAltos) != 0) break;
+        }
+        while (i < n && p[i] < 0x80)
+            ++i;
+        return i;
+    }
+
     bool valido_ = true;
     bool multibyte_ = false;
     int faltam_ = 0;

@@ -175,4 +175,27 @@ TEST(InspecaoLinha, IndexesTheFileAgainOnlyWhenItChanges) {
     EXPECT_EQ(inspetor.inspeciona(LayoutArquivo::A, 3, &linha), store::erro::FimDosRegistros);
 }
 
+TEST(InspecaoLinha, IndexesAFileReadInManyBlocks) {
+    // More than a megabyte of loads, each line numbered in its NCERT, with its lines lengthening
+    // halfway, so that lines cross the ends of the blocks read and the first block's lines do
+    // not foretell the rest.
+    constexpr std::size_t cargas = 30000;
+    std::string conteudo;
+    for (std::size_t i = 1; i <= cargas; ++i)
+        conteudo += linhaDe<TXA>({{TXA::NCERT, std::to_string(i)}}) +
+                    (i > cargas / 2 ? std::string(60, ' ') : "") + "\r\n";
+    apoio::PastaTemporaria pasta;
+    apoio::escreveArquivo(pasta / "A", conteudo);
+    import::InspetorDeLinhas inspetor(pasta / "A");
+    import::LinhaInspecionada linha;
+    for (std::size_t i = 1; i <= cargas; ++i) {
+        ASSERT_EQ(inspetor.inspeciona(LayoutArquivo::A, i, &linha), store::erro::Nenhum) << i;
+        ASSERT_EQ(linha.campos[1].valor, std::to_string(i));
+        ASSERT_EQ(linha.fim, FimDeLinha::CrLf) << i;
+        ASSERT_EQ(linha.tamanho, i > cargas / 2 ? TXA::tamanho + 60 : TXA::tamanho) << i;
+    }
+    EXPECT_EQ(inspetor.linhas(), cargas);
+    EXPECT_EQ(inspetor.indexacoes(), 1);
+}
+
 }  // namespace
