@@ -11,8 +11,10 @@ saida=$3
 formata="$(dirname "$0")/manual-cli.awk"
 
 geral=$("$cli" --help)
-comandos=$(printf '%s\n' "$geral" |
-           awk '/^Comandos:$/ { lista = 1; next } lista && /^  [^ ]/ { print $1; next } { lista = 0 }')
+# The commands are the terms of the list under "Comandos:", up to its first line of another shape.
+comandos=$(printf '%s\n' "$geral" | awk '/^Comandos:$/ { lista = 1; next }
+                                         lista && /^  [^ ]/ { print $1; next }
+                                         { lista = 0 }')
 if [ -z "$comandos" ]; then
     echo "manual-cli.sh: a ajuda geral de $cli não lista comandos" >&2
     exit 1
