@@ -10,7 +10,7 @@
 function roff(s) {
     gsub(/\\/, "\\e", s)
     gsub(/-/, "\\-", s)
-    sub(/^[.']/, "\\\\&&", s)
+    if (s ~ /^[.']/) s = "\\&" s
     return s
 }
 
