@@ -20,15 +20,19 @@ if [ -z "$comandos" ]; then
     exit 1
 fi
 
-pagina="$saida.tmp"
+pagina="${saida%.gz}.tmp"
+comprimida="$saida.tmp"
+trap 'rm -f "$pagina" "$comprimida"' EXIT
 {
     printf '%s\n' "$geral" | awk -v geral=1 -v versao="$versao" -f "$formata"
     echo ".SH COMANDOS"
     for comando in $comandos; do
         echo ".SS $comando"
-        "$cli" "$comando" --help | awk -v comando="$comando" -f "$formata"
+        ajuda=$("$cli" "$comando" --help)
+        printf '%s\n' "$ajuda" | awk -v comando="$comando" -f "$formata"
     done
 } >"$pagina"
-# -n leaves the name and time out of the header, so the same help gives the same file.
-gzip -9n <"$pagina" >"$saida"
-rm -f "$pagina"
+# -n leaves the name and time out of the header, so the same help gives the same file; the rename
+# keeps a failed run from leaving a page that looks finished.
+gzip -9n <"$pagina" >"$comprimida"
+mv "$comprimida" "$saida"
