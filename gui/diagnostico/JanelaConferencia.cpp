@@ -175,7 +175,7 @@ void JanelaConferencia::abreDias() {
 }
 
 QSize JanelaConferencia::sizeHint() const {
-    return emPixels(520, 210, font()).expandedTo(QWidget::sizeHint());
+    return emPixels(560, 210, font()).expandedTo(QWidget::sizeHint());
 }
 
 void abreConferencia(Sessao& sessao, const AbreJanela& abreJanela) {

@@ -141,6 +141,9 @@ JanelaDiasFundo::JanelaDiasFundo(Sessao& sessao, consecana::ConferenciaFundo fun
         valor->setObjectName(QStringLiteral("calculado") + QString::fromLatin1(campo.nome));
         valor->setFrameShape(QFrame::StyledPanel);
         valor->setAlignment(direita);
+        // A title wraps before the row of values would need more than the window's width.
+        titulo->setWordWrap(true);
+        titulo->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
         titulo->setBuddy(valor);
         coluna->addWidget(titulo);
         coluna->addWidget(valor);
@@ -257,7 +260,7 @@ void JanelaDiasFundo::mostraDia(int dia) {
 }
 
 QSize JanelaDiasFundo::sizeHint() const {
-    return emPixels(520, 290, font()).expandedTo(QWidget::sizeHint());
+    return emPixels(560, 280, font()).expandedTo(QWidget::sizeHint());
 }
 
 }  // namespace gui

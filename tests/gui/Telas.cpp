@@ -163,12 +163,10 @@ int main(int argc, char** argv) {
     principal.findChild<QAction*>(QStringLiteral("acaoConferencia"))->trigger();
     auto* conferencia = ultima<JanelaConferencia>(principal);
     if (!QTest::qWaitFor([conferencia] { return !conferencia->conferindo(); }, 30000)) return 1;
-    conferencia->parentWidget()->resize(980, 420);
     gravaSubjanela(conferencia, "conferencia");
     conferencia->abreDias();
     auto* dias = ultima<JanelaDiasFundo>(principal);
     if (!QTest::qWaitFor([dias] { return !dias->lendo(); }, 30000)) return 1;
-    dias->parentWidget()->resize(980, 600);
     gravaSubjanela(dias, "conferencia-dias");
     principal.abreParametros();
     auto* parametros = ultima<BrowseVXDAT900>(principal);
