@@ -26,16 +26,8 @@ constexpr Qt::Alignment direita = Qt::AlignRight | Qt::AlignVCenter;
 LinhaConferencia linhaDe(const ConferenciaFundo& f, int posicao) {
     LinhaConferencia l;
     l.diverge = f.diverge();
-    QString situacao;
-    if (!f.naImagem) {
-        situacao = QStringLiteral("Só em C");
-        l.dica = QStringLiteral("Só no arquivo C, sem cargas em A");
-    } else if (!f.emC) {
-        situacao = QStringLiteral("Só na imagem");
-        l.dica = QStringLiteral("Só na imagem, sem média quinzenal em C");
-    } else {
-        situacao = f.diverge() ? QStringLiteral("Diverge") : QStringLiteral("Confere");
-    }
+    const QString situacao = situacaoDa(&l, f.emC, f.naImagem, QStringLiteral("Só na imagem"),
+                                        QStringLiteral("Só na imagem, sem média quinzenal em C"));
     CelulaConferencia efeito{{}, {}, direita};
     if (f.dosDoisLados()) {
         efeito.texto = QString::fromStdString(

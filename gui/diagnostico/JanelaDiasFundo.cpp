@@ -35,16 +35,8 @@ bool diverge(const DiaConferido& d) {
 LinhaConferencia linhaDe(const DiaConferido& d) {
     LinhaConferencia l;
     l.diverge = diverge(d);
-    QString situacao;
-    if (!d.temCarga) {
-        situacao = QStringLiteral("Só em C");
-        l.dica = QStringLiteral("Só no arquivo C, sem cargas em A");
-    } else if (!d.emC) {
-        situacao = QStringLiteral("Só em A");
-        l.dica = QStringLiteral("Só em A, sem média do dia em C");
-    } else {
-        situacao = l.diverge ? QStringLiteral("Diverge") : QStringLiteral("Confere");
-    }
+    const QString situacao = situacaoDa(&l, d.emC, d.temCarga, QStringLiteral("Só em A"),
+                                        QStringLiteral("Só em A, sem média do dia em C"));
     l.inicio = {{textoDaData(d.DATA), qlonglong(d.DATA.dia), direita}, {situacao, situacao}};
     l.declarados = d.declarados;
     l.recalculados = d.calculados;

@@ -197,6 +197,19 @@ QVariant ModeloConferencia::headerData(int secao, Qt::Orientation orientacao, in
     return {};
 }
 
+QString situacaoDa(LinhaConferencia* linha, bool emC, bool recalculado,
+                   const QString& soRecalculado, const QString& dicaSoRecalculado) {
+    if (!recalculado) {
+        linha->dica = QStringLiteral("Só no arquivo C, sem cargas em A");
+        return QStringLiteral("Só em C");
+    }
+    if (!emC) {
+        linha->dica = dicaSoRecalculado;
+        return soRecalculado;
+    }
+    return linha->diverge ? QStringLiteral("Diverge") : QStringLiteral("Confere");
+}
+
 void separaLados(const std::vector<consecana::CampoConferido>& campos, LinhaConferencia* linha) {
     for (const consecana::CampoConferido& c : campos) {
         linha->declarados.push_back({c.nome, c.casas, c.declarado});

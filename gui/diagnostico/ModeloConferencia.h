@@ -66,6 +66,11 @@ class ModeloConferencia : public QAbstractTableModel {
     std::vector<LinhaConferencia> linhas_;
 };
 
+// The "Situação" of `linha`, its tooltip set with it: "Só em C" when the recomputed side is
+// absent, `soRecalculado` with the tooltip `dicaSoRecalculado` when C's is, else "Diverge" or
+// "Confere" by linha->diverge.
+QString situacaoDa(LinhaConferencia* linha, bool emC, bool recalculado,
+                   const QString& soRecalculado, const QString& dicaSoRecalculado);
 // Fills the two sides of `linha` from fields compared on both.
 void separaLados(const std::vector<consecana::CampoConferido>& campos, LinhaConferencia* linha);
 // The titles of the fields whose sides differ, joined by ", "; "" when a side is absent.

@@ -5,7 +5,6 @@
 
 #include "apoio/Apoio.h"
 #include "consecana/Conferencia.h"
-#include "consecana/Formulas.h"
 
 using consecana::Conferencia;
 using consecana::ConferenciaFundo;
@@ -159,21 +158,8 @@ TEST_F(ConferenciaTest, DaysOfOneFundAreComputedFromItsLoadsBesideTheDayRecordsO
                   std::vector<store::EXPA>{carga(7, 1, 20000, 20.00), carga(8, 1, 5000, 25.00),
                                            carga(7, 2, 8000, 21.00), carga(7, 1, 10000, 0)}),
               0);
-    EXPC dia1;
-    dia1.CODFUN = 7;
-    dia1.TIPO = "1";
-    dia1.DATA = store::dataDe(1, 10, 2021);
-    dia1.TONFOR = store::Decimal<15, 3>::deUnidades(30000);
-    dia1.TONANA = store::Decimal<15, 3>::deUnidades(20000);
-    dia1.CARFOR = 2;
-    dia1.CARANA = 1;
+    EXPC dia1 = apoio::diaDeDuasCargas<EXPC>(7, store::dataDe(1, 10, 2021));
     dia1.BRIX = 20.01;  // the image's day has 20.00
-    dia1.POL = 14.46;
-    dia1.PZA = consecana::CalculaPZA(14.46, 20.00);
-    dia1.FIBRA = 12.79;
-    dia1.PC = consecana::CalculaPC(dia1.PZA, 12.79, 14.46);
-    dia1.AR = consecana::CalculaAR(12.79, dia1.PZA);
-    dia1.ATR = consecana::CalculaATR(12.79, 14.46, 20.00);
     EXPC dia3 = dia1;
     dia3.DATA = store::dataDe(3, 10, 2021);
     ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(), std::vector<EXPC>{dia1, dia3}), 0);
@@ -209,9 +195,7 @@ TEST_F(ConferenciaTest, EachDayCarriesItsLoadsWithThePolOfTheirJuiceAndTheValues
     const std::vector<store::EXPA> cargas = {carga(7, 1, 20000, 20.00), semLeitura,
                                              carga(8, 1, 5000, 25.00), carga(7, 1, 10000, 0), frio};
     ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(), cargas), 0);
-    EXPC dia1 = quinzena<EXPC>(7, 30000);
-    dia1.TIPO = "1";
-    dia1.DATA = store::dataDe(1, 10, 2021);
+    EXPC dia1 = apoio::diaDeDuasCargas<EXPC>(7, store::dataDe(1, 10, 2021));
     dia1.BRIX = 20.01;
     ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(), std::vector<EXPC>{dia1}), 0);
 

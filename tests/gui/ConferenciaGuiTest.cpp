@@ -16,7 +16,6 @@
 #include <memory>
 
 #include "ApoioGui.h"
-#include "consecana/Formulas.h"
 #include "gui/diagnostico/JanelaConferencia.h"
 #include "gui/diagnostico/JanelaDiasFundo.h"
 #include "gui/diagnostico/ModeloConferencia.h"
@@ -24,6 +23,7 @@
 #include "gui/listas/TabelaLista.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/Sessao.h"
+#include "run/ArquivoIni.h"
 
 using namespace gui;
 namespace fs = std::filesystem;
@@ -62,20 +62,8 @@ void gravaQuinzena(const fs::path& pasta) {
                                   apoio::quinzenaDeFundo<store::EXPC>(30)};
     c[1].ATR = 153.1620;
     c[2].BRIX = 21.51;
-    store::EXPC dia = apoio::quinzenaDeFundo<store::EXPC>(20, 30000);
-    dia.TIPO = "1";
-    dia.DATA = store::dataDe(1, 10, 2021);
-    dia.TONANA = store::Decimal<15, 3>::deUnidades(20000);
-    dia.CARFOR = 2;
-    dia.CARANA = 1;
-    dia.BRIX = 20.01;
-    dia.POL = 14.46;
-    dia.PZA = consecana::CalculaPZA(14.46, 20.00);
-    dia.FIBRA = 12.79;
-    dia.PC = consecana::CalculaPC(dia.PZA, 12.79, 14.46);
-    dia.AR = consecana::CalculaAR(12.79, dia.PZA);
-    dia.ATR = consecana::CalculaATR(12.79, 14.46, 20.00);
-    c.push_back(dia);
+    c.push_back(apoio::diaDeDuasCargas<store::EXPC>(20, store::dataDe(1, 10, 2021)));
+    c.back().BRIX = 20.01;
     QCOMPARE(apoio::gravaRegistros(pasta, c), 0);
     QCOMPARE(apoio::gravaRegistros(
                  pasta, std::vector<store::EXPCC>{apoio::quinzenaDeFundo<store::EXPCC>(5, 9000),
@@ -395,6 +383,11 @@ class ConferenciaGuiTest : public QObject {
         daLista->abreDias();
         QTRY_COMPARE(int(apoio_gui::janelasAbertas<JanelaDiasFundo>(principal).size()), 1);
         QVERIFY(principal.close());
+        // Both keep their places, as the program's other windows do.
+        run::ArquivoIni ini(programa.sessao->arquivoIni());
+        QCOMPARE(ini.carrega(), 0);
+        QVERIFY(ini.valor("JanelaConferencia", "Width").has_value());
+        QVERIFY(ini.valor("JanelaDiasFundo", "Width").has_value());
     }
 };
 
