@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     // For the quality conference, file C declares fund 101's fortnight ATR and one of its days'
     // Brix off, and fund 201's fortnight Brix: the run still approves, as it compares tonnes.
     pasta.altera("C.TXT", "01.04691.0000138.2839", "01.04691.0000138.2939");
-    pasta.altera("C.TXT", "000001011160320210000086.0840000064.089000030000220.21",
-                 "000001011160320210000086.0840000064.089000030000220.31");
+    pasta.altera("C.TXT", "000001011300320210000207.0910000207.091000040000419.29",
+                 "000001011300320210000207.0910000207.091000040000419.39");
     pasta.altera("C.TXT", "000002012310320210000907.7140000907.714000280002820.85",
                  "000002012310320210000907.7140000907.714000280002820.95");
     Sessao sessao(pasta.trabalho);
