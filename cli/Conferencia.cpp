@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "consecana/Conferencia.h"
+#include "reports/Formatos.h"
 
 namespace cli {
 
@@ -59,25 +60,50 @@ std::string dataTexto(store::Data d) {
     return b;
 }
 
+// A REAL of a load at the places its field of A is written with.
+std::string real(double valor, int casas) {
+    return consecana::textoDecimal(reports::deReal(valor, casas).unidades, casas);
+}
+
+void textoCargas(const std::vector<consecana::CargaConferida>& cargas, std::ostream& saida) {
+    saida << "    Certificado\tData\tPeso\tBrix\tLsac\tTemp\tPBU\tPol do caldo\n";
+    for (const auto& [a, polCaldo] : cargas)
+        saida << "    " << codigo8(a.NCERT) << '\t' << dataTexto(a.DATAP1) << '\t' << a.PESOLIQ
+              << '\t' << real(a.BRIX, 2) << '\t' << real(a.LSAC, 2) << '\t' << a.TEMP << '\t'
+              << real(a.PBU, 1) << '\t' << real(polCaldo, 2) << '\n';
+}
+
 void textoDias(const std::vector<consecana::DiaConferido>& dias, std::ostream& saida) {
     saida << "Dias (não entram na conferência):\n";
     for (const auto& d : dias) {
         saida << "  Dia " << dataTexto(d.DATA);
-        if (!d.temCarga) {
+        if (!d.temCarga)
             saida << ": só no arquivo C, sem cargas em A\n";
-            continue;
-        }
-        if (!d.emC) {
+        else if (!d.emC)
             saida << ": só em A, sem média do dia em C\n";
-            continue;
-        }
-        saida << '\n';
+        else
+            saida << '\n';
         for (const auto& c : d.campos)
             saida << (c.igual() ? "    " : "  * ") << c.nome << '\t'
                   << consecana::textoDecimal(c.declarado, c.casas) << '\t'
                   << consecana::textoDecimal(c.recalculado, c.casas) << '\t'
                   << consecana::textoDecimal(c.diferenca(), c.casas) << '\n';
+        if (!d.cargas.empty()) textoCargas(d.cargas, saida);
     }
+}
+
+nlohmann::ordered_json jsonCargas(const std::vector<consecana::CargaConferida>& cargas) {
+    nlohmann::ordered_json lista = nlohmann::ordered_json::array();
+    for (const auto& [a, polCaldo] : cargas)
+        lista.push_back({{"ncert", a.NCERT},
+                         {"data", dataTexto(a.DATAP1)},
+                         {"pesoliq", a.PESOLIQ},
+                         {"brix", real(a.BRIX, 2)},
+                         {"lsac", real(a.LSAC, 2)},
+                         {"temp", a.TEMP},
+                         {"pbu", real(a.PBU, 1)},
+                         {"pol_caldo", real(polCaldo, 2)}});
+    return lista;
 }
 
 nlohmann::ordered_json jsonCampos(const std::vector<consecana::CampoConferido>& lista) {
@@ -128,7 +154,8 @@ void json(const std::vector<const ConferenciaFundo*>& fundos, bool diferenca,
             porDia.push_back({{"data", dataTexto(d.DATA)},
                               {"em_c", d.emC},
                               {"em_a", d.temCarga},
-                              {"campos", jsonCampos(d.campos)}});
+                              {"campos", jsonCampos(d.campos)},
+                              {"cargas", jsonCargas(d.cargas)}});
         r["dias"] = porDia;
     }
     saida << r.dump(2) << '\n';

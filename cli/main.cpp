@@ -103,8 +103,9 @@ Pureza, Fibra, PC, AR e ATR, nas casas decimais de cada campo. Mostra os fundos 
 do maior efeito do ATR no pagamento (diferença em kg por tonelada x toneladas fornecidas) ao
 menor, e os que estão só em C ou só na imagem:
   --codigo  mostra só o fundo indicado, com ou sem diferença, e, em texto e json, seus dias
-            recalculados das cargas de A ao lado das médias do dia de C (só para ver: os
-            dias não entram na conferência)
+            recalculados das cargas de A ao lado das médias do dia de C, com as cargas de
+            cada dia e o Pol do caldo de cada uma (só para ver: os dias não entram na
+            conferência)
   --todos   mostra também os fundos que conferem
   --formato texto (padrão), csv ou json
 Saída: 0 tudo confere, 1 há diferença ou fundo de um lado só, 2 falha na leitura, 3 uso incorreto.

@@ -9,6 +9,11 @@
 
 namespace consecana {
 
+// The Pol of the juice of one load, as the quality sums take it; 0 when the load is not analysed.
+inline double PolCaldoDe(const store::EXPA& carga) {
+    return CalculaPolCaldo(carga.TEMP, carga.BRIX, carga.LSAC);
+}
+
 // The sums of one day or of one code. A load's weight is 32-bit, but the weights are added in
 // 64 bits so that no number of loads can overflow a total.
 struct Acumuladores {
@@ -25,7 +30,7 @@ struct Acumuladores {
         const double peso = carga.PESOLIQ;
         if (carga.BRIX > 0) {
             Brix += carga.BRIX * peso;
-            Pol += CalculaPolCaldo(carga.TEMP, carga.BRIX, carga.LSAC) * peso;
+            Pol += PolCaldoDe(carga) * peso;
             Pbu += carga.PBU * peso;
             PesoAnalisado += carga.PESOLIQ;
             ++CargasAnalisadas;

@@ -28,8 +28,8 @@ std::int64_t unidadesDe(double valor, int casas) {
     return std::llround(arredonda(valor, casas) * static_cast<double>(escala(casas)));
 }
 
-CampoConferido real(const char* nome, int casas, double declarado, double recalculado) {
-    return {nome, casas, unidadesDe(declarado, casas), unidadesDe(recalculado, casas)};
+ValorCampo real(const char* nome, int casas, double valor) {
+    return {nome, casas, unidadesDe(valor, casas)};
 }
 
 template <class R>
@@ -50,21 +50,19 @@ int leTodos(const std::filesystem::path& pasta, std::map<store::Long, R>& porCod
     return rc;
 }
 
+std::vector<CampoConferido> camposDe(const std::vector<ValorCampo>& declarados,
+                                     const std::vector<ValorCampo>& recalculados) {
+    std::vector<CampoConferido> campos;
+    campos.reserve(declarados.size());
+    for (std::size_t i = 0; i < declarados.size(); ++i)
+        campos.push_back({declarados[i].nome, declarados[i].casas, declarados[i].unidades,
+                          recalculados[i].unidades});
+    return campos;
+}
+
 std::vector<CampoConferido> camposDe(const store::MediasQualidade& c,
                                      const store::MediasQualidade& cc) {
-    return {
-        {"CARFOR", 0, c.CARFOR, cc.CARFOR},
-        {"CARANA", 0, c.CARANA, cc.CARANA},
-        {"TONFOR", 3, c.TONFOR.unidades(), cc.TONFOR.unidades()},
-        {"TONANA", 3, c.TONANA.unidades(), cc.TONANA.unidades()},
-        real("BRIX", 2, c.BRIX, cc.BRIX),
-        real("POL", 2, c.POL, cc.POL),
-        real("PZA", 2, c.PZA, cc.PZA),
-        real("FIBRA", 2, c.FIBRA, cc.FIBRA),
-        real("PC", 4, c.PC, cc.PC),
-        real("AR", 4, c.AR, cc.AR),
-        real("ATR", 4, c.ATR, cc.ATR),
-    };
+    return camposDe(ValoresDe(c), ValoresDe(cc));
 }
 
 ConferenciaFundo confere(const store::EXPC& c, const store::EXPCC& cc) {
@@ -85,11 +83,15 @@ int grupo(const ConferenciaFundo& f) {
     return f.diverge() ? 0 : 2;
 }
 
-// One day's loads, summed as the image sums them.
+// One day's loads, summed as the image sums them, and kept.
 struct SomaDia {
     Acumuladores somas;
+    std::vector<CargaConferida> cargas;
 
-    void soma(const store::EXPA& a) { somas.AcumulaCarga(a); }
+    void soma(const store::EXPA& a) {
+        somas.AcumulaCarga(a);
+        cargas.push_back({a, PolCaldoDe(a)});
+    }
 
     store::MediasQualidade medias() const {
         store::MediasQualidade m;
@@ -144,24 +146,39 @@ int DetalhaDias(const std::filesystem::path& pasta, store::Long codigo,
         });
     if (rc != 0) return rc;
     std::map<store::Data, DiaConferido> porData;
-    for (const auto& [data, soma] : cargas) {
+    for (auto& [data, soma] : cargas) {
         DiaConferido& d = porData[data];
         d.DATA = data;
         d.temCarga = true;
-        const auto c = declarados.find(data);
-        if (c != declarados.end()) {
-            d.emC = true;
-            d.campos = camposDe(c->second, soma.medias());
-        }
+        d.calculados = ValoresDe(soma.medias());
+        d.cargas = std::move(soma.cargas);
     }
     for (const auto& [data, c] : declarados) {
         DiaConferido& d = porData[data];
         d.DATA = data;
         d.emC = true;
+        d.declarados = ValoresDe(c);
+        if (d.temCarga) d.campos = camposDe(d.declarados, d.calculados);
     }
-    for (const auto& [data, d] : porData)
-        dias->push_back(d);
+    for (auto& [data, d] : porData)
+        dias->push_back(std::move(d));
     return 0;
+}
+
+std::vector<ValorCampo> ValoresDe(const store::MediasQualidade& m) {
+    return {
+        {"CARFOR", 0, m.CARFOR},
+        {"CARANA", 0, m.CARANA},
+        {"TONFOR", 3, m.TONFOR.unidades()},
+        {"TONANA", 3, m.TONANA.unidades()},
+        real("BRIX", 2, m.BRIX),
+        real("POL", 2, m.POL),
+        real("PZA", 2, m.PZA),
+        real("FIBRA", 2, m.FIBRA),
+        real("PC", 4, m.PC),
+        real("AR", 4, m.AR),
+        real("ATR", 4, m.ATR),
+    };
 }
 
 std::string textoDecimal(std::int64_t unidades, int casas) {

@@ -29,6 +29,17 @@ struct CampoConferido {
 // A value in units of 10^-casas as text with "." as the point: (-1234, 2) gives "-12.34".
 std::string textoDecimal(std::int64_t unidades, int casas);
 
+// One field of one side alone, as CampoConferido counts it.
+struct ValorCampo {
+    const char* nome;
+    int casas;
+    std::int64_t unidades;
+};
+
+// CARFOR, CARANA, TONFOR, TONANA, BRIX, POL, PZA, FIBRA, PC, AR, ATR of `medias`, in this order, at
+// the places each is kept with.
+std::vector<ValorCampo> ValoresDe(const store::MediasQualidade& medias);
+
 struct ConferenciaFundo {
     store::Long CODFUN = 0;
     bool emC = false;       // C has a fortnight record for the fund
@@ -65,6 +76,14 @@ struct Conferencia {
 // physical order counts, as the checks' keyed lookup finds it.
 Conferencia ConfereQualidade(const std::filesystem::path& pasta);
 
+// One load of file A as a day's averages take it.
+struct CargaConferida {
+    store::EXPA carga;
+    // The Pol of the juice from the load's temperature, Brix and saccharimeter reading, with the
+    // image's formula and rounding (2 places); 0 for a load not analysed (Brix 0).
+    double polCaldo = 0;
+};
+
 // One day of one fund, for a look into a fortnight: C's day record (type "1") beside the day as
 // computed from the fund's loads of that date with the image's formulas and roundings (the
 // day's averages over its analysed loads). Shown only: days never decide the conference.
@@ -74,10 +93,17 @@ struct DiaConferido {
     bool temCarga = false;  // file A has loads of the fund on the date
     // As ConferenciaFundo::campos; empty when the day is on one side only.
     std::vector<CampoConferido> campos;
+    // Each side alone, in the order of `campos`: C's day record (empty unless emC) and the day
+    // computed from the loads (empty unless temCarga).
+    std::vector<ValorCampo> declarados;
+    std::vector<ValorCampo> calculados;
+    // The loads of A that make the day, in the order of A; empty unless temCarga.
+    std::vector<CargaConferida> cargas;
 };
 
-// The days of fund `codigo` from EXPA and EXPC in `pasta`, both read-only, in ascending date.
-// Returns 0, or the storage code of the failed operation with its text in `*erro`.
+// The days of fund `codigo` from EXPA and EXPC in `pasta`, both read-only, in ascending date,
+// each with its loads. Returns 0, or the storage code of the failed operation with its text in
+// `*erro`.
 int DetalhaDias(const std::filesystem::path& pasta, store::Long codigo,
                 std::vector<DiaConferido>* dias, std::string* erro);
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "gui/diagnostico/JanelaConferencia.h"
 #include "gui/formularios/UpdateVXDAT900.h"
 #include "gui/formularios/UpdateVXDAT9CC.h"
 #include "gui/listas/ModeloLista.h"
@@ -150,6 +151,12 @@ BrowseVXDAT9CC::BrowseVXDAT9CC(Sessao& sessao, AbreJanela abreJanela, QWidget* p
         esperaFormulario(this, new UpdateVXDAT9CC(sessao_, rowid), abreJanela_,
                          QStringLiteral("UpdateVXDAT9CC"));
     });
+    QPushButton* conferencia = adicionaBotao(
+        QStringLiteral("&Conferência"),
+        QStringLiteral("Conferência de Qualidade: as médias de C ao lado das recalculadas"));
+    conferencia->setObjectName(QStringLiteral("botaoConferencia"));
+    connect(conferencia, &QPushButton::clicked, this,
+            [this] { abreConferencia(sessao_, abreJanela_); });
 }
 
 }  // namespace gui

@@ -111,6 +111,22 @@ void TabelaLista::configura(int fixas, const QStringList& grupos) {
     posicionaFixas();
 }
 
+void TabelaLista::permiteOrdenar() {
+    QHeaderView* cabecalho = horizontalHeader();
+    QHeaderView* cabecalhoFixas = fixas_->horizontalHeader();
+    cabecalho->setSortIndicator(-1, Qt::AscendingOrder);
+    for (QHeaderView* h : {cabecalho, cabecalhoFixas}) {
+        h->setSectionsClickable(true);
+        h->setSortIndicatorShown(true);
+    }
+    setSortingEnabled(true);
+    // The two headers stand for one model: each takes the order the other chose.
+    connect(cabecalhoFixas, &QHeaderView::sortIndicatorChanged, cabecalho,
+            &QHeaderView::setSortIndicator);
+    connect(cabecalho, &QHeaderView::sortIndicatorChanged, cabecalhoFixas,
+            &QHeaderView::setSortIndicator);
+}
+
 int TabelaLista::larguraFixa() const {
     int largura = 0;
     for (int c = 0; c < quantasFixas_; ++c)

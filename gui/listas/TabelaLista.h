@@ -35,6 +35,9 @@ class TabelaLista : public QTableView {
     // Call after setModel: the first `fixas` columns stay in view; `grupos` as for the header.
     void configura(int fixas, const QStringList& grupos);
     QTableView* colunasFixas() const { return fixas_; }
+    // A click on a column's title, a fixed one's included, sorts the model by that column; a
+    // second click reverses the order. The model starts in its own order.
+    void permiteOrdenar();
 
   protected:
     void resizeEvent(QResizeEvent* evento) override;

@@ -16,6 +16,7 @@
 #include "gui/auxiliares/ShowCliente.h"
 #include "gui/auxiliares/WinValidarCPF.h"
 #include "gui/auxiliares/WindowDebugger.h"
+#include "gui/diagnostico/JanelaConferencia.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/relatorios/ProgressoRelatorio.h"
 #include "gui/shell/AreaJanelas.h"
@@ -109,6 +110,9 @@ void JanelaPrincipal::montaMenus() {
         ->setVisible(false);
     item(debug, QStringLiteral("Arquivos Médias Calculadas"),
          QStringLiteral("acaoMediasCalculadas"), {}, [this] { abreLista<BrowseVXDAT9CC>(); });
+    item(debug, QStringLiteral("Conferência de Qualidade"), QStringLiteral("acaoConferencia"),
+         QStringLiteral("Médias quinzenais declaradas em C ao lado das recalculadas das cargas"),
+         [this] { abreConferencia(); });
     item(debug, QStringLiteral("Validar CPF"), QStringLiteral("acaoValidarCPF"), {},
          [this] { abreValidarCPF(); });
 
@@ -217,6 +221,11 @@ void JanelaPrincipal::abreValidarCPF() {
 void JanelaPrincipal::abreDebug() {
     abreJanela(new WindowDebugger(sessao_), QStringLiteral("WindowDebugger"));
     mostraDebug();
+}
+
+void JanelaPrincipal::abreConferencia() {
+    gui::abreConferencia(
+        sessao_, [this](QWidget* conteudo, const QString& secao) { abreJanela(conteudo, secao); });
 }
 
 void JanelaPrincipal::mostraDebug() {

@@ -38,6 +38,7 @@ class JanelaPrincipal : public QMainWindow {
     void abreValidacao();
     void abreValidarCPF();
     void abreDebug();
+    void abreConferencia();
     void abreApresentacao();
     void abreAjuda(JanelaAjuda::Pagina pagina);
     void configuraImpressora();

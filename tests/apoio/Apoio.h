@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "consecana/Formulas.h"
 #include "store/ArquivoDados.h"
 #include "store/Registros.h"
 
@@ -91,6 +92,29 @@ R quinzenaDeFundo(store::Long codigo, std::int64_t quilos = 40000) {
     r.AR = 0.9438;
     r.FDEP = 1.0165;
     r.ATR = 153.1619;
+    return r;
+}
+
+// A fund's day record (type "1") of file C or of the image, as the image computes it from one
+// analysed load of 20 t (Brix 20.00, reading 60.00 at 25 °C, PBU 135.0: pol 14.46, fibre 12.79)
+// and one unanalysed load of 10 t.
+template <class R>
+R diaDeDuasCargas(store::Long codigo, store::Data data) {
+    R r;
+    r.CODFUN = codigo;
+    r.TIPO = "1";
+    r.DATA = data;
+    r.TONFOR = store::Decimal<15, 3>::deUnidades(30000);
+    r.TONANA = store::Decimal<15, 3>::deUnidades(20000);
+    r.CARFOR = 2;
+    r.CARANA = 1;
+    r.BRIX = 20.00;
+    r.POL = 14.46;
+    r.PZA = consecana::CalculaPZA(14.46, 20.00);
+    r.FIBRA = 12.79;
+    r.PC = consecana::CalculaPC(r.PZA, 12.79, 14.46);
+    r.AR = consecana::CalculaAR(12.79, r.PZA);
+    r.ATR = consecana::CalculaATR(12.79, 14.46, 20.00);
     return r;
 }
 

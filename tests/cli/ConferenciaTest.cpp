@@ -75,8 +75,12 @@ TEST(ConferenciaCli, ListsTheDifferingFundsAndExitsWithTheirStatus) {
          0,
          {"Fundo 00000001: confere", "  BRIX\t21.50\t21.50\t0.00",
           "Dias (não entram na conferência):\n  Dia 01/10/2021\n",
-          "  * BRIX\t3.00\t20.00\t-17.00\n  * POL\t18.20\t14.46\t3.74\n",
-          "  Dia 02/10/2021: só em A, sem média do dia em C\n"},
+          "  * BRIX\t3.00\t20.00\t-17.00\n  * POL\t18.20\t14.46\t3.74\n", "  * ATR\t153.1619\t",
+          "\n    Certificado\tData\tPeso\tBrix\tLsac\tTemp\tPBU\tPol do caldo\n"
+          "    00000001\t01/10/2021\t20000\t20.00\t60.00\t25\t135.0\t14.46\n"
+          "  Dia 02/10/2021: só em A, sem média do dia em C\n"
+          "    Certificado\tData\tPeso\tBrix\tLsac\tTemp\tPBU\tPol do caldo\n"
+          "    00000002\t02/10/2021\t20000\t20.00\t60.00\t25\t135.0\t14.46\n"},
          {"Fundo 00000002"}},
         {{"conferencia", "--codigo", "3"}, 1, {"Fundo 00000003: só no arquivo C"}, {}},
         {{"conferencia", "--codigo", "9"}, 1, {}, {"Fundo"}},
@@ -127,6 +131,13 @@ TEST(ConferenciaCli, OneFundInJsonCarriesItsDays) {
     EXPECT_TRUE(j["dias"][0]["em_c"].get<bool>() && j["dias"][0]["em_a"].get<bool>());
     EXPECT_EQ(j["dias"][0]["campos"][4]["campo"], "BRIX");
     EXPECT_EQ(j["dias"][0]["campos"][4]["imagem"], "20.00");
+    ASSERT_EQ(j["dias"][0]["cargas"].size(), 1u);
+    EXPECT_EQ(j["dias"][0]["cargas"][0],
+              nlohmann::json::parse(R"({"ncert": 1, "data": "01/10/2021", "pesoliq": 20000,
+                  "brix": "20.00", "lsac": "60.00", "temp": 25, "pbu": "135.0",
+                  "pol_caldo": "14.46"})"));
+    ASSERT_EQ(j["dias"][1]["cargas"].size(), 1u);
+    EXPECT_EQ(j["dias"][1]["cargas"][0]["ncert"], 2);
     EXPECT_EQ(j["dias"][1]["data"], "02/10/2021");
     EXPECT_FALSE(j["dias"][1]["em_c"].get<bool>());
     EXPECT_TRUE(j["dias"][1]["campos"].empty());

@@ -5,7 +5,6 @@
 
 #include "apoio/Apoio.h"
 #include "consecana/Conferencia.h"
-#include "consecana/Formulas.h"
 
 using consecana::Conferencia;
 using consecana::ConferenciaFundo;
@@ -159,21 +158,8 @@ TEST_F(ConferenciaTest, DaysOfOneFundAreComputedFromItsLoadsBesideTheDayRecordsO
                   std::vector<store::EXPA>{carga(7, 1, 20000, 20.00), carga(8, 1, 5000, 25.00),
                                            carga(7, 2, 8000, 21.00), carga(7, 1, 10000, 0)}),
               0);
-    EXPC dia1;
-    dia1.CODFUN = 7;
-    dia1.TIPO = "1";
-    dia1.DATA = store::dataDe(1, 10, 2021);
-    dia1.TONFOR = store::Decimal<15, 3>::deUnidades(30000);
-    dia1.TONANA = store::Decimal<15, 3>::deUnidades(20000);
-    dia1.CARFOR = 2;
-    dia1.CARANA = 1;
+    EXPC dia1 = apoio::diaDeDuasCargas<EXPC>(7, store::dataDe(1, 10, 2021));
     dia1.BRIX = 20.01;  // the image's day has 20.00
-    dia1.POL = 14.46;
-    dia1.PZA = consecana::CalculaPZA(14.46, 20.00);
-    dia1.FIBRA = 12.79;
-    dia1.PC = consecana::CalculaPC(dia1.PZA, 12.79, 14.46);
-    dia1.AR = consecana::CalculaAR(12.79, dia1.PZA);
-    dia1.ATR = consecana::CalculaATR(12.79, 14.46, 20.00);
     EXPC dia3 = dia1;
     dia3.DATA = store::dataDe(3, 10, 2021);
     ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(), std::vector<EXPC>{dia1, dia3}), 0);
@@ -196,6 +182,67 @@ TEST_F(ConferenciaTest, DaysOfOneFundAreComputedFromItsLoadsBesideTheDayRecordsO
     EXPECT_TRUE(!dias[1].emC && dias[1].temCarga && dias[1].campos.empty());
     EXPECT_EQ(dias[2].DATA, store::dataDe(3, 10, 2021));
     EXPECT_TRUE(dias[2].emC && !dias[2].temCarga && dias[2].campos.empty());
+}
+
+TEST_F(ConferenciaTest, EachDayCarriesItsLoadsWithThePolOfTheirJuiceAndTheValuesOfEachSide) {
+    // Fund 7: day 1 an analysed load and an unanalysed one, day 2 two analysed loads (one with no
+    // saccharimeter reading, whose pol is 0.65 x Brix); fund 8's load on day 1 is not fund 7's.
+    store::EXPA frio = carga(7, 2, 2000, 18.25);
+    frio.LSAC = 80.5;
+    frio.TEMP = 7;
+    store::EXPA semLeitura = carga(7, 2, 8000, 21.00);
+    semLeitura.LSAC = 0;
+    const std::vector<store::EXPA> cargas = {carga(7, 1, 20000, 20.00), semLeitura,
+                                             carga(8, 1, 5000, 25.00), carga(7, 1, 10000, 0), frio};
+    ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(), cargas), 0);
+    EXPC dia1 = apoio::diaDeDuasCargas<EXPC>(7, store::dataDe(1, 10, 2021));
+    dia1.BRIX = 20.01;
+    ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(), std::vector<EXPC>{dia1}), 0);
+
+    std::vector<consecana::DiaConferido> dias;
+    std::string erro;
+    ASSERT_EQ(consecana::DetalhaDias(pasta.caminho(), 7, &dias, &erro), 0) << erro;
+    ASSERT_EQ(dias.size(), 2u);
+
+    auto cargasDe = [](const consecana::DiaConferido& d) {
+        std::vector<std::pair<Long, double>> r;
+        for (const auto& c : d.cargas) {
+            EXPECT_EQ(c.carga.DATAP1, d.DATA);
+            EXPECT_EQ(c.carga.CODFUN, 7);
+            r.emplace_back(c.carga.NCERT, c.polCaldo);
+        }
+        return r;
+    };
+    // 60.00 x (1 + 0.000255 x 5) x (0.2605 - 0.0009882 x 20.00) = 14.4626; 0 when not analysed;
+    // 0.65 x 21.00 = 13.65; 80.5 x (1 - 0.000255 x 13) x (0.2605 - 0.0009882 x 18.25) = 19.4538.
+    EXPECT_EQ(cargasDe(dias[0]), (std::vector<std::pair<Long, double>>{{cargas[0].NCERT, 14.46},
+                                                                       {cargas[3].NCERT, 0.0}}));
+    EXPECT_EQ(cargasDe(dias[1]), (std::vector<std::pair<Long, double>>{{cargas[1].NCERT, 13.65},
+                                                                       {cargas[4].NCERT, 19.45}}));
+    EXPECT_EQ(dias[0].cargas[0].carga.PESOLIQ, 20000);
+    EXPECT_EQ(dias[1].cargas[1].carga.TEMP, 7);
+
+    // Day 1 on both sides; day 2 computed only: (21.00 x 8 + 18.25 x 2) / 10 = 20.45 Brix and
+    // (13.65 x 8 + 19.45 x 2) / 10 = 14.81 pol over 10 t in 2 loads.
+    ASSERT_EQ(dias[0].declarados.size(), 11u);
+    ASSERT_EQ(dias[0].calculados.size(), 11u);
+    EXPECT_EQ(std::string(dias[0].declarados[4].nome), "BRIX");
+    EXPECT_EQ(dias[0].declarados[4].unidades, 2001);
+    EXPECT_EQ(dias[0].calculados[4].unidades, 2000);
+    for (std::size_t i = 0; i < dias[0].campos.size(); ++i) {
+        EXPECT_EQ(dias[0].campos[i].declarado, dias[0].declarados[i].unidades);
+        EXPECT_EQ(dias[0].campos[i].recalculado, dias[0].calculados[i].unidades);
+    }
+    EXPECT_TRUE(dias[1].declarados.empty() && dias[1].campos.empty());
+    ASSERT_EQ(dias[1].calculados.size(), 11u);
+    const std::pair<const char*, std::int64_t> dia2[] = {{"CARFOR", 2},     {"CARANA", 2},
+                                                         {"TONFOR", 10000}, {"TONANA", 10000},
+                                                         {"BRIX", 2045},    {"POL", 1481}};
+    for (std::size_t i = 0; i < std::size(dia2); ++i) {
+        SCOPED_TRACE(dia2[i].first);
+        EXPECT_EQ(std::string(dias[1].calculados[i].nome), dia2[i].first);
+        EXPECT_EQ(dias[1].calculados[i].unidades, dia2[i].second);
+    }
 }
 
 TEST(TextoDecimal, WritesEveryPlaceWithItsSign) {

@@ -115,12 +115,13 @@ class JanelaPrincipalTest : public QObject {
         QCOMPARE(textosDe(arquivo), (QStringList{"Configurar a im&pressora ...", "-", "Debug", "-",
                                                  "Sai&r do Sistema"}));
         const QMenu* debug = arquivo->actions()[2]->menu();
-        QCOMPARE(textosDe(debug),
-                 (QStringList{"Arquivo Tipo &A ( Certificado de Pesagem e Análise )",
-                              "Arquivo Tipo &B ( Cadastro de Fornecedores e Fundo Agrícola )",
-                              "Arquivo Tipo &C ( Médias Diárias, Mês e Safra )",
-                              "Arquivo Tipo &D ( Finaceiros Só do Tipo 1 / 2 / 4 )",
-                              "Arquivos Médias Calculadas", "Validar CPF"}));
+        QCOMPARE(
+            textosDe(debug),
+            (QStringList{"Arquivo Tipo &A ( Certificado de Pesagem e Análise )",
+                         "Arquivo Tipo &B ( Cadastro de Fornecedores e Fundo Agrícola )",
+                         "Arquivo Tipo &C ( Médias Diárias, Mês e Safra )",
+                         "Arquivo Tipo &D ( Finaceiros Só do Tipo 1 / 2 / 4 )",
+                         "Arquivos Médias Calculadas", "Conferência de Qualidade", "Validar CPF"}));
         QVERIFY(!debug->actions()[3]->isVisible());  // file D stays hidden
         acao("acaoArquivoA")->trigger();
         acao("acaoArquivoD")->trigger();  // hidden, but it still opens its window when chosen
@@ -141,6 +142,8 @@ class JanelaPrincipalTest : public QObject {
             {"acaoArquivoB", "Consulta da Exportação do Cadastro de Fornecedores e Fundo Agrícola"},
             {"acaoArquivoC", "Consulta da Exportação das Médias Diárias, Mês e Safra"},
             {"acaoArquivoD", "Consulta da Exportação do Finaceiros Só do Tipo 1 / 2 / 4 )"},
+            {"acaoConferencia",
+             "Médias quinzenais declaradas em C ao lado das recalculadas das cargas"},
             {"acaoSair", "Saida do Sistema"},
             {"acaoConteudo", "Visualizar conteúdos da ajuda"},
             {"acaoProcurar", "Buscar por ajuda em tópico"},

@@ -19,6 +19,8 @@
 
 #include "ApoioGui.h"
 #include "gui/auxiliares/ShowCliente.h"
+#include "gui/diagnostico/JanelaConferencia.h"
+#include "gui/diagnostico/JanelaDiasFundo.h"
 #include "gui/formularios/UpdateVXDAT900.h"
 #include "gui/formularios/UpdateVXDAT9CC.h"
 #include "gui/interacao/JanelaProgresso.h"
@@ -75,6 +77,13 @@ int main(int argc, char** argv) {
 
     apoio_gui::PastaExemplo pasta;
     pasta.altera("B.TXT", "MGUBERABA", "  UBERABA");
+    // For the quality conference, file C declares fund 101's fortnight ATR and one of its days'
+    // Brix off, and fund 201's fortnight Brix: the run still approves, as it compares tonnes.
+    pasta.altera("C.TXT", "01.04691.0000138.2839", "01.04691.0000138.2939");
+    pasta.altera("C.TXT", "000001011300320210000207.0910000207.091000040000419.29",
+                 "000001011300320210000207.0910000207.091000040000419.39");
+    pasta.altera("C.TXT", "000002012310320210000907.7140000907.714000280002820.85",
+                 "000002012310320210000907.7140000907.714000280002820.95");
     Sessao sessao(pasta.trabalho);
     sessao.hoje = [] { return store::DiaMesAno{10, 4, 2021}; };
     JanelaPrincipal principal(sessao);
@@ -151,6 +160,14 @@ int main(int argc, char** argv) {
     gravaSubjanela(imagem, "lista-imagem");
     imagem->findChild<QPushButton*>(QStringLiteral("botaoAlterar"))->click();
     gravaSubjanela(ultima<UpdateVXDAT9CC>(principal), "formulario-imagem");
+    principal.findChild<QAction*>(QStringLiteral("acaoConferencia"))->trigger();
+    auto* conferencia = ultima<JanelaConferencia>(principal);
+    if (!QTest::qWaitFor([conferencia] { return !conferencia->conferindo(); }, 30000)) return 1;
+    gravaSubjanela(conferencia, "conferencia");
+    conferencia->abreDias();
+    auto* dias = ultima<JanelaDiasFundo>(principal);
+    if (!QTest::qWaitFor([dias] { return !dias->lendo(); }, 30000)) return 1;
+    gravaSubjanela(dias, "conferencia-dias");
     principal.abreParametros();
     auto* parametros = ultima<BrowseVXDAT900>(principal);
     gravaSubjanela(parametros, "parametros");
