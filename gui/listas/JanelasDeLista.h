@@ -1,6 +1,6 @@
 // The seven list windows of the program, each the list window over its description; those with
 // actions add them: the parameters list its insert, change and delete, the image list its change,
-// the error list its printing and the look at the text-file line of a finding.
+// the error list its printing and the window of the text-file line a finding names.
 //
 // GUI thread. A window that opens a form waits for it (takes no input) until the form ends, and
 // then reads its list again.
@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "gui/listas/JanelaLista.h"
+#include "import/InspecaoLinha.h"
 
 namespace gui {
 
@@ -55,14 +56,9 @@ class BrowseVXDATERR : public JanelaLista {
   public:
     BrowseVXDATERR(Sessao& sessao, AbreJanela abreJanela, QWidget* pai = nullptr);
 
-    // The line of the period's text file that the error line `linha` names ("(A):L-00012 =..."),
-    // with the file's name; empty when it names none or the file lacks it.
-    struct LinhaDoArquivo {
-        QString arquivo;
-        long numero = 0;
-        QString texto;
-    };
-    std::optional<LinhaDoArquivo> linhaCitada(int linha) const;
+    // The line of A or B that the error line `linha` names ("(A):L-00012 =..."); empty when it
+    // names none. A label of C carries a supplier's code, not a line.
+    std::optional<import::LinhaCitada> linhaCitada(int linha) const;
 
   private:
     void mostraLinhaCitada();

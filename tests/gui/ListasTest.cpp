@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "ApoioGui.h"
+#include "gui/diagnostico/JanelaLinha.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/listas/ModeloLista.h"
 #include "gui/listas/TabelaLista.h"
@@ -81,6 +82,13 @@ QStringList linhaDaLista(const JanelaLista& j, int linha) {
     for (int c = 0; c < j.modelo().columnCount(); ++c)
         r << j.modelo().data(j.modelo().index(linha, c)).toString();
     return r;
+}
+
+// A user's double click on the description of row `linha`: the first click picks the row.
+void duploClique(const JanelaLista& j, int linha) {
+    const QPoint ponto = j.tabela()->visualRect(j.modelo().index(linha, 2)).center();
+    QTest::mouseClick(j.tabela()->viewport(), Qt::LeftButton, {}, ponto);
+    QTest::mouseDClick(j.tabela()->viewport(), Qt::LeftButton, {}, ponto);
 }
 
 QStringList cabecalhos(const JanelaLista& j) {
@@ -324,15 +332,33 @@ class ListasTest : public QObject {
         abertas[0].first->close();
     }
 
-    void linhaCitadaPorUmErro() {
+    void duploCliqueAbreALinhaCitadaPorUmErro() {
         auto err = abreLista<BrowseVXDATERR>();
         const auto citada = err->linhaCitada(1);
         QVERIFY(citada.has_value());
-        QCOMPARE(citada->arquivo, QStringLiteral("0720321B.TXT"));
-        QCOMPARE(citada->numero, 2L);
-        QCOMPARE(citada->texto, QStringLiteral("linha dois"));
+        QCOMPARE(citada->layout, import::LayoutArquivo::B);
+        QCOMPARE(citada->numero, std::size_t{2});
         QVERIFY(!err->linhaCitada(0));  // the header names no line
         QVERIFY(!err->linhaCitada(2));  // a finding of C names a supplier, not a line
+
+        // A double click on the finding opens the line in its window, its place kept.
+        duploClique(*err, 1);
+        QCOMPARE(abertas.size(), std::size_t{1});
+        QCOMPARE(abertas[0].second, QStringLiteral("JanelaLinha"));
+        auto* janela = qobject_cast<JanelaLinha*>(abertas[0].first);
+        QVERIFY(janela);
+        QCOMPARE(janela->arquivo(), pasta->trabalho / "0720321B.TXT");
+        QCOMPARE(janela->layout(), import::LayoutArquivo::B);
+        QTRY_VERIFY(janela->linha().has_value());
+        QCOMPARE(janela->linha()->numero, std::size_t{2});
+        QCOMPARE(janela->linha()->bytes, std::string("linha dois"));
+        QVERIFY(caixasMostradas().empty());  // no box any more
+        delete janela;
+
+        // Nothing to open on the header or on a finding of C.
+        duploClique(*err, 0);
+        duploClique(*err, 2);
+        QCOMPARE(abertas.size(), std::size_t{1});
     }
 
     void exportaOQueAListaMostra() {
