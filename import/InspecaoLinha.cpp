@@ -60,20 +60,6 @@ Conversao conversaoDe(LayoutArquivo layout, std::string_view nome) {
     return Conversao::Texto;
 }
 
-std::span<const CampoLayout> camposDe(LayoutArquivo layout) {
-    switch (layout) {
-        case LayoutArquivo::A:
-            return TXA::campos;
-        case LayoutArquivo::B:
-            return TXB::campos;
-        case LayoutArquivo::C:
-            return TXC::campos;
-        case LayoutArquivo::D:
-            return TXD::campos;
-    }
-    return {};
-}
-
 // Mirrors numeroReal's two readings, so that what it takes is what is accepted.
 bool aceitaReal(std::string_view texto) {
     const auto ponto = texto.find('.');
@@ -246,6 +232,20 @@ std::optional<LinhaCitada> linhaDaCaixa(std::string_view texto) {
     return std::nullopt;
 }
 
+std::span<const CampoLayout> camposDoLayout(LayoutArquivo layout) {
+    switch (layout) {
+        case LayoutArquivo::A:
+            return TXA::campos;
+        case LayoutArquivo::B:
+            return TXB::campos;
+        case LayoutArquivo::C:
+            return TXC::campos;
+        case LayoutArquivo::D:
+            return TXD::campos;
+    }
+    return {};
+}
+
 std::size_t tamanhoDoLayout(LayoutArquivo layout) {
     switch (layout) {
         case LayoutArquivo::A:
@@ -399,7 +399,7 @@ int InspetorDeLinhas::inspeciona(LayoutArquivo layout, std::size_t numero,
 
     std::string cheia = latin1.substr(0, std::min(latin1.size(), r.tamanhoDoLayout));
     cheia.resize(r.tamanhoDoLayout, ' ');
-    for (const CampoLayout& campo : camposDe(layout)) {
+    for (const CampoLayout& campo : camposDoLayout(layout)) {
         CampoInspecionado c;
         c.nome = std::string(campo.nome);
         c.coluna = campo.coluna;

@@ -20,10 +20,12 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "import/Layouts.h"
 #include "store/Status.h"
 
 namespace import {
@@ -33,6 +35,7 @@ enum class LayoutArquivo { A, B, C, D };
 std::optional<LayoutArquivo> layoutDaLetra(char letra);
 char letraDoLayout(LayoutArquivo layout);  // 'A' to 'D'
 std::size_t tamanhoDoLayout(LayoutArquivo layout);
+std::span<const CampoLayout> camposDoLayout(LayoutArquivo layout);
 
 enum class FimDeLinha { CrLf, Lf, Nenhum };
 enum class CodificacaoDaLinha { Utf8, Latin1 };

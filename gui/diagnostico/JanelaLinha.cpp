@@ -1,6 +1,7 @@
 #include "gui/diagnostico/JanelaLinha.h"
 
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,6 +45,8 @@ enum Coluna { ColunaCampo, ColunaInicio, ColunaLargura, ColunaTexto, ColunaValor
 
 QChar simboloVisivel(QChar c) {
     const char16_t u = c.unicode();
+    // Its Control Picture is too small to read at the size of a line's characters.
+    if (u == u'\t') return QChar(static_cast<char16_t>(0x2192));
     if (u < 0x20) return QChar(static_cast<char16_t>(0x2400 + u));
     if (u == 0x7F) return QChar(static_cast<char16_t>(0x2421));
     if (u >= 0x80 && u < 0xA0) return QChar(static_cast<char16_t>(0xFFFD));
@@ -92,6 +95,11 @@ void VisaoLinha::mostra(const std::optional<import::LinhaInspecionada>& linha) {
     update();
 }
 
+void VisaoLinha::reservaColunas(std::size_t colunas) {
+    reservadas_ = colunas;
+    updateGeometry();
+}
+
 void VisaoLinha::destacaCampo(int campo) {
     destacado_ = campo;
     update();
@@ -116,7 +124,7 @@ QRect VisaoLinha::celula(std::size_t coluna) const {
 }
 
 QSize VisaoLinha::sizeHint() const {
-    const QRect ultima = celula(std::max<std::size_t>(colunas(), 1));
+    const QRect ultima = celula(std::max({colunas(), reservadas_, std::size_t{1}}));
     // The last number of the ruler may reach past the last cell.
     return {ultima.right() + 1 + Margem + QFontMetrics(fonteDaRegua()).horizontalAdvance(u'0'),
             ultima.bottom() + 1 + 6};
@@ -158,6 +166,8 @@ void VisaoLinha::paintEvent(QPaintEvent*) {
     // grey past the layout's width; symbols in a colour of their own.
     const std::size_t tamanho = linha_->tamanho;
     const std::string colunasDaLinha = linha_->colunas();
+    // A byte one cannot see stands out, white on blue, wherever it is.
+    const QColor corDoSimbolo(0x20, 0x50, 0xB0);
     p.setFont(font());
     for (std::size_t c = 1; c <= colunas(); ++c) {
         const QRect r = celula(c);
@@ -170,8 +180,13 @@ void VisaoLinha::paintEvent(QPaintEvent*) {
             continue;
         }
         const QChar ch = celulas_[static_cast<qsizetype>(c - 1)];
-        const auto original = static_cast<unsigned char>(colunasDaLinha[c - 1]);
-        p.setPen(ch.unicode() != original ? QColor(0x00, 0x40, 0xC0) : tinta);
+        const bool simbolo = ch.unicode() != static_cast<unsigned char>(colunasDaLinha[c - 1]);
+        if (simbolo) {
+            p.fillRect(r.adjusted(1, 2, -1, -2), corDoSimbolo);
+            p.setPen(Qt::white);
+        } else {
+            p.setPen(tinta);
+        }
         p.drawText(r, Qt::AlignCenter, QString(ch));
     }
 
@@ -240,9 +255,11 @@ JanelaLinha::JanelaLinha(std::filesystem::path arquivo, import::LayoutArquivo la
     ui_->rotuloErro->hide();
     ui_->entradaLinha->setRange(1, std::numeric_limits<int>::max());
     ui_->entradaLinha->setKeyboardTracking(false);
+    ui_->visao->reservaColunas(import::tamanhoDoLayout(layout_));
 
     QTableWidget* t = ui_->tabelaCampos;
     t->setColumnCount(6);
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
     t->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Início"),
                                   QStringLiteral("Largura"), QStringLiteral("Texto"),
                                   QStringLiteral("Valor"), QStringLiteral("Aceito")});
@@ -273,10 +290,18 @@ VisaoLinha* JanelaLinha::visao() const {
 }
 
 QSize JanelaLinha::sizeHint() const {
+    // Wide enough for the whole line and tall enough for every field, up to a size that still
+    // leaves room beside it in the main window.
+    const QTableWidget* t = ui_->tabelaCampos;
+    const int tabela = t->horizontalHeader()->sizeHint().height() + 2 * t->frameWidth() +
+                       static_cast<int>(import::camposDoLayout(layout_).size()) *
+                           t->verticalHeader()->defaultSectionSize();
     const QSize base = QWidget::sizeHint();
-    const int largura = ui_->visao->sizeHint().width() + 4 * Margem +
-                        ui_->areaLinha->verticalScrollBar()->sizeHint().width();
-    return {std::clamp(std::max(base.width(), largura), 520, 1100), std::max(base.height(), 460)};
+    const int largura = ui_->visao->sizeHint().width() + 2 * ui_->areaLinha->frameWidth() +
+                        QWidget::layout()->contentsMargins().left() +
+                        QWidget::layout()->contentsMargins().right();
+    return {std::clamp(std::max(base.width(), largura), 560, 1100),
+            std::clamp(base.height() - t->sizeHint().height() + tabela, 360, 700)};
 }
 
 void JanelaLinha::vaiPara(std::size_t numero) {

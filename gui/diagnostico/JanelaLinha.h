@@ -24,9 +24,10 @@ class JanelaLinha;
 
 namespace gui {
 
-// The character that shows `c` (a character of a line, U+0000 to U+00FF): control characters as
-// their Control Pictures (a tab as U+2409, a CR as U+240D, the DOS mark 0x1A as U+241A, DEL as
-// U+2421), the C1 controls as U+FFFD, a no-break space as U+237D; any other as itself.
+// The character that shows `c` (a character of a line, U+0000 to U+00FF): a tab as an arrow
+// (U+2192), the other control characters as their Control Pictures (a CR as U+240D, the DOS mark
+// 0x1A as U+241A, DEL as U+2421), the C1 controls as U+FFFD, a no-break space as U+237D; any
+// other as itself.
 QChar simboloVisivel(QChar c);
 // `texto` with each character shown by simboloVisivel.
 QString textoVisivel(const QString& texto);
@@ -39,6 +40,8 @@ class VisaoLinha : public QWidget {
 
     // Shows `linha`; nothing when empty.
     void mostra(const std::optional<import::LinhaInspecionada>& linha);
+    // The columns the view makes room for even before a line is shown (the layout's width).
+    void reservaColunas(std::size_t colunas);
     // The field drawn with a heavier frame (-1: none).
     void destacaCampo(int campo);
 
@@ -70,6 +73,7 @@ class VisaoLinha : public QWidget {
 
     std::optional<import::LinhaInspecionada> linha_;
     QString celulas_;
+    std::size_t reservadas_ = 0;
     int destacado_ = -1;
 };
 
@@ -89,31 +93,32 @@ class JanelaLinha : public QWidget {
     // The line shown; empty while the first one is read, or when it could not be read.
     const std::optional<import::LinhaInspecionada>& linha() const { return linha_; }
     const std::filesystem::path& arquivo() const { return arquivo_; }
-    import::LayoutArquivo layout() const { return layout_;
-} VisaoLinha* visao() const;
+    // "::" first: clang-format takes "import" opening a line for a module import.
+    ::import::LayoutArquivo layoutArquivo() const { return layout_; }
+    VisaoLinha* visao() const;
 
-QSize sizeHint() const override;
+    QSize sizeHint() const override;
 
-signals:
-// A line asked for was read, or could not be (then linha() is empty).
-void linhaLida();
+  signals:
+    // A line asked for was read, or could not be (then linha() is empty).
+    void linhaLida();
 
-private:
-void mostra(std::size_t pedido, int codigo, const QString& erro,
-            const std::optional<import::LinhaInspecionada>& linha, std::size_t linhas);
-void preencheCampos();
+  private:
+    void mostra(std::size_t pedido, int codigo, const QString& erro,
+                const std::optional<import::LinhaInspecionada>& linha, std::size_t linhas);
+    void preencheCampos();
 
-std::filesystem::path arquivo_;
-import::LayoutArquivo layout_;
-std::unique_ptr<Ui::JanelaLinha> ui_;
-std::optional<import::LinhaInspecionada> linha_;
-std::size_t pedidos_ = 0;  // the last request, so that an older answer is not shown over it
+    std::filesystem::path arquivo_;
+    import::LayoutArquivo layout_;
+    std::unique_ptr<Ui::JanelaLinha> ui_;
+    std::optional<import::LinhaInspecionada> linha_;
+    std::size_t pedidos_ = 0;  // the last request, so that an older answer is not shown over it
 
-// The inspector lives on `leitor_` and is used there only.
-QThread leitor_;
-QObject* noLeitor_;
-std::unique_ptr<import::InspetorDeLinhas> inspetor_;
-};  // namespace gui
+    // The inspector lives on `leitor_` and is used there only.
+    QThread leitor_;
+    QObject* noLeitor_;
+    std::unique_ptr<import::InspetorDeLinhas> inspetor_;
+};
 
 // Opens the window, through `abre`, on line `citada` of the newest file of its layout in `pasta`
 // (the working folder, where a run copied the period's files). False, opening nothing, when the

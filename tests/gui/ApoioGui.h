@@ -12,6 +12,7 @@
 #include "apoio/Apoio.h"
 #include "gui/shell/JanelaPrincipal.h"
 #include "gui/shell/Sessao.h"
+#include "gui/validacao/PreparaValidacao_new2.h"
 
 namespace apoio_gui {
 
@@ -43,6 +44,14 @@ struct ProgramaDeTeste {
     // did not come on screen.
     bool abre(store::DiaMesAno hoje = {10, 4, 2021});
 };
+
+// Opens the validation window from the main window's button and fills it in as the user would:
+// March 2021, fortnight 2, the two folders typed in. Nothing when it did not open.
+gui::PreparaValidacao_new2* abreValidacaoPreenchida(gui::JanelaPrincipal& principal,
+                                                    const std::filesystem::path& origem,
+                                                    const std::filesystem::path& destino);
+// Clicks "&Validar" and waits until the run is over (a Qt Test check: fails the test after 60 s).
+void validaEEspera(gui::PreparaValidacao_new2* janela);
 
 // The windows of type `Janela` open in the main window's MDI area, oldest first.
 template <class Janela>

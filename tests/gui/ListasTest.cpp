@@ -348,7 +348,7 @@ class ListasTest : public QObject {
         auto* janela = qobject_cast<JanelaLinha*>(abertas[0].first);
         QVERIFY(janela);
         QCOMPARE(janela->arquivo(), pasta->trabalho / "0720321B.TXT");
-        QCOMPARE(janela->layout(), import::LayoutArquivo::B);
+        QCOMPARE(janela->layoutArquivo(), import::LayoutArquivo::B);
         QTRY_VERIFY(janela->linha().has_value());
         QCOMPARE(janela->linha()->numero, std::size_t{2});
         QCOMPARE(janela->linha()->bytes, std::string("linha dois"));
