@@ -81,10 +81,11 @@ QColor VisaoLinha::corDaFalha() {
 
 void VisaoLinha::mostra(const std::optional<import::LinhaInspecionada>& linha) {
     linha_ = linha;
+    bytes_ = linha_ ? linha_->colunas() : std::string();
     celulas_.clear();
     destacado_ = -1;
     if (linha_) {
-        for (const char c : linha_->colunas())
+        for (const char c : bytes_)
             celulas_.append(
                 simboloVisivel(QChar(static_cast<char16_t>(static_cast<unsigned char>(c)))));
         if (static_cast<std::size_t>(celulas_.size()) < linha_->tamanhoDoLayout)
@@ -164,8 +165,6 @@ void VisaoLinha::paintEvent(QPaintEvent*) {
 
     // The cells: the field's colour, a dotted pattern where the line is shorter than its layout,
     // grey past the layout's width; symbols in a colour of their own.
-    const std::size_t tamanho = linha_->tamanho;
-    const std::string colunasDaLinha = linha_->colunas();
     // A byte one cannot see stands out, white on blue, wherever it is.
     const QColor corDoSimbolo(0x20, 0x50, 0xB0);
     p.setFont(font());
@@ -175,12 +174,12 @@ void VisaoLinha::paintEvent(QPaintEvent*) {
         p.fillRect(r, c > linha_->tamanhoDoLayout ? QColor(0xC8, 0xC8, 0xC8)
                       : campo >= 0                ? corDoCampo(campo)
                                                   : palette().color(QPalette::Base));
-        if (c > tamanho) {
+        if (c > bytes_.size()) {
             p.fillRect(r, QBrush(QColor(0x90, 0x90, 0x90), Qt::Dense6Pattern));
             continue;
         }
         const QChar ch = celulas_[static_cast<qsizetype>(c - 1)];
-        const bool simbolo = ch.unicode() != static_cast<unsigned char>(colunasDaLinha[c - 1]);
+        const bool simbolo = ch.unicode() != static_cast<unsigned char>(bytes_[c - 1]);
         if (simbolo) {
             p.fillRect(r.adjusted(1, 2, -1, -2), corDoSimbolo);
             p.setPen(Qt::white);
@@ -208,36 +207,37 @@ void VisaoLinha::paintEvent(QPaintEvent*) {
     }
 }
 
+std::size_t VisaoLinha::colunaEm(QPoint ponto) const {
+    const QRect primeira = celula(1);
+    if (ponto.x() < primeira.left() || ponto.y() < primeira.top() || ponto.y() > primeira.bottom())
+        return 0;
+    const auto coluna =
+        static_cast<std::size_t>((ponto.x() - primeira.left()) / primeira.width()) + 1;
+    return coluna <= colunas() ? coluna : 0;
+}
+
 void VisaoLinha::mousePressEvent(QMouseEvent* evento) {
-    for (std::size_t c = 1; c <= colunas(); ++c) {
-        if (!celula(c).contains(evento->position().toPoint())) continue;
-        if (const int campo = campoDaColuna(c); campo >= 0) emit campoClicado(campo);
-        return;
-    }
+    if (const int campo = campoDaColuna(colunaEm(evento->position().toPoint())); campo >= 0)
+        emit campoClicado(campo);
 }
 
 bool VisaoLinha::event(QEvent* evento) {
     if (evento->type() != QEvent::ToolTip) return QWidget::event(evento);
     auto* ajuda = static_cast<QHelpEvent*>(evento);
-    for (std::size_t c = 1; linha_ && c <= colunas(); ++c) {
-        if (!celula(c).contains(ajuda->pos())) continue;
-        QString texto = QStringLiteral("Coluna %1").arg(c);
-        if (c <= linha_->tamanho)
-            texto += QStringLiteral(": 0x%1")
-                         .arg(static_cast<unsigned char>(linha_->colunas()[c - 1]), 2, 16,
-                              QLatin1Char('0'))
-                         .toUpper()
-                         .replace(QStringLiteral("0X"), QStringLiteral("0x"));
-        else
-            texto += QStringLiteral(": além do fim da linha");
-        if (const int campo = campoDaColuna(c); campo >= 0)
-            texto +=
-                QStringLiteral(" (") + deUtf8(linha_->campos[campo].nome) + QStringLiteral(")");
-        QToolTip::showText(ajuda->globalPos(), texto, this);
+    const std::size_t c = linha_ ? colunaEm(ajuda->pos()) : 0;
+    if (c == 0) {
+        QToolTip::hideText();
+        evento->ignore();
         return true;
     }
-    QToolTip::hideText();
-    evento->ignore();
+    QString texto = QStringLiteral("Coluna %1").arg(c);
+    texto += c <= bytes_.size()
+                 ? QString::asprintf(": 0x%02X", static_cast<unsigned char>(bytes_[c - 1]))
+                 : QStringLiteral(": além do fim da linha");
+    if (const int campo = campoDaColuna(c); campo >= 0)
+        texto += QStringLiteral(" (") +
+                 deUtf8(linha_->campos[static_cast<std::size_t>(campo)].nome) + QStringLiteral(")");
+    QToolTip::showText(ajuda->globalPos(), texto, this);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gui/listas/JanelaLista.h"
@@ -68,10 +69,13 @@ class VisaoLinha : public QWidget {
     bool event(QEvent* evento) override;
 
   private:
+    // The column under `ponto`, 0 for none; the field of a column, -1 for none.
+    std::size_t colunaEm(QPoint ponto) const;
     int campoDaColuna(std::size_t coluna) const;
     std::size_t colunas() const;
 
     std::optional<import::LinhaInspecionada> linha_;
+    std::string bytes_;  // its columns (LinhaInspecionada::colunas)
     QString celulas_;
     std::size_t reservadas_ = 0;
     int destacado_ = -1;

@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
 
 #include "ApoioGui.h"
 #include "gui/diagnostico/JanelaLinha.h"
+#include "gui/interacao/InteracaoQt.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
 #include "import/Layouts.h"
@@ -55,6 +57,41 @@ int linhaDoCampo(const QTableWidget& t, const QString& nome) {
     for (int i = 0; i < t.rowCount(); ++i)
         if (t.item(i, 0)->text() == nome) return i;
     return -1;
+}
+
+// Answers each real box as a user would, choosing "Ver Linha" where there is one, and notes what
+// each box said and offered.
+struct Usuario {
+    struct Vista {
+        QString texto;
+        QStringList botoes;
+    };
+    std::vector<Vista> vistas;
+    QTimer relogio;
+
+    Usuario() {
+        QObject::connect(&relogio, &QTimer::timeout, [this] {
+            auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!caixa || !caixa->isVisible()) return;
+            Vista v{caixa->text(), {}};
+            QAbstractButton* escolha = caixa->button(QMessageBox::Ok);
+            for (QAbstractButton* b : caixa->buttons()) {
+                v.botoes << b->text();
+                if (b->text() == QStringLiteral("&Ver Linha")) escolha = b;
+            }
+            vistas.push_back(v);
+            escolha->click();
+        });
+        relogio.start(20);
+    }
+};
+
+// Runs `f` on a thread of its own while this thread's event loop turns, as a run does.
+template <class F>
+void emOutraThread(F f) {
+    std::unique_ptr<QThread> t(QThread::create(std::move(f)));
+    t->start();
+    QTRY_VERIFY_WITH_TIMEOUT(t->isFinished(), 30000);
 }
 
 }  // namespace
@@ -205,8 +242,49 @@ class LinhaGuiTest : public QObject {
         QSignalSpy lida(j.get(), &JanelaLinha::linhaLida);
         QVERIFY(lida.wait(10000));
         QVERIFY(!j->linha());
-        QCOMPARE(textoDe(*j, "rotuloErro"), QStringLiteral("Não há mais registros (0720321A.TXT: linha 9 de 6)"));
+        QCOMPARE(textoDe(*j, "rotuloErro"),
+                 QStringLiteral("Não há mais registros (0720321A.TXT: linha 9 de 6)"));
         QCOMPARE(j->findChild<QTableWidget*>(QStringLiteral("tabelaCampos"))->rowCount(), 0);
+    }
+
+    // The boxes of the three imports that name a line offer it, and only while someone listens.
+    void caixasQueCitamUmaLinhaOferecemVerLinha() {
+        QWidget janela;
+        InteracaoQt ui(&janela);
+        const char* textos[] = {
+            "Adicionando CADASTRO B LINHA:00013 |CODIGO:00000201|Erro: Chave duplicada|40",
+            "Adicionando (C) MEDIAS QUINZENAIS LINHA:00007 |CODIGO:00000101|Erro: disco|5",
+            "VALIDAÇÃO FALHOU!|Conversão de Arquivos B"};
+        // Each box is answered OK, whichever button the user took.
+        auto mostraTodas = [&] {
+            std::vector<contexto::Resposta> respostas;
+            emOutraThread([&] {
+                for (const char* t : textos)
+                    respostas.push_back(ui.mensagem("Erro grave", t, contexto::Icone::Pare));
+            });
+            return respostas == std::vector<contexto::Resposta>(3, contexto::Resposta::Ok);
+        };
+        {
+            Usuario usuario;
+            QVERIFY(mostraTodas());
+            QCOMPARE(usuario.vistas.size(), std::size_t{3});
+            for (const Usuario::Vista& v : usuario.vistas)
+                QCOMPARE(v.botoes, QStringList{"OK"});
+        }
+        std::vector<import::LinhaCitada> pedidas;
+        connect(&ui, &InteracaoQt::pedeLinha, this,
+                [&](import::LinhaCitada l) { pedidas.push_back(l); });
+        Usuario usuario;
+        QVERIFY(mostraTodas());
+        QCOMPARE(usuario.vistas.size(), std::size_t{3});
+        QCOMPARE(usuario.vistas[0].texto, textoDaCaixa(textos[0]));  // the text as it was
+        QCOMPARE(usuario.vistas[0].botoes.size(), 2);
+        QCOMPARE(usuario.vistas[2].botoes, QStringList{"OK"});
+        QCOMPARE(pedidas.size(), std::size_t{2});
+        QCOMPARE(pedidas[0].layout, LayoutArquivo::B);
+        QCOMPARE(pedidas[0].numero, std::size_t{13});
+        QCOMPARE(pedidas[1].layout, LayoutArquivo::C);
+        QCOMPARE(pedidas[1].numero, std::size_t{7});
     }
 
     // A repeated certificate stops the import of A at line 2; its box offers the line, which
@@ -216,37 +294,16 @@ class LinhaGuiTest : public QObject {
         programa.pasta.altera("A.TXT", "0000060100128520", "0000060100128519");
         QVERIFY(programa.abre());
 
-        struct Vista {
-            QString texto;
-            QStringList botoes;
-        };
-        std::vector<Vista> vistas;
-        // Answers each box as a user would, choosing "Ver Linha" where there is one.
-        QTimer usuario;
-        connect(&usuario, &QTimer::timeout, this, [&vistas] {
-            auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!caixa || !caixa->isVisible()) return;
-            Vista v{caixa->text(), {}};
-            QAbstractButton* escolha = caixa->button(QMessageBox::Ok);
-            for (QAbstractButton* b : caixa->buttons()) {
-                v.botoes << b->text();
-                if (b->text() == QStringLiteral("&Ver Linha")) escolha = b;
-            }
-            vistas.push_back(v);
-            escolha->click();
-        });
-        usuario.start(20);
-
+        Usuario usuario;
         PreparaValidacao_new2* j = apoio_gui::abreValidacaoPreenchida(
             *programa.principal, programa.pasta.origem, programa.pasta.destino);
         QVERIFY(j);
         apoio_gui::validaEEspera(j);
-        usuario.stop();
 
         const QString esperado =
             textoDaCaixa("ARQUIVO: A.TXT |LINHA:     2|CERTIFICADO:  128.519|FUNDO: 00000601");
         bool comBotao = false;
-        for (const Vista& v : vistas) {
+        for (const Usuario::Vista& v : usuario.vistas) {
             const bool citaLinha = v.texto == esperado;
             comBotao = comBotao || citaLinha;
             QCOMPARE(v.botoes.contains(QStringLiteral("&Ver Linha")), citaLinha);
