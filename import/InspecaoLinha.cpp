@@ -17,7 +17,9 @@
 
 #include "import/Conversoes.h"
 #include "import/Layouts.h"
+#include "store/ArquivoDados.h"
 #include "store/Codificacao.h"
+#include "store/Registros.h"
 #include "store/Tipos.h"
 
 namespace import {
@@ -205,6 +207,18 @@ std::optional<std::filesystem::path> arquivoDoLayout(const std::filesystem::path
         }
     }
     return melhor;
+}
+
+std::optional<std::size_t> linhaDaQuinzenaEmC(const std::filesystem::path& pasta,
+                                              std::int64_t codfun) {
+    store::ArquivoDados<store::EXPC> c(pasta);
+    if (c.abre(store::modo::SoLeitura) != store::erro::Nenhum) return std::nullopt;
+    // No key leads to the fortnight record without its date; C is small enough to read through.
+    if (c.posiciona() != store::erro::Nenhum) return std::nullopt;
+    while (c.proximo() == store::erro::Nenhum)
+        if (c.reg.CODFUN == codfun && c.reg.TIPO == "2" && c.reg.LINHA > 0)
+            return static_cast<std::size_t>(c.reg.LINHA);
+    return std::nullopt;
 }
 
 std::optional<LinhaCitada> linhaDaCaixa(std::string_view texto) {

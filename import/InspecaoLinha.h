@@ -55,6 +55,12 @@ struct LinhaCitada {
     std::size_t numero = 0;  // 1-based
 };
 
+// The line of C holding the fortnight record (type "2") of code `codfun`, as the last import of C
+// into the data files of `pasta` stored it: the line that a finding labelled with the code,
+// "(C):L-00012345 =", speaks of. Nothing when there is none or the data file cannot be read.
+std::optional<std::size_t> linhaDaQuinzenaEmC(const std::filesystem::path& pasta,
+                                              std::int64_t codfun);
+
 // The first line of the box of an import that stopped at a line, up to its number: the load of A
 // whose certificate repeats, the supplier of B or the record of C that could not be added.
 inline constexpr std::string_view caixaDaLinhaA = "ARQUIVO: A.TXT |LINHA:";

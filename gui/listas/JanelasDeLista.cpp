@@ -98,14 +98,19 @@ std::optional<import::LinhaCitada> BrowseVXDATERR::linhaCitada(int linha) const 
     const store::Valor v = modelo().valor(linha, 2);
     const auto* texto = std::get_if<std::string>(&v);
     if (!texto) return std::nullopt;
-    static const QRegularExpression citacao(QStringLiteral("^\\(([AB])\\):L-(\\d+)"));
+    static const QRegularExpression citacao(QStringLiteral("^\\(([ABC])\\):L-(\\d+)"));
     const auto achado =
         citacao.match(QString::fromLatin1(texto->data(), static_cast<qsizetype>(texto->size())));
     if (!achado.hasMatch()) return std::nullopt;
-    const long numero = achado.captured(2).toLong();
+    const auto layout = *import::layoutDaLetra(achado.captured(1).at(0).toLatin1());
+    const qlonglong numero = achado.captured(2).toLongLong();
+    if (layout == import::LayoutArquivo::C) {
+        const auto linhaEmC = import::linhaDaQuinzenaEmC(sessao_.pastaTrabalho, numero);
+        if (!linhaEmC) return std::nullopt;
+        return import::LinhaCitada{layout, *linhaEmC};
+    }
     if (numero <= 0) return std::nullopt;
-    return import::LinhaCitada{*import::layoutDaLetra(achado.captured(1).at(0).toLatin1()),
-                               static_cast<std::size_t>(numero)};
+    return import::LinhaCitada{layout, static_cast<std::size_t>(numero)};
 }
 
 void BrowseVXDATERR::mostraLinhaCitada() {

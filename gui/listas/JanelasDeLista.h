@@ -56,8 +56,9 @@ class BrowseVXDATERR : public JanelaLista {
   public:
     BrowseVXDATERR(Sessao& sessao, AbreJanela abreJanela, QWidget* pai = nullptr);
 
-    // The line of A or B that the error line `linha` names ("(A):L-00012 =..."); empty when it
-    // names none. A label of C carries a supplier's code, not a line.
+    // The line of A, B or C that the error line `linha` names ("(A):L-00012 =..."); empty when it
+    // names none. A label of C carries a code, not a line: it names the line of C holding that
+    // code's fortnight record, the record the finding compares.
     std::optional<import::LinhaCitada> linhaCitada(int linha) const;
 
   private:

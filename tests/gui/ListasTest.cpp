@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 #include "ApoioGui.h"
 #include "gui/diagnostico/JanelaLinha.h"
@@ -333,32 +334,51 @@ class ListasTest : public QObject {
     }
 
     void duploCliqueAbreALinhaCitadaPorUmErro() {
+        // The fortnight record of code 30 came from line 3 of C.
+        store::EXPC quinzena30 = media<store::EXPC>(30, '2', 31, 7000, 0);
+        quinzena30.LINHA = 3;
+        grava<store::EXPC>(pasta->trabalho,
+                           {media<store::EXPC>(10, '2', 31, 5000, 4000), quinzena30});
+        apoio::escreveArquivo(pasta->trabalho / "0720321C.TXT", "um\r\ndois\r\ntres\r\n");
         auto err = abreLista<BrowseVXDATERR>();
-        const auto citada = err->linhaCitada(1);
-        QVERIFY(citada.has_value());
-        QCOMPARE(citada->layout, import::LayoutArquivo::B);
-        QCOMPARE(citada->numero, std::size_t{2});
-        QVERIFY(!err->linhaCitada(0));  // the header names no line
-        QVERIFY(!err->linhaCitada(2));  // a finding of C names a supplier, not a line
+        struct Citacao {
+            int linha;
+            std::optional<import::LayoutArquivo> layout;
+            std::size_t numero;
+        } citacoes[] = {
+            {0, std::nullopt, 0},              // the header names no line
+            {1, import::LayoutArquivo::B, 2},  // a line of B
+            {2, import::LayoutArquivo::C, 3},  // a code: its fortnight record's line of C
+        };
+        for (const Citacao& c : citacoes) {
+            const auto citada = err->linhaCitada(c.linha);
+            QCOMPARE(citada.has_value(), c.layout.has_value());
+            if (!citada) continue;
+            QCOMPARE(citada->layout, *c.layout);
+            QCOMPARE(citada->numero, c.numero);
+        }
 
-        // A double click on the finding opens the line in its window, its place kept.
+        // A double click on a finding opens its line in the line window, its place kept.
         duploClique(*err, 1);
-        QCOMPARE(abertas.size(), std::size_t{1});
-        QCOMPARE(abertas[0].second, QStringLiteral("JanelaLinha"));
-        auto* janela = qobject_cast<JanelaLinha*>(abertas[0].first);
-        QVERIFY(janela);
-        QCOMPARE(janela->arquivo(), pasta->trabalho / "0720321B.TXT");
-        QCOMPARE(janela->layoutArquivo(), import::LayoutArquivo::B);
-        QTRY_VERIFY(janela->linha().has_value());
-        QCOMPARE(janela->linha()->numero, std::size_t{2});
-        QCOMPARE(janela->linha()->bytes, std::string("linha dois"));
-        QVERIFY(caixasMostradas().empty());  // no box any more
-        delete janela;
-
-        // Nothing to open on the header or on a finding of C.
-        duploClique(*err, 0);
         duploClique(*err, 2);
-        QCOMPARE(abertas.size(), std::size_t{1});
+        QCOMPARE(abertas.size(), std::size_t{2});
+        const std::pair<fs::path, std::string> esperadas[] = {
+            {pasta->trabalho / "0720321B.TXT", "linha dois"},
+            {pasta->trabalho / "0720321C.TXT", "tres"}};
+        for (std::size_t i = 0; i < abertas.size(); ++i) {
+            QCOMPARE(abertas[i].second, QStringLiteral("JanelaLinha"));
+            auto* janela = qobject_cast<JanelaLinha*>(abertas[i].first);
+            QVERIFY(janela);
+            QCOMPARE(janela->arquivo(), esperadas[i].first);
+            QTRY_VERIFY(janela->linha().has_value());
+            QCOMPARE(janela->linha()->bytes, esperadas[i].second);
+            delete janela;
+        }
+        QVERIFY(caixasMostradas().empty());  // no box any more
+
+        // Nothing to open on the header.
+        duploClique(*err, 0);
+        QCOMPARE(abertas.size(), std::size_t{2});
     }
 
     void exportaOQueAListaMostra() {

@@ -5,6 +5,7 @@
 
 #include "apoio/Apoio.h"
 #include "import/ApoioImportacao.h"
+#include "import/ImportaArquivos.h"
 #include "import/InspecaoLinha.h"
 #include "import/Layouts.h"
 #include "store/Status.h"
@@ -208,6 +209,25 @@ TEST(InspecaoLinha, FindsTheLineThatAFailedImportsBoxNames) {
         EXPECT_EQ(citada->layout, *c.layout);
         EXPECT_EQ(citada->numero, c.numero);
     }
+}
+
+class LinhaDaQuinzenaEmCTest : public apoio::ImportacaoTest {};
+
+TEST_F(LinhaDaQuinzenaEmCTest, IsTheLineOfTheCodesFortnightRecordAsImported) {
+    using import::TXC;
+    auto media = [](std::string_view codfun, std::string_view tipo) {
+        return linhaDe<TXC>({{TXC::CODFUN, codfun}, {TXC::TIPO, tipo}, {TXC::DATA, "01102021"}});
+    };
+    escreveC(apoio::arquivoDe({media("00000001", "1"),  // 1: a day of code 1
+                               media("00000002", "2"),  // 2
+                               "   ",                   // 3: no record
+                               media("00000001", "2"),  // 4
+                               media("00000001", "3")}));
+    ASSERT_EQ(import::ImportaArquivoC(v), 0);
+    EXPECT_EQ(import::linhaDaQuinzenaEmC(pasta.caminho(), 1), std::optional<std::size_t>(4));
+    EXPECT_EQ(import::linhaDaQuinzenaEmC(pasta.caminho(), 2), std::optional<std::size_t>(2));
+    EXPECT_EQ(import::linhaDaQuinzenaEmC(pasta.caminho(), 3), std::nullopt);
+    EXPECT_EQ(import::linhaDaQuinzenaEmC(pasta / "nenhuma", 1), std::nullopt);
 }
 
 }  // namespace
