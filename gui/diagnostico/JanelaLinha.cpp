@@ -260,6 +260,7 @@ JanelaLinha::JanelaLinha(std::filesystem::path arquivo, import::LayoutArquivo la
     QTableWidget* t = ui_->tabelaCampos;
     t->setColumnCount(6);
     t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     t->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Início"),
                                   QStringLiteral("Largura"), QStringLiteral("Texto"),
                                   QStringLiteral("Valor"), QStringLiteral("Aceito")});
@@ -410,7 +411,6 @@ void JanelaLinha::preencheCampos() {
         }
         t->item(i, ColunaCampo)->setBackground(VisaoLinha::corDoCampo(i));
     }
-    t->resizeColumnsToContents();
 }
 
 bool abreLinhaDoArquivo(const AbreJanela& abre, const std::filesystem::path& pasta,
