@@ -5,6 +5,8 @@
 #include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
+#include <QThread>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -52,6 +54,15 @@ gui::PreparaValidacao_new2* abreValidacaoPreenchida(gui::JanelaPrincipal& princi
                                                     const std::filesystem::path& destino);
 // Clicks "&Validar" and waits until the run is over (a Qt Test check: fails the test after 60 s).
 void validaEEspera(gui::PreparaValidacao_new2* janela);
+
+// Runs `f` on a thread of its own while this thread's event loop turns, as a run does (a Qt Test
+// check: fails the test when the thread has not ended after 30 s).
+template <class F>
+void emOutraThread(F f) {
+    std::unique_ptr<QThread> t(QThread::create(std::move(f)));
+    t->start();
+    QTRY_VERIFY_WITH_TIMEOUT(t->isFinished(), 30000);
+}
 
 // The windows of type `Janela` open in the main window's MDI area, oldest first.
 template <class Janela>

@@ -86,14 +86,6 @@ struct Usuario {
     }
 };
 
-// Runs `f` on a thread of its own while this thread's event loop turns, as a run does.
-template <class F>
-void emOutraThread(F f) {
-    std::unique_ptr<QThread> t(QThread::create(std::move(f)));
-    t->start();
-    QTRY_VERIFY_WITH_TIMEOUT(t->isFinished(), 30000);
-}
-
 }  // namespace
 
 class LinhaGuiTest : public QObject {
@@ -258,7 +250,7 @@ class LinhaGuiTest : public QObject {
         // Each box is answered OK, whichever button the user took.
         auto mostraTodas = [&] {
             std::vector<contexto::Resposta> respostas;
-            emOutraThread([&] {
+            apoio_gui::emOutraThread([&] {
                 for (const char* t : textos)
                     respostas.push_back(ui.mensagem("Erro grave", t, contexto::Icone::Pare));
             });
