@@ -20,11 +20,6 @@ struct OpcoesLinha {
     FormatoLinha formato = FormatoLinha::Texto;
 };
 
-// The newest file of `pasta` whose name ends in "A.TXT" (for layout A; any case), the name
-// deciding between files of the same time; nothing when there is none.
-std::optional<std::filesystem::path> arquivoDoLayout(const std::filesystem::path& pasta,
-                                                     import::LayoutArquivo layout);
-
 // Prints line `opcoes.numero` of the file on `saida`. Returns 0 when every field converts, 1 when
 // one does not, 2 when the file or the line cannot be read (the reason on `erros`).
 int imprimeLinha(const std::filesystem::path& pasta, const OpcoesLinha& opcoes, std::ostream& saida,

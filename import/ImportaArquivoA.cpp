@@ -7,6 +7,7 @@
 #include "import/Conversoes.h"
 #include "import/ImportaArquivos.h"
 #include "import/Importacao.h"
+#include "import/InspecaoLinha.h"
 #include "import/Layouts.h"
 
 namespace import {
@@ -16,7 +17,7 @@ namespace {
 // The second box of a refused load: line in 6 and certificate in 9 characters (a wider number is
 // shown in full), the code in 8 digits.
 std::string textoCertificadoRepetido(const store::EXPA& r) {
-    return "ARQUIVO: A.TXT |LINHA:" + checks::inteiroPonto(r.LINHA, 6) +
+    return std::string(caixaDaLinhaA) + checks::inteiroPonto(r.LINHA, 6) +
            "|CERTIFICADO:" + checks::inteiroPonto(r.NCERT, 9) +
            "|FUNDO: " + checks::zeros8(r.CODFUN);
 }

@@ -3,6 +3,7 @@
 #include "import/Conversoes.h"
 #include "import/ImportaArquivos.h"
 #include "import/Importacao.h"
+#include "import/InspecaoLinha.h"
 #include "import/Layouts.h"
 #include "store/Codificacao.h"
 
@@ -13,7 +14,7 @@ namespace {
 // The tag of a line that could not be added: its number, and its code and names as they stand.
 std::string tagDaLinhaB(store::Long numero, std::string_view texto) {
     const Linha<TXB> linha(texto);
-    return "Adicionando CADASTRO B LINHA:" + checks::zeros5(numero) +
+    return std::string(caixaDaLinhaB) + checks::zeros5(numero) +
            " |CODIGO:" + store::latin1ParaUtf8(linha.campo(TXB::CODFUN)) +
            " |NOME:" + store::latin1ParaUtf8(linha.campo(TXB::NOMEFOR)) +
            " |FUNDO:" + store::latin1ParaUtf8(linha.campo(TXB::NOMEFUN));

@@ -3,6 +3,7 @@
 #include "import/Conversoes.h"
 #include "import/ImportaArquivos.h"
 #include "import/Importacao.h"
+#include "import/InspecaoLinha.h"
 #include "import/Layouts.h"
 #include "store/Codificacao.h"
 
@@ -44,7 +45,7 @@ class NomesDosFundos {
 std::string tagDaLinhaC(store::Long numero, std::string_view texto,
                         const store::Texto<30>& nomeFundo) {
     const Linha<TXC> linha(texto);
-    return "Adicionando (C) MEDIAS QUINZENAIS LINHA:" + checks::zeros5(numero) +
+    return std::string(caixaDaLinhaC) + checks::zeros5(numero) +
            " |CODIGO:" + store::latin1ParaUtf8(linha.campo(TXC::CODFUN)) +
            " |DATA:" + store::latin1ParaUtf8(linha.campo(TXC::DATA)) +
            " |FUNDO:" + checks::comoArmazenado(nomeFundo);

@@ -4,16 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <span>
+#include <system_error>
+#include <utility>
 
 #include "import/Conversoes.h"
 #include "import/Layouts.h"
+#include "store/ArquivoDados.h"
 #include "store/Codificacao.h"
+#include "store/Registros.h"
 #include "store/Tipos.h"
 
 namespace import {
@@ -54,20 +60,6 @@ Conversao conversaoDe(LayoutArquivo layout, std::string_view nome) {
             return Conversao::Texto;
     }
     return Conversao::Texto;
-}
-
-std::span<const CampoLayout> camposDe(LayoutArquivo layout) {
-    switch (layout) {
-        case LayoutArquivo::A:
-            return TXA::campos;
-        case LayoutArquivo::B:
-            return TXB::campos;
-        case LayoutArquivo::C:
-            return TXC::campos;
-        case LayoutArquivo::D:
-            return TXD::campos;
-    }
-    return {};
 }
 
 // Mirrors numeroReal's two readings, so that what it takes is what is accepted.
@@ -163,6 +155,111 @@ std::optional<LayoutArquivo> layoutDaLetra(char letra) {
     }
 }
 
+char letraDoLayout(LayoutArquivo layout) {
+    switch (layout) {
+        case LayoutArquivo::A:
+            return 'A';
+        case LayoutArquivo::B:
+            return 'B';
+        case LayoutArquivo::C:
+            return 'C';
+        case LayoutArquivo::D:
+            return 'D';
+    }
+    return 'A';
+}
+
+const char* textoDoFim(FimDeLinha fim) {
+    switch (fim) {
+        case FimDeLinha::CrLf:
+            return "CR LF";
+        case FimDeLinha::Lf:
+            return "LF";
+        case FimDeLinha::Nenhum:
+            return "nenhum";
+    }
+    return "nenhum";
+}
+
+const char* textoDaCodificacao(CodificacaoDaLinha codificacao) {
+    return codificacao == CodificacaoDaLinha::Utf8 ? "UTF-8" : "Latin-1";
+}
+
+std::optional<std::filesystem::path> arquivoDoLayout(const std::filesystem::path& pasta,
+                                                     LayoutArquivo layout) {
+    const std::string fim = std::string(1, letraDoLayout(layout)) + ".TXT";
+    std::optional<std::filesystem::path> melhor;
+    std::filesystem::file_time_type quando{};
+    std::error_code ec;
+    for (const auto& entrada : std::filesystem::directory_iterator(pasta, ec)) {
+        if (!entrada.is_regular_file(ec)) continue;
+        std::string nome = entrada.path().filename().string();
+        if (nome.size() < fim.size()) continue;
+        std::transform(nome.begin(), nome.end(), nome.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (nome.compare(nome.size() - fim.size(), fim.size(), fim) != 0) continue;
+        const auto t = entrada.last_write_time(ec);
+        if (ec) continue;
+        if (!melhor || t > quando ||
+            (t == quando && entrada.path().filename() > melhor->filename())) {
+            melhor = entrada.path();
+            quando = t;
+        }
+    }
+    return melhor;
+}
+
+std::optional<std::size_t> linhaDaQuinzenaEmC(const std::filesystem::path& pasta,
+                                              std::int64_t codfun) {
+    store::ArquivoDados<store::EXPC> c(pasta);
+    if (c.abre(store::modo::SoLeitura) != store::erro::Nenhum) return std::nullopt;
+    // No key leads to the fortnight record without its date; C is small enough to read through.
+    if (c.posiciona() != store::erro::Nenhum) return std::nullopt;
+    while (c.proximo() == store::erro::Nenhum)
+        if (c.reg.CODFUN == codfun && c.reg.TIPO == "2" && c.reg.LINHA > 0)
+            return static_cast<std::size_t>(c.reg.LINHA);
+    return std::nullopt;
+}
+
+std::optional<LinhaCitada> linhaDaCaixa(std::string_view texto) {
+    const std::pair<std::string_view, LayoutArquivo> inicios[] = {
+        {caixaDaLinhaA, LayoutArquivo::A},
+        {caixaDaLinhaB, LayoutArquivo::B},
+        {caixaDaLinhaC, LayoutArquivo::C}};
+    for (const auto& [inicio, layout] : inicios) {
+        if (!texto.starts_with(inicio)) continue;
+        std::size_t numero = 0;
+        bool algarismo = false;
+        for (const char c : texto.substr(inicio.size())) {
+            if (c >= '0' && c <= '9') {
+                if (numero > (std::numeric_limits<std::size_t>::max() - 9) / 10)
+                    return std::nullopt;
+                numero = numero * 10 + static_cast<std::size_t>(c - '0');
+                algarismo = true;
+            } else if (c != '.' && !(c == ' ' && !algarismo)) {
+                break;
+            }
+        }
+        if (!algarismo || numero == 0) return std::nullopt;
+        return LinhaCitada{layout, numero};
+    }
+    return std::nullopt;
+}
+
+std::span<const CampoLayout> camposDoLayout(LayoutArquivo layout) {
+    switch (layout) {
+        case LayoutArquivo::A:
+            return TXA::campos;
+        case LayoutArquivo::B:
+            return TXB::campos;
+        case LayoutArquivo::C:
+            return TXC::campos;
+        case LayoutArquivo::D:
+            return TXD::campos;
+    }
+    return {};
+}
+
 std::size_t tamanhoDoLayout(LayoutArquivo layout) {
     switch (layout) {
         case LayoutArquivo::A:
@@ -181,6 +278,10 @@ bool LinhaInspecionada::todosAceitos() const {
     for (const CampoInspecionado& c : campos)
         if (!c.aceito) return false;
     return true;
+}
+
+std::string LinhaInspecionada::colunas() const {
+    return arquivoTranscodificado ? store::utf8ParaLatin1(bytes) : bytes;
 }
 
 InspetorDeLinhas::InspetorDeLinhas(std::filesystem::path caminho) : caminho_(std::move(caminho)) {}
@@ -312,13 +413,14 @@ int InspetorDeLinhas::inspeciona(LayoutArquivo layout, std::size_t numero,
     daLinha.consome(reinterpret_cast<const unsigned char*>(bruto.data()), bruto.size());
     r.codificacao = daLinha.utf8() ? CodificacaoDaLinha::Utf8 : CodificacaoDaLinha::Latin1;
     r.arquivoTranscodificado = utf8_;
-    const std::string latin1 = utf8_ ? store::utf8ParaLatin1(bruto) : bruto;
+    r.bytes = std::move(bruto);
+    const std::string latin1 = r.colunas();
     r.tamanho = latin1.size();
     r.tamanhoDoLayout = tamanhoDoLayout(layout);
 
     std::string cheia = latin1.substr(0, std::min(latin1.size(), r.tamanhoDoLayout));
     cheia.resize(r.tamanhoDoLayout, ' ');
-    for (const CampoLayout& campo : camposDe(layout)) {
+    for (const CampoLayout& campo : camposDoLayout(layout)) {
         CampoInspecionado c;
         c.nome = std::string(campo.nome);
         c.coluna = campo.coluna;
@@ -329,7 +431,6 @@ int InspetorDeLinhas::inspeciona(LayoutArquivo layout, std::size_t numero,
         converte(conversaoDe(layout, campo.nome), texto, &c);
         r.campos.push_back(std::move(c));
     }
-    r.bytes = std::move(bruto);
     *saida = std::move(r);
     return store::registraStatus(&status_, store::erro::Nenhum);
 }

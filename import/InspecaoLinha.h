@@ -20,9 +20,12 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "import/Layouts.h"
 #include "store/Status.h"
 
 namespace import {
@@ -30,10 +33,42 @@ namespace import {
 enum class LayoutArquivo { A, B, C, D };
 // 'A' to 'D', either case; nothing for any other letter.
 std::optional<LayoutArquivo> layoutDaLetra(char letra);
+char letraDoLayout(LayoutArquivo layout);  // 'A' to 'D'
 std::size_t tamanhoDoLayout(LayoutArquivo layout);
+std::span<const CampoLayout> camposDoLayout(LayoutArquivo layout);
 
 enum class FimDeLinha { CrLf, Lf, Nenhum };
 enum class CodificacaoDaLinha { Utf8, Latin1 };
+// As the user reads them: "CR LF", "LF", "nenhum"; "UTF-8", "Latin-1".
+const char* textoDoFim(FimDeLinha fim);
+const char* textoDaCodificacao(CodificacaoDaLinha codificacao);
+
+// The newest file of `pasta` whose name ends in "A.TXT" (for layout A; any case), the name
+// deciding between files of the same time; nothing when there is none. A run copies the period's
+// files into the working folder, so there the newest is the last run's.
+std::optional<std::filesystem::path> arquivoDoLayout(const std::filesystem::path& pasta,
+                                                     LayoutArquivo layout);
+
+// The line of a text file that a message names.
+struct LinhaCitada {
+    LayoutArquivo layout = LayoutArquivo::A;
+    std::size_t numero = 0;  // 1-based
+};
+
+// The line of C holding the fortnight record (type "2") of code `codfun`, as the last import of C
+// into the data files of `pasta` stored it: the line that a finding labelled with the code,
+// "(C):L-00012345 =", speaks of. Nothing when there is none or the data file cannot be read.
+std::optional<std::size_t> linhaDaQuinzenaEmC(const std::filesystem::path& pasta,
+                                              std::int64_t codfun);
+
+// The first line of the box of an import that stopped at a line, up to its number: the load of A
+// whose certificate repeats, the supplier of B or the record of C that could not be added.
+inline constexpr std::string_view caixaDaLinhaA = "ARQUIVO: A.TXT |LINHA:";
+inline constexpr std::string_view caixaDaLinhaB = "Adicionando CADASTRO B LINHA:";
+inline constexpr std::string_view caixaDaLinhaC = "Adicionando (C) MEDIAS QUINZENAIS LINHA:";
+// The line that a box text beginning with one of them names (the number may be padded with
+// blanks and grouped with full stops); nothing for any other text.
+std::optional<LinhaCitada> linhaDaCaixa(std::string_view texto);
 
 struct CampoInspecionado {
     std::string nome;
@@ -58,6 +93,9 @@ struct LinhaInspecionada {
     std::vector<CampoInspecionado> campos;
 
     bool todosAceitos() const;
+    // The characters the fields are cut from, one Latin-1 byte per column: the bytes themselves,
+    // or their transcoding when the file is read as UTF-8.
+    std::string colunas() const;
 };
 
 // Inspects the lines of one file. The first lookup reads the whole file once to index where each

@@ -1,6 +1,7 @@
 #include "gui/interacao/InteracaoQt.h"
 
 #include <QApplication>
+#include <QMetaMethod>
 #include <QThread>
 #include <QWidget>
 #include <cstdlib>
@@ -43,7 +44,18 @@ void InteracaoQt::desliga() {
 contexto::Resposta InteracaoQt::mensagem(std::string_view titulo, std::string_view texto,
                                          contexto::Icone icone, contexto::Botoes botoes) {
     contexto::Resposta resposta = contexto::Resposta::Ok;
-    naGui([&] { resposta = mostraCaixa(janela_, titulo, texto, icone, botoes); }, true);
+    const std::optional<import::LinhaCitada> citada = import::linhaDaCaixa(texto);
+    naGui(
+        [&] {
+            if (!citada || !isSignalConnected(QMetaMethod::fromSignal(&InteracaoQt::pedeLinha))) {
+                resposta = mostraCaixa(janela_, titulo, texto, icone, botoes);
+                return;
+            }
+            const AcaoDaCaixa verLinha{QStringLiteral("&Ver Linha"),
+                                       [this, linha = *citada] { emit pedeLinha(linha); }};
+            resposta = mostraCaixa(janela_, titulo, texto, icone, botoes, &verLinha);
+        },
+        true);
     return resposta;
 }
 

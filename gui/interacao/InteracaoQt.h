@@ -17,6 +17,7 @@
 
 #include "contexto/Interacao.h"
 #include "gui/interacao/JanelaProgresso.h"
+#include "import/InspecaoLinha.h"
 
 class QWidget;
 
@@ -52,6 +53,10 @@ class InteracaoQt : public QObject, public contexto::Interacao {
   signals:
     // Every step message, on the GUI thread, for windows that show it too.
     void processoMostrado(const QString& nomeProcesso);
+    // While something is connected here, a box that names the line where an import stopped
+    // offers "Ver Linha" too; choosing it answers OK and then asks, on the GUI thread, for that
+    // line of the working folder's file.
+    void pedeLinha(import::LinhaCitada linha);
 
   private:
     // Runs `f` on the GUI thread: at once when called there, else queued, waiting for it when

@@ -1,12 +1,10 @@
 #include "gui/listas/JanelasDeLista.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 
 #include "gui/diagnostico/JanelaConferencia.h"
+#include "gui/diagnostico/JanelaLinha.h"
 #include "gui/formularios/UpdateVXDAT900.h"
 #include "gui/formularios/UpdateVXDAT9CC.h"
 #include "gui/listas/ModeloLista.h"
@@ -15,7 +13,6 @@
 #include "gui/shell/Caixas.h"
 #include "gui/shell/Sessao.h"
 #include "store/ArquivoDados.h"
-#include "store/Codificacao.h"
 
 namespace gui {
 
@@ -98,44 +95,28 @@ BrowseVXDATERR::BrowseVXDATERR(Sessao& sessao, AbreJanela abreJanela, QWidget* p
     connect(tabela(), &QAbstractItemView::doubleClicked, this, [this] { mostraLinhaCitada(); });
 }
 
-std::optional<BrowseVXDATERR::LinhaDoArquivo> BrowseVXDATERR::linhaCitada(int linha) const {
+std::optional<import::LinhaCitada> BrowseVXDATERR::linhaCitada(int linha) const {
     const store::Valor v = modelo().valor(linha, 2);
     const auto* texto = std::get_if<std::string>(&v);
     if (!texto) return std::nullopt;
-    // Findings of A and B name the line of their file; those of C name a supplier's code.
-    static const QRegularExpression citacao(QStringLiteral("^\\(([AB])\\):L-(\\d+)"));
+    static const QRegularExpression citacao(QStringLiteral("^\\(([ABC])\\):L-(\\d+)"));
     const auto achado =
         citacao.match(QString::fromLatin1(texto->data(), static_cast<qsizetype>(texto->size())));
     if (!achado.hasMatch()) return std::nullopt;
-    const QString letra = achado.captured(1);
-    const long numero = achado.captured(2).toLong();
-
-    // The run copied the period's files into the working folder: the newest is the last run's.
-    const QDir pasta(QString::fromStdString(sessao_.pastaTrabalho.string()));
-    const QFileInfoList arquivos = pasta.entryInfoList(
-        {QStringLiteral("*") + letra + QStringLiteral(".TXT")}, QDir::Files, QDir::Time);
-    if (arquivos.isEmpty() || numero <= 0) return std::nullopt;
-    QFile arquivo(arquivos.first().absoluteFilePath());
-    if (!arquivo.open(QIODevice::ReadOnly)) return std::nullopt;
-    long atual = 0;
-    while (!arquivo.atEnd()) {
-        QByteArray l = arquivo.readLine();
-        if (++atual < numero) continue;
-        while (l.endsWith('\n') || l.endsWith('\r'))
-            l.chop(1);
-        const std::string latin1(l.constData(), static_cast<std::size_t>(l.size()));
-        return LinhaDoArquivo{arquivos.first().fileName(), numero,
-                              QString::fromStdString(store::latin1ParaUtf8(latin1))};
+    const auto layout = *import::layoutDaLetra(achado.captured(1).at(0).toLatin1());
+    const qlonglong numero = achado.captured(2).toLongLong();
+    if (layout == import::LayoutArquivo::C) {
+        const auto linhaEmC = import::linhaDaQuinzenaEmC(sessao_.pastaTrabalho, numero);
+        if (!linhaEmC) return std::nullopt;
+        return import::LinhaCitada{layout, *linhaEmC};
     }
-    return std::nullopt;
+    if (numero <= 0) return std::nullopt;
+    return import::LinhaCitada{layout, static_cast<std::size_t>(numero)};
 }
 
 void BrowseVXDATERR::mostraLinhaCitada() {
-    const auto citada = linhaCitada(linhaAtual());
-    if (!citada) return;
-    mostraCaixa(this, citada->arquivo.toStdString(),
-                "Linha " + std::to_string(citada->numero) + ":|" + citada->texto.toStdString(),
-                contexto::Icone::Nenhum);
+    if (const auto citada = linhaCitada(linhaAtual()))
+        abreLinhaDoArquivo(abreJanela_, sessao_.pastaTrabalho, *citada);
 }
 
 BrowseVXDAT9CC::BrowseVXDAT9CC(Sessao& sessao, AbreJanela abreJanela, QWidget* pai)

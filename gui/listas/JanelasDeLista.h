@@ -1,6 +1,6 @@
 // The seven list windows of the program, each the list window over its description; those with
 // actions add them: the parameters list its insert, change and delete, the image list its change,
-// the error list its printing and the look at the text-file line of a finding.
+// the error list its printing and the window of the text-file line a finding names.
 //
 // GUI thread. A window that opens a form waits for it (takes no input) until the form ends, and
 // then reads its list again.
@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "gui/listas/JanelaLista.h"
+#include "import/InspecaoLinha.h"
 
 namespace gui {
 
@@ -55,14 +56,10 @@ class BrowseVXDATERR : public JanelaLista {
   public:
     BrowseVXDATERR(Sessao& sessao, AbreJanela abreJanela, QWidget* pai = nullptr);
 
-    // The line of the period's text file that the error line `linha` names ("(A):L-00012 =..."),
-    // with the file's name; empty when it names none or the file lacks it.
-    struct LinhaDoArquivo {
-        QString arquivo;
-        long numero = 0;
-        QString texto;
-    };
-    std::optional<LinhaDoArquivo> linhaCitada(int linha) const;
+    // The line of A, B or C that the error line `linha` names ("(A):L-00012 =..."); empty when it
+    // names none. A label of C carries a code, not a line: it names the line of C holding that
+    // code's fortnight record, the record the finding compares.
+    std::optional<import::LinhaCitada> linhaCitada(int linha) const;
 
   private:
     void mostraLinhaCitada();

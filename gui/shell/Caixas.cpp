@@ -42,7 +42,8 @@ QString textoDaCaixa(std::string_view texto) {
 }
 
 contexto::Resposta mostraCaixa(QWidget* pai, std::string_view titulo, std::string_view texto,
-                               contexto::Icone icone, contexto::Botoes botoes) {
+                               contexto::Icone icone, contexto::Botoes botoes,
+                               const AcaoDaCaixa* acao) {
     using contexto::Resposta;
     if (teste().ativo) {
         teste().mostradas.push_back({std::string(titulo), std::string(texto), icone, botoes});
@@ -82,7 +83,14 @@ contexto::Resposta mostraCaixa(QWidget* pai, std::string_view titulo, std::strin
             }
             break;
     }
-    switch (caixa.exec()) {
+    QPushButton* botaoDaAcao =
+        acao ? caixa.addButton(acao->texto, QMessageBox::ActionRole) : nullptr;
+    const int escolha = caixa.exec();
+    if (botaoDaAcao && caixa.clickedButton() == botaoDaAcao) {
+        acao->aoEscolher();
+        return contexto::respostaPadrao(botoes);
+    }
+    switch (escolha) {
         case QMessageBox::Cancel:
             return Resposta::Cancelar;
         case QMessageBox::Yes:

@@ -20,9 +20,18 @@ class QWidget;
 
 namespace gui {
 
+// A button added beside a box's own. Choosing it answers the box as nobody being there would
+// (contexto::respostaPadrao) and, once the box is gone, calls `aoEscolher`. In the test mode it is
+// never chosen.
+struct AcaoDaCaixa {
+    QString texto;
+    std::function<void()> aoEscolher;
+};
+
 contexto::Resposta mostraCaixa(QWidget* pai, std::string_view titulo, std::string_view texto,
                                contexto::Icone icone,
-                               contexto::Botoes botoes = contexto::Botoes::Ok);
+                               contexto::Botoes botoes = contexto::Botoes::Ok,
+                               const AcaoDaCaixa* acao = nullptr);
 
 // The text of a box as shown: "|" turned into line breaks.
 QString textoDaCaixa(std::string_view texto);

@@ -17,6 +17,7 @@
 #include "gui/auxiliares/WinValidarCPF.h"
 #include "gui/auxiliares/WindowDebugger.h"
 #include "gui/diagnostico/JanelaConferencia.h"
+#include "gui/diagnostico/JanelaLinha.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/relatorios/ProgressoRelatorio.h"
 #include "gui/shell/AreaJanelas.h"
@@ -208,6 +209,11 @@ void JanelaPrincipal::abreValidacao() {
     if (semParametros) abreParametros();
     if (!janela) return;
     connect(janela, &PreparaValidacao_new2::pedeListaErros, this, [this] { abreListaErros(); });
+    connect(janela, &PreparaValidacao_new2::pedeLinha, this, [this](import::LinhaCitada linha) {
+        abreLinhaDoArquivo(
+            [this](QWidget* conteudo, const QString& secao) { abreJanela(conteudo, secao); },
+            sessao_.pastaTrabalho, linha);
+    });
     connect(janela, &PreparaValidacao_new2::execucaoTerminada, this, [this] {
         if (fecharAoTerminar_) QTimer::singleShot(0, this, &QWidget::close);
     });

@@ -82,6 +82,7 @@ PreparaValidacao_new2::PreparaValidacao_new2(Sessao& sessao, const run::PreparaV
     connect(ui_->botaoSair, &QAbstractButton::clicked, this, [this] { fechaJanela(this); });
     connect(interacao_.get(), &InteracaoQt::processoMostrado, ui_->textoProcesso,
             &QLineEdit::setText);
+    connect(interacao_.get(), &InteracaoQt::pedeLinha, this, &PreparaValidacao_new2::pedeLinha);
     enterComoTab(this);
 }
 

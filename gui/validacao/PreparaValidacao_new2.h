@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "import/InspecaoLinha.h"
 #include "run/PreparaValidacao.h"
 
 namespace Ui {
@@ -38,6 +39,8 @@ class PreparaValidacao_new2 : public QWidget {
     void execucaoTerminada(run::Resultado resultado);
     // A completed run asks for the error list window.
     void pedeListaErros();
+    // The user asked to see the line where an import stopped (InteracaoQt::pedeLinha).
+    void pedeLinha(import::LinhaCitada linha);
 
   protected:
     void closeEvent(QCloseEvent* evento) override;

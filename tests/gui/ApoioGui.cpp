@@ -1,5 +1,10 @@
 #include "ApoioGui.h"
 
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <stdexcept>
 #include <string>
@@ -49,6 +54,31 @@ bool ProgramaDeTeste::abre(store::DiaMesAno hoje) {
     principal = std::make_unique<gui::JanelaPrincipal>(*sessao);
     principal->show();
     return QTest::qWaitForWindowExposed(principal.get());
+}
+
+gui::PreparaValidacao_new2* abreValidacaoPreenchida(gui::JanelaPrincipal& principal,
+                                                    const fs::path& origem,
+                                                    const fs::path& destino) {
+    principal.findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+    const auto janelas = janelasAbertas<gui::PreparaValidacao_new2>(principal);
+    if (janelas.size() != 1) return nullptr;
+    gui::PreparaValidacao_new2* j = janelas[0];
+    j->findChild<QSpinBox*>(QStringLiteral("entradaAno"))->setValue(2021);
+    j->findChild<QSpinBox*>(QStringLiteral("entradaMes"))->setValue(3);
+    j->findChild<QRadioButton*>(QStringLiteral("opcaoQz2"))->setChecked(true);
+    auto* origemEntrada = j->findChild<QLineEdit*>(QStringLiteral("entradaPastaOrigem"));
+    origemEntrada->clear();
+    QTest::keyClicks(origemEntrada, QString::fromStdString(origem.string()));
+    auto* destinoEntrada = j->findChild<QLineEdit*>(QStringLiteral("entradaPastaDestino"));
+    destinoEntrada->clear();
+    QTest::keyClicks(destinoEntrada, QString::fromStdString(destino.string()));
+    return j;
+}
+
+void validaEEspera(gui::PreparaValidacao_new2* j) {
+    QPointer<gui::PreparaValidacao_new2> janela(j);
+    QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("botaoValidar")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!janela || !janela->emAndamento(), 60000);
 }
 
 }  // namespace apoio_gui

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
+#include <QThread>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "apoio/Apoio.h"
 #include "gui/shell/JanelaPrincipal.h"
 #include "gui/shell/Sessao.h"
+#include "gui/validacao/PreparaValidacao_new2.h"
 
 namespace apoio_gui {
 
@@ -43,6 +46,23 @@ struct ProgramaDeTeste {
     // did not come on screen.
     bool abre(store::DiaMesAno hoje = {10, 4, 2021});
 };
+
+// Opens the validation window from the main window's button and fills it in as the user would:
+// March 2021, fortnight 2, the two folders typed in. Nothing when it did not open.
+gui::PreparaValidacao_new2* abreValidacaoPreenchida(gui::JanelaPrincipal& principal,
+                                                    const std::filesystem::path& origem,
+                                                    const std::filesystem::path& destino);
+// Clicks "&Validar" and waits until the run is over (a Qt Test check: fails the test after 60 s).
+void validaEEspera(gui::PreparaValidacao_new2* janela);
+
+// Runs `f` on a thread of its own while this thread's event loop turns, as a run does (a Qt Test
+// check: fails the test when the thread has not ended after 30 s).
+template <class F>
+void emOutraThread(F f) {
+    std::unique_ptr<QThread> t(QThread::create(std::move(f)));
+    t->start();
+    QTRY_VERIFY_WITH_TIMEOUT(t->isFinished(), 30000);
+}
 
 // The windows of type `Janela` open in the main window's MDI area, oldest first.
 template <class Janela>

@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "ApoioGui.h"
 #include "gui/interacao/InteracaoQt.h"
 #include "gui/interacao/JanelaProgresso.h"
 #include "gui/shell/Caixas.h"
@@ -14,18 +15,6 @@ using namespace gui;
 using contexto::Botoes;
 using contexto::Icone;
 using contexto::Resposta;
-
-namespace {
-
-// Runs `f` on a thread of its own while this thread's event loop turns, as the run does.
-template <class F>
-void emOutraThread(F f) {
-    std::unique_ptr<QThread> t(QThread::create(std::move(f)));
-    t->start();
-    QTRY_VERIFY_WITH_TIMEOUT(t->isFinished(), 30000);
-}
-
-}  // namespace
 
 class InteracaoQtTest : public QObject {
     Q_OBJECT
@@ -40,7 +29,7 @@ class InteracaoQtTest : public QObject {
         respostasDeTeste({Resposta::Nao, Resposta::Sim}, [&](const contexto::Caixa&) {
             threadDaCaixa = QThread::currentThreadId();
         });
-        emOutraThread([&] {
+        apoio_gui::emOutraThread([&] {
             primeira =
                 ui.mensagem("Pergunta", "Linha 1|Linha 2", Icone::Interrogacao, Botoes::SimNao);
             parar = ui.perguntaParar("Erro gravando arquivo de erros");
@@ -63,7 +52,7 @@ class InteracaoQtTest : public QObject {
         InteracaoQt ui(&janela);
         QStringList processos;
         connect(&ui, &InteracaoQt::processoMostrado, [&](const QString& p) { processos << p; });
-        emOutraThread([&] {
+        apoio_gui::emOutraThread([&] {
             ui.abreProgresso();
             ui.mostraProcesso("Importando Dados de A");
             for (int i = 1; i <= 200000; ++i)
@@ -74,7 +63,7 @@ class InteracaoQtTest : public QObject {
         QCOMPARE(ui.janelaProgresso()->processo(), QStringLiteral("Importando Dados de A"));
         QCOMPARE(processos, QStringList{"Importando Dados de A"});
         QPointer<JanelaProgresso> progresso = ui.janelaProgresso();
-        emOutraThread([&] { ui.fechaProgresso(); });
+        apoio_gui::emOutraThread([&] { ui.fechaProgresso(); });
         QTRY_VERIFY(!progresso);
     }
 

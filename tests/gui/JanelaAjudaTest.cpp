@@ -96,7 +96,8 @@ const QStringList imagensDasJanelas = {QStringLiteral("imagens/janela-principal.
                                        QStringLiteral("imagens/formulario-parametros.png"),
                                        QStringLiteral("imagens/lista-a.png"),
                                        QStringLiteral("imagens/conferencia.png"),
-                                       QStringLiteral("imagens/conferencia-dias.png")};
+                                       QStringLiteral("imagens/conferencia-dias.png"),
+                                       QStringLiteral("imagens/linha.png")};
 
 }  // namespace
 

@@ -13,8 +13,10 @@
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 #include "ApoioGui.h"
+#include "gui/diagnostico/JanelaLinha.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/listas/ModeloLista.h"
 #include "gui/listas/TabelaLista.h"
@@ -81,6 +83,13 @@ QStringList linhaDaLista(const JanelaLista& j, int linha) {
     for (int c = 0; c < j.modelo().columnCount(); ++c)
         r << j.modelo().data(j.modelo().index(linha, c)).toString();
     return r;
+}
+
+// A user's double click on the description of row `linha`: the first click picks the row.
+void duploClique(const JanelaLista& j, int linha) {
+    const QPoint ponto = j.tabela()->visualRect(j.modelo().index(linha, 2)).center();
+    QTest::mouseClick(j.tabela()->viewport(), Qt::LeftButton, {}, ponto);
+    QTest::mouseDClick(j.tabela()->viewport(), Qt::LeftButton, {}, ponto);
 }
 
 QStringList cabecalhos(const JanelaLista& j) {
@@ -324,15 +333,52 @@ class ListasTest : public QObject {
         abertas[0].first->close();
     }
 
-    void linhaCitadaPorUmErro() {
+    void duploCliqueAbreALinhaCitadaPorUmErro() {
+        // The fortnight record of code 30 came from line 3 of C.
+        store::EXPC quinzena30 = media<store::EXPC>(30, '2', 31, 7000, 0);
+        quinzena30.LINHA = 3;
+        grava<store::EXPC>(pasta->trabalho,
+                           {media<store::EXPC>(10, '2', 31, 5000, 4000), quinzena30});
+        apoio::escreveArquivo(pasta->trabalho / "0720321C.TXT", "um\r\ndois\r\ntres\r\n");
         auto err = abreLista<BrowseVXDATERR>();
-        const auto citada = err->linhaCitada(1);
-        QVERIFY(citada.has_value());
-        QCOMPARE(citada->arquivo, QStringLiteral("0720321B.TXT"));
-        QCOMPARE(citada->numero, 2L);
-        QCOMPARE(citada->texto, QStringLiteral("linha dois"));
-        QVERIFY(!err->linhaCitada(0));  // the header names no line
-        QVERIFY(!err->linhaCitada(2));  // a finding of C names a supplier, not a line
+        struct Citacao {
+            int linha;
+            std::optional<import::LayoutArquivo> layout;
+            std::size_t numero;
+        } citacoes[] = {
+            {0, std::nullopt, 0},              // the header names no line
+            {1, import::LayoutArquivo::B, 2},  // a line of B
+            {2, import::LayoutArquivo::C, 3},  // a code: its fortnight record's line of C
+        };
+        for (const Citacao& c : citacoes) {
+            const auto citada = err->linhaCitada(c.linha);
+            QCOMPARE(citada.has_value(), c.layout.has_value());
+            if (!citada) continue;
+            QCOMPARE(citada->layout, *c.layout);
+            QCOMPARE(citada->numero, c.numero);
+        }
+
+        // A double click on a finding opens its line in the line window, its place kept.
+        duploClique(*err, 1);
+        duploClique(*err, 2);
+        QCOMPARE(abertas.size(), std::size_t{2});
+        const std::pair<fs::path, std::string> esperadas[] = {
+            {pasta->trabalho / "0720321B.TXT", "linha dois"},
+            {pasta->trabalho / "0720321C.TXT", "tres"}};
+        for (std::size_t i = 0; i < abertas.size(); ++i) {
+            QCOMPARE(abertas[i].second, QStringLiteral("JanelaLinha"));
+            auto* janela = qobject_cast<JanelaLinha*>(abertas[i].first);
+            QVERIFY(janela);
+            QCOMPARE(janela->arquivo(), esperadas[i].first);
+            QTRY_VERIFY(janela->linha().has_value());
+            QCOMPARE(janela->linha()->bytes, esperadas[i].second);
+            delete janela;
+        }
+        QVERIFY(caixasMostradas().empty());  // no box any more
+
+        // Nothing to open on the header.
+        duploClique(*err, 0);
+        QCOMPARE(abertas.size(), std::size_t{2});
     }
 
     void exportaOQueAListaMostra() {

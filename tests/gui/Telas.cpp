@@ -21,6 +21,7 @@
 #include "gui/auxiliares/ShowCliente.h"
 #include "gui/diagnostico/JanelaConferencia.h"
 #include "gui/diagnostico/JanelaDiasFundo.h"
+#include "gui/diagnostico/JanelaLinha.h"
 #include "gui/formularios/UpdateVXDAT900.h"
 #include "gui/formularios/UpdateVXDAT9CC.h"
 #include "gui/interacao/JanelaProgresso.h"
@@ -31,6 +32,7 @@
 #include "gui/shell/JanelaPrincipal.h"
 #include "gui/shell/Sessao.h"
 #include "gui/validacao/PreparaValidacao_new2.h"
+#include "import/Layouts.h"
 
 namespace {
 
@@ -173,6 +175,17 @@ int main(int argc, char** argv) {
     gravaSubjanela(parametros, "parametros");
     parametros->findChild<QPushButton*>(QStringLiteral("botaoAlterar"))->click();
     gravaSubjanela(ultima<UpdateVXDAT900>(principal), "formulario-parametros");
+
+    // The line window over a load of the working copy of A whose weight was given a tab.
+    const std::filesystem::path copiaA = pasta.trabalho / "0720321A.TXT";
+    std::string a = apoio::leArquivo(copiaA);
+    const std::size_t terceira = a.find('\n', a.find('\n') + 1) + 1;
+    a[terceira + import::TXA::PESOLIQ.coluna + 1] = '\t';
+    apoio::escreveArquivo(copiaA, a);
+    auto* linha = new JanelaLinha(copiaA, import::LayoutArquivo::A, 3);
+    principal.abreJanela(linha, QStringLiteral("JanelaLinha"));
+    if (!QTest::qWaitFor([linha] { return linha->linha().has_value(); }, 30000)) return 1;
+    gravaSubjanela(linha, "linha");
 
     principal.abreValidarCPF();
     gravaSubjanela(ultima<QWidget>(principal), "cpf");

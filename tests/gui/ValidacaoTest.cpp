@@ -54,29 +54,8 @@ class ValidacaoTest : public QObject {
         QVERIFY(programa->abre(hoje));
     }
 
-    // Opens the validation window and fills it in as the user would.
     PreparaValidacao_new2* abreEPreenche(const fs::path& origem, const fs::path& destino) {
-        programa->principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
-        const auto janelas = apoio_gui::janelasAbertas<PreparaValidacao_new2>(*programa->principal);
-        if (janelas.size() != 1) return nullptr;
-        PreparaValidacao_new2* j = janelas[0];
-        j->findChild<QSpinBox*>(QStringLiteral("entradaAno"))->setValue(2021);
-        j->findChild<QSpinBox*>(QStringLiteral("entradaMes"))->setValue(3);
-        j->findChild<QRadioButton*>(QStringLiteral("opcaoQz2"))->setChecked(true);
-        auto* origemEntrada = j->findChild<QLineEdit*>(QStringLiteral("entradaPastaOrigem"));
-        origemEntrada->clear();
-        QTest::keyClicks(origemEntrada, QString::fromStdString(origem.string()));
-        auto* destinoEntrada = j->findChild<QLineEdit*>(QStringLiteral("entradaPastaDestino"));
-        destinoEntrada->clear();
-        QTest::keyClicks(destinoEntrada, QString::fromStdString(destino.string()));
-        return j;
-    }
-
-    void validaEEspera(PreparaValidacao_new2* j) {
-        QPointer<PreparaValidacao_new2> janela(j);
-        QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("botaoValidar")),
-                          Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!janela || !janela->emAndamento(), 60000);
+        return apoio_gui::abreValidacaoPreenchida(*programa->principal, origem, destino);
     }
 
   private slots:
@@ -166,7 +145,7 @@ class ValidacaoTest : public QObject {
         j->findChild<QSpinBox*>(QStringLiteral("entradaAno"))->setValue(2019);
         j->findChild<QRadioButton*>(QStringLiteral("opcaoQz2"))->setChecked(true);
         j->findChild<QLineEdit*>(QStringLiteral("entradaPastaOrigem"))->clear();
-        validaEEspera(j);
+        apoio_gui::validaEEspera(j);
         QVERIFY(caixaMostrada("ERRO", "É Obrigatório Informar a Pasta de Origem dos Dados"));
         j->findChild<QPushButton*>(QStringLiteral("botaoSair"))->click();
         programa->principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
@@ -196,7 +175,7 @@ class ValidacaoTest : public QObject {
             entradaBloqueada = !j->isEnabled();
             principalLivre = programa->principal->isEnabled();
         });
-        validaEEspera(j);
+        apoio_gui::validaEEspera(j);
         contador.stop();
 
         QVERIFY2(caixaMostrada("VALIDAÇÃO APROVADA",
@@ -225,7 +204,7 @@ class ValidacaoTest : public QObject {
         programa->pasta.altera("B.TXT", "MGUBERABA", "  UBERABA");
         PreparaValidacao_new2* j = abreEPreenche(programa->pasta.origem, programa->pasta.destino);
         QVERIFY(j);
-        validaEEspera(j);
+        apoio_gui::validaEEspera(j);
         QCOMPARE(caixasMostradas().size(), std::size_t{1});
         const contexto::Caixa& c = caixasMostradas()[0];
         QCOMPARE(c.titulo, std::string("ERRO NA VALIDAÇÃO"));
@@ -246,7 +225,7 @@ class ValidacaoTest : public QObject {
         fs::remove(programa->pasta.origem / "0720321B.TXT");
         PreparaValidacao_new2* j = abreEPreenche(programa->pasta.origem, programa->pasta.destino);
         QVERIFY(j);
-        validaEEspera(j);
+        apoio_gui::validaEEspera(j);
         QCOMPARE(caixasMostradas().size(), std::size_t{2});
         QCOMPARE(caixasMostradas()[0].titulo, std::string("ERRO DE CÓPIA"));
         QVERIFY(QString::fromStdString(caixasMostradas()[0].texto).contains("0720321B.TXT"));
@@ -263,7 +242,7 @@ class ValidacaoTest : public QObject {
         fs::copy_file(fs::path(VALIDADOR_EXEMPLOS) / "0720321B.TXT",
                       programa->pasta.origem / "0720321B.TXT");
         respostasDeTeste();
-        validaEEspera(j);
+        apoio_gui::validaEEspera(j);
         QVERIFY2(caixaMostrada("VALIDAÇÃO APROVADA"), qPrintable(boxes()));
     }
 
@@ -279,7 +258,7 @@ class ValidacaoTest : public QObject {
             validacaoRecusou = !j->parentWidget()->close();
             principalRecusou = !programa->principal->close();
         });
-        validaEEspera(j);
+        apoio_gui::validaEEspera(j);
         QVERIFY(validacaoRecusou);
         QVERIFY(principalRecusou);
         QVERIFY(caixaMostrada("Validação em Andamento"));

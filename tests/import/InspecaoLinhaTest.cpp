@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "apoio/Apoio.h"
 #include "import/ApoioImportacao.h"
+#include "import/ImportaArquivos.h"
 #include "import/InspecaoLinha.h"
 #include "import/Layouts.h"
 #include "store/Status.h"
@@ -128,6 +130,9 @@ TEST(InspecaoLinha, KeepsTheRawBytesWithoutTheLineEnd) {
     ASSERT_EQ(inspetor.inspeciona(LayoutArquivo::B, 2, &linha), store::erro::Nenhum);
     EXPECT_EQ(linha.bytes.size(), TXB::tamanho + 1);  // É takes two bytes
     EXPECT_EQ(linha.bytes.substr(8, 6), "JOS\xC3\x89 ");
+    // The columns are the transcoded characters the fields were cut from.
+    EXPECT_EQ(linha.colunas().size(), TXB::tamanho);
+    EXPECT_EQ(linha.colunas().substr(8, 5), "JOS\xC9 ");
     ASSERT_EQ(linha.campos.size(), TXB::campos.size());
     EXPECT_EQ(linha.campos[0].coluna, 1u);
     EXPECT_EQ(linha.campos[1].coluna, 9u);
@@ -196,6 +201,56 @@ TEST(InspecaoLinha, IndexesAFileReadInManyBlocks) {
     }
     EXPECT_EQ(inspetor.linhas(), cargas);
     EXPECT_EQ(inspetor.indexacoes(), 1);
+}
+
+TEST(InspecaoLinha, FindsTheLineThatAFailedImportsBoxNames) {
+    struct Caixa {
+        const char* texto;
+        std::optional<LayoutArquivo> layout;
+        std::size_t numero;
+    } caixas[] = {
+        {"ARQUIVO: A.TXT |LINHA:    12|CERTIFICADO:    4.567|FUNDO: 00001234", LayoutArquivo::A,
+         12},
+        {"ARQUIVO: A.TXT |LINHA:1.234.567|CERTIFICADO:        0|FUNDO: 00000006", LayoutArquivo::A,
+         1234567},
+        {"Adicionando CADASTRO B LINHA:00003 |CODIGO:    1234 |NOME:X|Erro: 40", LayoutArquivo::B,
+         3},
+        {"Adicionando (C) MEDIAS QUINZENAIS LINHA:00017 |CODIGO:00000101 |DATA:01102021",
+         LayoutArquivo::C, 17},
+        // Boxes that name no line, or a line that cannot be.
+        {"Existe Numero de Certificado de PesagemDuplicado!", std::nullopt, 0},
+        {"Abrindo:VXDATTXB|Erro: arquivo", std::nullopt, 0},
+        {"ARQUIVO: A.TXT |LINHA:      |CERTIFICADO:", std::nullopt, 0},
+        {"Adicionando CADASTRO B LINHA:00000 |CODIGO:", std::nullopt, 0},
+        {"Erro grave|ARQUIVO: A.TXT |LINHA:    12|", std::nullopt, 0},
+    };
+    for (const Caixa& c : caixas) {
+        SCOPED_TRACE(c.texto);
+        const auto citada = import::linhaDaCaixa(c.texto);
+        ASSERT_EQ(citada.has_value(), c.layout.has_value());
+        if (!citada) continue;
+        EXPECT_EQ(citada->layout, *c.layout);
+        EXPECT_EQ(citada->numero, c.numero);
+    }
+}
+
+class LinhaDaQuinzenaEmCTest : public apoio::ImportacaoTest {};
+
+TEST_F(LinhaDaQuinzenaEmCTest, IsTheLineOfTheCodesFortnightRecordAsImported) {
+    using import::TXC;
+    auto media = [](std::string_view codfun, std::string_view tipo) {
+        return linhaDe<TXC>({{TXC::CODFUN, codfun}, {TXC::TIPO, tipo}, {TXC::DATA, "01102021"}});
+    };
+    escreveC(apoio::arquivoDe({media("00000001", "1"),  // 1: a day of code 1
+                               media("00000002", "2"),  // 2
+                               "   ",                   // 3: no record
+                               media("00000001", "2"),  // 4
+                               media("00000001", "3")}));
+    ASSERT_EQ(import::ImportaArquivoC(v), 0);
+    EXPECT_EQ(import::linhaDaQuinzenaEmC(pasta.caminho(), 1), std::optional<std::size_t>(4));
+    EXPECT_EQ(import::linhaDaQuinzenaEmC(pasta.caminho(), 2), std::optional<std::size_t>(2));
+    EXPECT_EQ(import::linhaDaQuinzenaEmC(pasta.caminho(), 3), std::nullopt);
+    EXPECT_EQ(import::linhaDaQuinzenaEmC(pasta / "nenhuma", 1), std::nullopt);
 }
 
 }  // namespace
