@@ -32,6 +32,25 @@ bool nomeEstranho(std::string_view nome) {
            nome.find_first_of("/\\:") != std::string_view::npos;
 }
 
+// libzip's error in Portuguese for those a damaged archive gives; its own text for the rest.
+std::string textoDoErro(zip_error_t* erro) {
+    switch (zip_error_code_zip(erro)) {
+        case ZIP_ER_CRC:
+            return "CRC não confere";
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_COMPRESSED_DATA:
+            return "dados compactados danificados";
+        case ZIP_ER_NOZIP:
+            return "não é um arquivo ZIP completo";
+        case ZIP_ER_INCONS:
+            return "estrutura inconsistente";
+        case ZIP_ER_EOF:
+            return "fim prematuro";
+        default:
+            return "libzip: " + std::string(zip_error_strerror(erro));
+    }
+}
+
 struct Membro {
     std::string nome;
     std::optional<store::HashArquivo> hash;  // nothing when its bytes could not be read whole
@@ -54,7 +73,7 @@ std::vector<Membro> leMembros(zip_t* zip) {
         m.nome = nome ? nome : "";
         zip_file_t* f = zip_fopen_index(zip, indice, 0);
         if (!f) {
-            m.falha = zip_strerror(zip);
+            m.falha = textoDoErro(zip_get_error(zip));
             membros.push_back(std::move(m));
             continue;
         }
@@ -66,7 +85,7 @@ std::vector<Membro> leMembros(zip_t* zip) {
             hash.tamanho += static_cast<std::uint64_t>(lidos);
         }
         if (lidos < 0) {
-            m.falha = zip_file_strerror(f);
+            m.falha = textoDoErro(zip_file_get_error(f));
         } else {
             hash.sha256 = h.hex();
             m.hash = std::move(hash);
@@ -165,6 +184,13 @@ Verificacao VerificaCompactado(const std::filesystem::path& arquivoZip) {
         return r;
     }
 
+    // libzip takes no bytes for an archive without members; a ZIP file has at least its end
+    // record.
+    if (bytes->empty()) {
+        r.motivo =
+            "Arquivo compactado truncado ou danificado (arquivo vazio): " + arquivoZip.string();
+        return r;
+    }
     zip_error_t erro;
     zip_error_init(&erro);
     zip_source_t* fonte = zip_source_buffer_create(bytes->data(), bytes->size(), 0, &erro);
@@ -172,8 +198,8 @@ Verificacao VerificaCompactado(const std::filesystem::path& arquivoZip) {
         fonte ? zip_open_from_source(fonte, ZIP_RDONLY | ZIP_CHECKCONS, &erro) : nullptr);
     if (!zip) {
         if (fonte) zip_source_free(fonte);
-        r.motivo = "Arquivo compactado truncado ou danificado (" +
-                   std::string(zip_error_strerror(&erro)) + "): " + arquivoZip.string();
+        r.motivo = "Arquivo compactado truncado ou danificado (" + textoDoErro(&erro) +
+                   "): " + arquivoZip.string();
         zip_error_fini(&erro);
         return r;
     }
