@@ -19,6 +19,7 @@
 
 #include "ApoioGui.h"
 #include "gui/auxiliares/ShowCliente.h"
+#include "gui/auxiliares/VerificaCompactado.h"
 #include "gui/formularios/UpdateVXDAT900.h"
 #include "gui/formularios/UpdateVXDAT9CC.h"
 #include "gui/interacao/JanelaProgresso.h"
@@ -156,6 +157,18 @@ int main(int argc, char** argv) {
     gravaSubjanela(parametros, "parametros");
     parametros->findChild<QPushButton*>(QStringLiteral("botaoAlterar"))->click();
     gravaSubjanela(ultima<UpdateVXDAT900>(principal), "formulario-parametros");
+
+    // The check of an approved archive: the example fortnight as it came, validated aside.
+    apoio_gui::PastaExemplo aprovada;
+    const std::filesystem::path zip = aprovada.validaAprovado();
+    if (zip.empty()) return 1;
+    auto* verificacao = new VerificaCompactado(QString::fromStdString(zip.string()));
+    principal.abreJanela(verificacao);
+    if (!QTest::qWaitFor([verificacao] { return !verificacao->verificando(); }, 30000)) return 1;
+    // As in the main window's picture: the temporary folder's name means nothing to a reader.
+    verificacao->findChild<QLabel*>(QStringLiteral("rotuloArquivo"))
+        ->setText(QStringLiteral("Arquivo: /home/usuario/Validados/0720321.ZIP"));
+    gravaSubjanela(verificacao, "verificar");
 
     principal.abreValidarCPF();
     gravaSubjanela(ultima<QWidget>(principal), "cpf");
