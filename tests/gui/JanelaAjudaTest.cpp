@@ -94,7 +94,8 @@ const QStringList imagensDasJanelas = {QStringLiteral("imagens/janela-principal.
                                        QStringLiteral("imagens/sobre.png"),
                                        QStringLiteral("imagens/parametros.png"),
                                        QStringLiteral("imagens/formulario-parametros.png"),
-                                       QStringLiteral("imagens/lista-a.png")};
+                                       QStringLiteral("imagens/lista-a.png"),
+                                       QStringLiteral("imagens/verificar.png")};
 
 }  // namespace
 
