@@ -19,10 +19,12 @@ namespace {
 std::optional<std::string> leTudo(const std::filesystem::path& caminho) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(caminho, ec)) return std::nullopt;
+    const auto tamanho = std::filesystem::file_size(caminho, ec);
     std::ifstream entrada(caminho, std::ios::binary);
-    if (!entrada) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
-    if (entrada.bad()) return std::nullopt;
+    if (ec || !entrada) return std::nullopt;
+    std::string bytes(tamanho, '\0');
+    entrada.read(bytes.data(), static_cast<std::streamsize>(tamanho));
+    if (static_cast<std::uintmax_t>(entrada.gcount()) != tamanho) return std::nullopt;
     return bytes;
 }
 

@@ -18,17 +18,11 @@
 
 namespace {
 
+using apoio::contem;
+using apoio::descreve;
+
 namespace fs = std::filesystem;
 using apoio::Execucao;
-
-bool contem(const std::string& texto, const std::string& parte) {
-    return texto.find(parte) != std::string::npos;
-}
-
-std::string descreve(const Execucao& e) {
-    return "status " + std::to_string(e.status) + ", sinal " + std::to_string(e.sinal) +
-           "\n-- saída:\n" + e.saida + "\n-- erros:\n" + e.erros;
-}
 
 // The files under `pasta`, with their paths relative to it, in order.
 std::vector<std::string> arquivosSob(const fs::path& pasta) {
@@ -199,7 +193,9 @@ TEST_F(FalhasTest, MissingDestinationFolderShowsThePackingBoxAndLeavesNoArchive)
 TEST_F(FalhasTest, ApprovedArchivePassesUnzipAndHoldsTheSourcesByteForByte) {
     const Execucao e = cli(validar(destino));
     ASSERT_EQ(e.status, 0) << descreve(e);
-    ASSERT_EQ(arquivosSob(destino), std::vector<std::string>{arquivoZip().filename().string()});
+    // The archive with its digest file and its receipt, and nothing else.
+    ASSERT_EQ(arquivosSob(destino), (std::vector<std::string>{"US11021.ZIP", "US11021.ZIP.sha256",
+                                                              "US11021.recibo.txt"}));
 
     const Execucao teste = apoio::executa({"unzip", "-t", arquivoZip().string()}, raiz.caminho());
     EXPECT_EQ(teste.status, 0) << descreve(teste);

@@ -13,17 +13,11 @@
 
 namespace {
 
+using apoio::contem;
+using apoio::descreve;
+
 namespace fs = std::filesystem;
 using apoio::Execucao;
-
-bool contem(const std::string& texto, const std::string& parte) {
-    return texto.find(parte) != std::string::npos;
-}
-
-std::string descreve(const Execucao& e) {
-    return "status " + std::to_string(e.status) + "\n-- saída:\n" + e.saida + "\n-- erros:\n" +
-           e.erros;
-}
 
 // Changes an archive in place through libzip, as another program would.
 void alteraZip(const fs::path& arquivo, const std::function<void(zip_t*)>& mudanca) {

@@ -19,11 +19,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using apoio::contem;
 
-bool contem(const std::string& texto, const std::string& parte) {
-    return texto.find(parte) != std::string::npos;
-}
+namespace fs = std::filesystem;
 
 std::vector<std::string> nomesEm(const fs::path& pasta) {
     std::vector<std::string> nomes;
