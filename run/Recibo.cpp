@@ -98,7 +98,7 @@ std::string textoDoRecibo(const Recibo& r) {
     t += "CNPJ: " + r.cnpj + "\n";
     t += "Período: " + std::to_string(r.qz) + "ª quinzena, de " + checks::data(r.inicio) + " a " +
          checks::data(r.fim) + "\n";
-    t += "Validação: " + momentoLocal(r.momento) + "\n";
+    t += "Data e hora da validação: " + momentoLocal(r.momento) + "\n";
     t += "Versão do programa: " + r.versao + "\n\n";
     t += "Resumo da validação:\n";
     for (const std::string& linha : r.resumo)

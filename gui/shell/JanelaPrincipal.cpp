@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "gui/auxiliares/JanelaVerificacao.h"
 #include "gui/auxiliares/ShowCliente.h"
-#include "gui/auxiliares/VerificaCompactado.h"
 #include "gui/auxiliares/WinValidarCPF.h"
 #include "gui/auxiliares/WindowDebugger.h"
 #include "gui/listas/JanelasDeLista.h"
@@ -251,7 +251,7 @@ void JanelaPrincipal::verificaArquivoCompactado() {
     const QString arquivo = QFileDialog::getOpenFileName(
         this, QStringLiteral("Verificar Arquivo Compactado"), QString::fromStdString(destino),
         QStringLiteral("Arquivos compactados (*.ZIP *.zip);;Todos os arquivos (*)"));
-    if (!arquivo.isEmpty()) abreJanela(new VerificaCompactado(arquivo));
+    if (!arquivo.isEmpty()) abreJanela(new JanelaVerificacao(arquivo));
 }
 
 void JanelaPrincipal::configuraImpressora() {

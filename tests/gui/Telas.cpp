@@ -18,8 +18,8 @@
 #include <cstdio>
 
 #include "ApoioGui.h"
+#include "gui/auxiliares/JanelaVerificacao.h"
 #include "gui/auxiliares/ShowCliente.h"
-#include "gui/auxiliares/VerificaCompactado.h"
 #include "gui/formularios/UpdateVXDAT900.h"
 #include "gui/formularios/UpdateVXDAT9CC.h"
 #include "gui/interacao/JanelaProgresso.h"
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     apoio_gui::PastaExemplo aprovada;
     const std::filesystem::path zip = aprovada.validaAprovado();
     if (zip.empty()) return 1;
-    auto* verificacao = new VerificaCompactado(QString::fromStdString(zip.string()));
+    auto* verificacao = new JanelaVerificacao(QString::fromStdString(zip.string()));
     principal.abreJanela(verificacao);
     if (!QTest::qWaitFor([verificacao] { return !verificacao->verificando(); }, 30000)) return 1;
     // As in the main window's picture: the temporary folder's name means nothing to a reader.

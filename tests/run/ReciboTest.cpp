@@ -106,7 +106,7 @@ TEST_F(ReciboTest, ApprovedRunLeavesADigestFileForSha256sumAndAReceiptOfTheRun) 
           "\nVersão do programa: " + std::string(run::versaoDoPrograma()) + "\n"})
         EXPECT_TRUE(contem(texto, esperado)) << esperado << "\n" << texto;
     EXPECT_NE(std::string(run::versaoDoPrograma()), "");
-    EXPECT_TRUE(contem(texto, "\nValidação: ")) << texto;
+    EXPECT_TRUE(contem(texto, "\nData e hora da validação: ")) << texto;
     // The summary is the error list's, line for line, after its header.
     const std::vector<std::string> erros = listaDeErros();
     ASSERT_EQ(erros.size(), 6u);
@@ -207,7 +207,18 @@ TEST(TextoDoRecibo, FilesReadBackWholeWithBlanksInTheirNames) {
     const std::string h1(64, '1'), h2(64, 'f');
     r.arquivos.arquivos = {{" 120224A.TXT", {12, h1}}, {"1 20224B.TXT", {0, h2}}};
     r.arquivos.compactado = {"1 20224.ZIP", {123456789012, h1}};
+    r.momento = 1709218800;  // 29/02/2024 15:00:00 UTC
+    const char* const fuso = std::getenv("TZ");
+    const std::string fusoAntes = fuso ? fuso : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
     const std::string texto = run::textoDoRecibo(r);
+    if (fuso)
+        setenv("TZ", fusoAntes.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_TRUE(contem(texto, "\nData e hora da validação: 29/02/2024 15:00:00\n")) << texto;
     EXPECT_TRUE(contem(texto, "\nPeríodo: 2ª quinzena, de 16/02/2024 a 29/02/2024\n")) << texto;
     EXPECT_TRUE(contem(texto, "\nARQUIVO  120224A.TXT 12 " + h1 + "\n")) << texto;
     EXPECT_TRUE(contem(texto, "\nCOMPACTADO 1 20224.ZIP 123456789012 " + h1 + "\n")) << texto;

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "ApoioGui.h"
-#include "gui/auxiliares/VerificaCompactado.h"
+#include "gui/auxiliares/JanelaVerificacao.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
 #include "run/Recibo.h"
@@ -21,7 +21,7 @@
 using namespace gui;
 namespace fs = std::filesystem;
 
-class VerificaCompactadoTest : public QObject {
+class JanelaVerificacaoTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<apoio_gui::ProgramaDeTeste> programa;
@@ -30,7 +30,7 @@ class VerificaCompactadoTest : public QObject {
 
     // Chooses the menu item and answers its file dialog with `arquivo` (cancels it when empty);
     // the window opened for it, or null.
-    VerificaCompactado* verificaPeloMenu(const QString& arquivo) {
+    JanelaVerificacao* verificaPeloMenu(const QString& arquivo) {
         pastaDoDialogo.clear();
         auto* espera = new QTimer(this);
         connect(espera, &QTimer::timeout, this, [this, espera, arquivo] {
@@ -47,15 +47,15 @@ class VerificaCompactadoTest : public QObject {
             if (dialogo->isVisible()) dialogo->reject();
         });
         espera->start(10);
-        const auto antes = apoio_gui::janelasAbertas<VerificaCompactado>(*programa->principal);
+        const auto antes = apoio_gui::janelasAbertas<JanelaVerificacao>(*programa->principal);
         programa->principal->findChild<QAction*>(QStringLiteral("acaoVerificarCompactado"))
             ->trigger();
-        const auto depois = apoio_gui::janelasAbertas<VerificaCompactado>(*programa->principal);
+        const auto depois = apoio_gui::janelasAbertas<JanelaVerificacao>(*programa->principal);
         return depois.size() > antes.size() ? depois.last() : nullptr;
     }
 
     // Each row as "name|state|detail".
-    static QStringList linhas(const VerificaCompactado* janela) {
+    static QStringList linhas(const JanelaVerificacao* janela) {
         QStringList r;
         const auto* lista = janela->findChild<QTreeWidget*>(QStringLiteral("listaItens"));
         for (int i = 0; i < lista->topLevelItemCount(); ++i) {
@@ -64,7 +64,7 @@ class VerificaCompactadoTest : public QObject {
         }
         return r;
     }
-    static QString texto(const VerificaCompactado* janela, const char* rotulo) {
+    static QString texto(const JanelaVerificacao* janela, const char* rotulo) {
         return janela->findChild<QLabel*>(QString::fromLatin1(rotulo))->text();
     }
 
@@ -79,7 +79,7 @@ class VerificaCompactadoTest : public QObject {
     void cleanup() { programa.reset(); }
 
     void oArquivoAprovadoConfereEmCadaArquivo() {
-        VerificaCompactado* janela = verificaPeloMenu(QString::fromStdString(zip.string()));
+        JanelaVerificacao* janela = verificaPeloMenu(QString::fromStdString(zip.string()));
         QCOMPARE(pastaDoDialogo, QString::fromStdString(programa->pasta.destino.string()));
         QVERIFY(janela);
         QTRY_VERIFY(!janela->verificando());
@@ -92,7 +92,7 @@ class VerificaCompactadoTest : public QObject {
                               "0720321.ZIP|confere|", "0720321.ZIP.sha256|confere|"}));
         QVERIFY(caixasMostradas().empty());
         janela->findChild<QPushButton*>(QStringLiteral("botaoFechar"))->click();
-        QTRY_VERIFY(apoio_gui::janelasAbertas<VerificaCompactado>(*programa->principal).isEmpty());
+        QTRY_VERIFY(apoio_gui::janelasAbertas<JanelaVerificacao>(*programa->principal).isEmpty());
     }
 
     void oQueDifereOuNaoSeLeAparece() {
@@ -104,7 +104,7 @@ class VerificaCompactadoTest : public QObject {
         char& ultimo = conteudo[conteudo.find('\n', linhaB) - 1];
         ultimo = ultimo == '0' ? '1' : '0';
         apoio::escreveArquivo(recibo, conteudo);
-        VerificaCompactado* difere = verificaPeloMenu(QString::fromStdString(zip.string()));
+        JanelaVerificacao* difere = verificaPeloMenu(QString::fromStdString(zip.string()));
         QVERIFY(difere);
         QTRY_VERIFY(!difere->verificando());
         QCOMPARE(texto(difere, "rotuloResultado"),
@@ -113,7 +113,7 @@ class VerificaCompactadoTest : public QObject {
             QStringLiteral("0720321B.TXT|difere|SHA-256 difere do recibo")));
 
         fs::remove(recibo);
-        VerificaCompactado* ilegivel = verificaPeloMenu(QString::fromStdString(zip.string()));
+        JanelaVerificacao* ilegivel = verificaPeloMenu(QString::fromStdString(zip.string()));
         QVERIFY(ilegivel);
         QTRY_VERIFY(!ilegivel->verificando());
         QCOMPARE(texto(ilegivel, "rotuloResultado"), QStringLiteral("ARQUIVO COMPACTADO ILEGÍVEL"));
@@ -126,5 +126,5 @@ class VerificaCompactadoTest : public QObject {
     void dialogoCanceladoNaoAbreJanela() { QCOMPARE(verificaPeloMenu({}), nullptr); }
 };
 
-QTEST_MAIN(VerificaCompactadoTest)
-#include "VerificaCompactadoTest.moc"
+QTEST_MAIN(JanelaVerificacaoTest)
+#include "JanelaVerificacaoTest.moc"

@@ -15,17 +15,17 @@
 class QThread;
 
 namespace Ui {
-class VerificaCompactado;
+class JanelaVerificacao;
 }
 
 namespace gui {
 
-class VerificaCompactado : public QWidget {
+class JanelaVerificacao : public QWidget {
     Q_OBJECT
   public:
     // Starts the check of `arquivoZip` at once.
-    explicit VerificaCompactado(const QString& arquivoZip, QWidget* pai = nullptr);
-    ~VerificaCompactado() override;
+    explicit JanelaVerificacao(const QString& arquivoZip, QWidget* pai = nullptr);
+    ~JanelaVerificacao() override;
 
     // Until the check has ended and its result is shown.
     bool verificando() const { return verificando_; }
@@ -36,7 +36,7 @@ class VerificaCompactado : public QWidget {
   private:
     void mostra(const run::Verificacao& v);
 
-    std::unique_ptr<Ui::VerificaCompactado> ui_;
+    std::unique_ptr<Ui::JanelaVerificacao> ui_;
     QPointer<QThread> thread_;
     bool verificando_ = true;
 };

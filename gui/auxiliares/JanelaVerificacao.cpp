@@ -1,4 +1,4 @@
-#include "gui/auxiliares/VerificaCompactado.h"
+#include "gui/auxiliares/JanelaVerificacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,12 +8,12 @@
 
 #include "gui/shell/Janelas.h"
 #include "gui/shell/Unidades.h"
-#include "ui_VerificaCompactado.h"
+#include "ui_JanelaVerificacao.h"
 
 namespace gui {
 
-VerificaCompactado::VerificaCompactado(const QString& arquivoZip, QWidget* pai)
-    : QWidget(pai), ui_(std::make_unique<Ui::VerificaCompactado>()) {
+JanelaVerificacao::JanelaVerificacao(const QString& arquivoZip, QWidget* pai)
+    : QWidget(pai), ui_(std::make_unique<Ui::JanelaVerificacao>()) {
     ui_->setupUi(this);
     ui_->rotuloArquivo->setText(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(arquivoZip));
     connect(ui_->botaoFechar, &QAbstractButton::clicked, this, [this] { fechaJanela(this); });
@@ -28,11 +28,11 @@ VerificaCompactado::VerificaCompactado(const QString& arquivoZip, QWidget* pai)
     thread_->start();
 }
 
-VerificaCompactado::~VerificaCompactado() {
+JanelaVerificacao::~JanelaVerificacao() {
     if (thread_) thread_->wait();
 }
 
-void VerificaCompactado::mostra(const run::Verificacao& v) {
+void JanelaVerificacao::mostra(const run::Verificacao& v) {
     verificando_ = false;
     ui_->rotuloResultado->setText(QString::fromUtf8(run::textoDoResultado(v.resultado)));
     ui_->rotuloMotivo->setText(QString::fromStdString(v.motivo));
