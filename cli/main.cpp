@@ -1,7 +1,8 @@
 // validador-cli: the validator without a display, for automation, batch re-validation and tests.
 //
 // Exit status: 0 approved (or the command did its job), 1 findings or not approved (or an invalid
-// CPF/CNPJ), 2 the run failed or was refused, 3 wrong usage.
+// CPF/CNPJ, or an archive that differs from its receipt), 2 the run failed or was refused (or the
+// archive or its receipt cannot be read), 3 wrong usage.
 
 #include <chrono>
 #include <cstdlib>
