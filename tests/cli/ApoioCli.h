@@ -1,6 +1,7 @@
 // Helpers of the tests of the command-line program: a program run as a child process,
-// possibly as an unprivileged user, with its output captured and a way to kill it; and the
-// fortnight of text files that passes every check of the validation run (apoio/QuinzenaAprovada.h).
+// possibly as an unprivileged user, with its output captured and a way to kill it; and a fixture
+// with the fortnight of text files that passes every check of the validation run
+// (apoio/QuinzenaAprovada.h).
 #pragma once
 
 #include <fcntl.h>
@@ -140,5 +141,52 @@ inline std::vector<std::string> cli(std::vector<std::string> argumentos) {
     argumentos.insert(argumentos.begin(), VALIDADOR_CLI);
     return argumentos;
 }
+
+// A temporary folder holding a working directory with the parameters record of mill "US", a
+// source folder with a small approved fortnight and a destination folder, all of which any user
+// may enter; the command-line program run over them.
+class QuinzenaNaLinhaDeComando : public ::testing::Test {
+  protected:
+    PastaTemporaria raiz;
+    const std::filesystem::path trabalho = raiz / "trabalho";
+    const std::filesystem::path origem = raiz / "origem";
+    const std::filesystem::path destino = raiz / "destino";
+    const Quinzena quinzena = quinzenaAprovada(40, 4);
+
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        for (const fs::path& p : {trabalho, origem, destino})
+            fs::create_directory(p);
+        fs::permissions(raiz.caminho(), fs::perms::owner_all | fs::perms::group_read |
+                                            fs::perms::group_exec | fs::perms::others_read |
+                                            fs::perms::others_exec);
+        quinzena.escreve(origem);
+        const Execucao e =
+            cli({"parametros", "--codigo", "US", "--unidade", "USINA TESTE", "--razao-social",
+                 "USINA TESTE S.A.", "--cnpj", "11222333000181", "--validar-d", "N"});
+        ASSERT_EQ(e.status, 0) << descreve(e);
+    }
+
+    // validador-cli in the working directory, run from the temporary folder.
+    Execucao cli(const std::vector<std::string>& argumentos) const {
+        return executa(comandoNoTrabalho(argumentos), raiz.caminho());
+    }
+
+    std::vector<std::string> comandoNoTrabalho(std::vector<std::string> argumentos) const {
+        argumentos.insert(argumentos.begin(), {"--pasta-trabalho", trabalho.string()});
+        return apoio::cli(std::move(argumentos));
+    }
+
+    // The arguments of a validation of the fortnight from the source folder.
+    std::vector<std::string> validar(const std::filesystem::path& pastaDestino) const {
+        return {"validar",       "--ano",     Quinzena::ano,        "--mes",
+                Quinzena::mes,   "--qz",      Quinzena::qz,         "--origem",
+                origem.string(), "--destino", pastaDestino.string()};
+    }
+
+    std::filesystem::path arquivoZip() const {
+        return destino / (std::string(Quinzena::periodo) + ".ZIP");
+    }
+};
 
 }  // namespace apoio

@@ -33,35 +33,11 @@ void adiciona(zip_t* z, const char* nome, const char* dados) {
     ASSERT_GE(zip_file_add(z, nome, s, ZIP_FL_OVERWRITE), 0) << nome;
 }
 
-// A working directory with mill "US" and the archive of its approved fortnight in `destino`.
-class VerificarTest : public ::testing::Test {
+class VerificarTest : public apoio::QuinzenaNaLinhaDeComando {
   protected:
-    apoio::PastaTemporaria raiz;
-    const fs::path trabalho = raiz / "trabalho";
-    const fs::path origem = raiz / "origem";
-    const fs::path destino = raiz / "destino";
-    const fs::path zip = destino / "US11021.ZIP";
+    const fs::path zip = arquivoZip();
 
-    void SetUp() override {
-        for (const fs::path& p : {trabalho, origem, destino})
-            fs::create_directory(p);
-        apoio::quinzenaAprovada(40, 4).escreve(origem);
-        const Execucao e = cli({"parametros", "--codigo", "US", "--unidade", "USINA TESTE",
-                                "--cnpj", "11222333000181", "--validar-d", "N"});
-        ASSERT_EQ(e.status, 0) << descreve(e);
-    }
-
-    Execucao cli(std::vector<std::string> argumentos) const {
-        argumentos.insert(argumentos.begin(), {"--pasta-trabalho", trabalho.string()});
-        return apoio::executa(apoio::cli(std::move(argumentos)), raiz.caminho());
-    }
-
-    Execucao valida() const {
-        return cli({"validar", "--ano", apoio::Quinzena::ano, "--mes", apoio::Quinzena::mes, "--qz",
-                    apoio::Quinzena::qz, "--origem", origem.string(), "--destino",
-                    destino.string()});
-    }
-
+    Execucao valida() const { return cli(validar(destino)); }
     Execucao verifica() const { return cli({"verificar", zip.string()}); }
 };
 
