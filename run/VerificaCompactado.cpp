@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <memory>
@@ -28,10 +29,23 @@ std::optional<std::string> leTudo(const std::filesystem::path& caminho) {
     return bytes;
 }
 
-// A bare file name is all a member of an archive of ours may be.
+bool caractereDeControle(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+// A bare file name is all a member of an archive of ours may be; control characters never
+// belong to one either.
 bool nomeEstranho(std::string_view nome) {
     return nome.empty() || nome == "." || nome == ".." ||
-           nome.find_first_of("/\\:") != std::string_view::npos;
+           nome.find_first_of("/\\:") != std::string_view::npos ||
+           std::ranges::any_of(nome, caractereDeControle);
+}
+
+// A foreign name as shown: its control characters as "?", so that it cannot break the line it is
+// shown on or act on the terminal it is printed to.
+std::string nomeMostrado(std::string nome) {
+    std::ranges::replace_if(nome, caractereDeControle, '?');
+    return nome;
 }
 
 // libzip's error in Portuguese for those a damaged archive gives; its own text for the rest.
@@ -228,7 +242,7 @@ Verificacao VerificaCompactado(const std::filesystem::path& arquivoZip) {
         if (usado[i]) continue;
         const Membro& m = membros[i];
         if (nomeEstranho(m.nome))
-            r.itens.push_back({m.nome, EstadoItem::Estranho,
+            r.itens.push_back({nomeMostrado(m.nome), EstadoItem::Estranho,
                                "nome com pasta ou caminho: não é arquivo do período"});
         else if (nomesDoRecibo.count(m.nome))
             r.itens.push_back({m.nome, EstadoItem::AMais, "repetido no arquivo compactado"});
