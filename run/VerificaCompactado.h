@@ -5,7 +5,8 @@
 //
 // The archive is read once into memory and opened from there, so the digest and the members come
 // from the same bytes; nothing is extracted to disk. A member whose name holds a folder, a drive,
-// "." or ".." is foreign: it is reported, never followed. Pure core, safe on any thread.
+// "." or ".." (or a control character) is foreign: it is reported, never followed. Pure core,
+// safe on any thread.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@ enum class EstadoItem {
     Difere,      // another size or digest
     Ausente,     // named by the receipt, not in the archive (or the digest file missing)
     AMais,       // a bare name the receipt does not name, or a name repeated
-    Estranho,    // a name with a folder, a drive, "." or ".."
+    Estranho,    // a name with a folder, a drive, "." or "..", or a control character
     Corrompido,  // its bytes fail their CRC or cannot be read
 };
 
