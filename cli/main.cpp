@@ -1,7 +1,8 @@
 // validador-cli: the validator without a display, for automation, batch re-validation and tests.
 //
 // Exit status: 0 approved (or the command did its job), 1 findings or not approved (or an invalid
-// CPF/CNPJ), 2 the run failed or was refused, 3 wrong usage.
+// CPF/CNPJ, or an archive that differs from its receipt), 2 the run failed or was refused (or the
+// archive or its receipt cannot be read), 3 wrong usage.
 
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "cli/Linha.h"
 #include "cli/Listagem.h"
 #include "cli/Relatorio.h"
+#include "cli/Verificar.h"
 #include "run/ArquivoIni.h"
 #include "run/CompactaArquivos.h"
 #include "run/Parametros.h"
@@ -47,6 +49,7 @@ Comandos:
   conferencia  compara as médias quinzenais de C com as recalculadas na imagem
   cpf          testa os dígitos de um CPF ou CNPJ
   exemplo      gera os arquivos de uma quinzena de exemplo
+  verificar    confere um arquivo compactado aprovado com o seu recibo
 
 Use "validador-cli COMANDO --help" para as opções de cada comando.
 Saída: 0 aprovado, 1 diferenças ou não aprovado, 2 falha ou recusa, 3 uso incorreto.
@@ -68,7 +71,8 @@ Sem opções, mostra o registro de parâmetros. Com opções, cria ou altera o r
      R"(Uso: validador-cli validar --ano AAAA --mes MM --qz 1|2 [--origem PASTA] [--destino PASTA]
 
 Valida a quinzena: copia os arquivos texto da pasta de origem, importa, recalcula a imagem
-do arquivo C, confere e, sem diferenças, compacta o período na pasta de destino.
+do arquivo C, confere e, sem diferenças, compacta o período na pasta de destino e grava ao
+lado do arquivo compactado P.ZIP o seu recibo (P.recibo.txt) e o seu SHA-256 (P.ZIP.sha256).
 As pastas omitidas vêm de Zentra.INI; as usadas são gravadas nele.
 Mostra a mensagem do resultado e a lista de erros.
 )"},
@@ -125,6 +129,17 @@ Saída: 0 todos os campos convertem, 1 um campo não converte, 2 arquivo ou linh
     {"cpf", R"(Uso: validador-cli cpf NUMERO
 
 Testa um CPF ou CNPJ como a janela de teste: "CPF/CNPJ OK" (saída 0) ou "CPF/CNPJ Inválido" (saída 1).
+)"},
+    {"verificar",
+     R"(Uso: validador-cli verificar ARQUIVO.ZIP
+
+Confere um arquivo compactado aprovado com o recibo gravado ao lado dele na validação
+(P.recibo.txt) e com o seu SHA-256 (P.ZIP.sha256): a integridade do arquivo, lido por inteiro
+na memória, sem extrair nada; que ele traz exatamente os arquivos do período que o recibo
+lista, com o tamanho e o SHA-256 de cada um; e o SHA-256 do próprio arquivo compactado.
+Mostra o estado de cada arquivo: confere, difere, ausente, a mais, estranho (um nome com pasta
+ou caminho, que não é seguido) ou corrompido.
+Saída: 0 válido, 1 difere do recibo, 2 arquivo ou recibo ausente ou ilegível, 3 uso incorreto.
 )"},
     {"exemplo",
      R"texto(Uso: validador-cli exemplo --destino PASTA --ano AAAA --mes MM --qz 1|2 [--cargas N]
@@ -405,6 +420,11 @@ int comandoLinha(const std::filesystem::path& pasta, const Argumentos& a) {
     return r == 0 ? SaidaOk : r == 1 ? SaidaAchados : SaidaFalha;
 }
 
+int comandoVerificar(const Argumentos& a) {
+    if (a.posicionais.size() != 1 || a.posicionais[0].empty()) return uso("verificar");
+    return cli::imprimeVerificacao(a.posicionais[0], std::cout, std::cerr);
+}
+
 int comandoCpf(const Argumentos& a) {
     if (a.posicionais.size() > 1) return uso("cpf");
     const std::string numero =
@@ -456,6 +476,7 @@ int main(int argc, char** argv) {
         {"conferencia", {"codigo", "formato"}},
         {"cpf", {}},
         {"exemplo", {"destino", "ano", "mes", "qz", "cargas", "fundos", "semente"}},
+        {"verificar", {}},
     };
     const auto it = opcoes.find(comando);
     if (it == opcoes.end()) {
@@ -479,5 +500,6 @@ int main(int argc, char** argv) {
     if (comando == "exemplo") return comandoExemplo(pasta, a, comErros);
     if (comando == "relatorio") return comandoRelatorio(pasta, a, texto);
     if (comando == "conferencia") return comandoConferencia(pasta, a, todos);
+    if (comando == "verificar") return comandoVerificar(a);
     return comandoCpf(a);
 }

@@ -1,10 +1,10 @@
 #include "run/CompactaArquivos.h"
 
-#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
-#include <vector>
+
+#include "run/ArquivoTemporario.h"
 
 namespace run {
 
@@ -17,46 +17,6 @@ std::string cortado(std::string s) {
     return s;
 }
 
-std::vector<std::string> nomesIncluidos(const contexto::Validacao& v) {
-    std::vector<std::string> nomes;
-    for (const std::string* n : {&v.NomeArquivoA, &v.NomeArquivoB, &v.NomeArquivoC})
-        nomes.emplace_back(store::semBrancosFinais(*n));
-    if (v.ValidaArquivoD) nomes.emplace_back(store::semBrancosFinais(v.NomeArquivoD));
-    return nomes;
-}
-
-// The temporary file of an archive being written: removed on every way out unless it was renamed
-// over the target.
-class ArquivoTemporario {
-  public:
-    explicit ArquivoTemporario(std::filesystem::path caminho) : caminho_(std::move(caminho)) {}
-    ~ArquivoTemporario() {
-        std::error_code ec;
-        if (!caminho_.empty()) std::filesystem::remove(caminho_, ec);
-    }
-    ArquivoTemporario(const ArquivoTemporario&) = delete;
-    ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
-
-    const std::filesystem::path& caminho() const { return caminho_; }
-    // Gives it its final mode and name; false when the rename fails.
-    bool tornaDefinitivo(const std::filesystem::path& destino) {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        // mkstemp made it private; the archive is for others to read and submit.
-        fs::permissions(caminho_,
-                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read,
-                        ec);
-        fs::rename(caminho_, destino, ec);
-        if (ec) return false;
-        caminho_.clear();
-        return true;
-    }
-
-  private:
-    std::filesystem::path caminho_;
-};
-
 // The libzip error of `zip`, then the archive discarded; `padrao` when libzip names none.
 int descarta(zip_t* zip, int padrao) {
     const int erro = zip_error_code_zip(zip_get_error(zip));
@@ -66,11 +26,8 @@ int descarta(zip_t* zip, int padrao) {
 
 // Writes the archive at `destino` through a temporary file beside it; 0 or a libzip error code.
 int gravaArquivo(const contexto::Validacao& v, const std::filesystem::path& destino) {
-    std::string modelo = (destino.parent_path() / ".validador-zip-XXXXXX").string();
-    const int fd = ::mkstemp(modelo.data());
-    if (fd < 0) return ZIP_ER_OPEN;
-    ::close(fd);
-    ArquivoTemporario temporario(modelo);
+    ArquivoTemporario temporario(destino);
+    if (!temporario.criado()) return ZIP_ER_OPEN;
 
     int erro = 0;
     zip_t* zip = zip_open(temporario.caminho().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
@@ -93,6 +50,14 @@ int gravaArquivo(const contexto::Validacao& v, const std::filesystem::path& dest
 }
 
 }  // namespace
+
+std::vector<std::string> nomesIncluidos(const contexto::Validacao& v) {
+    std::vector<std::string> nomes;
+    for (const std::string* n : {&v.NomeArquivoA, &v.NomeArquivoB, &v.NomeArquivoC})
+        nomes.emplace_back(store::semBrancosFinais(*n));
+    if (v.ValidaArquivoD) nomes.emplace_back(store::semBrancosFinais(v.NomeArquivoD));
+    return nomes;
+}
 
 std::string caminhoDoArquivoZip(std::string_view pastaDestino, const contexto::Validacao& v) {
     return cortado(std::string(store::semBrancosFinais(pastaDestino)) + "/" +

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "contexto/Validacao.h"
 
@@ -12,6 +13,9 @@ namespace run {
 // The archive path: the folder without trailing blanks, the separator and the archive's name,
 // cut to 259 characters.
 std::string caminhoDoArquivoZip(std::string_view pastaDestino, const contexto::Validacao& v);
+// The names of A, B and C (and D when it belongs to the run), without trailing blanks: the files
+// packed, under these names, from the working directory.
+std::vector<std::string> nomesIncluidos(const contexto::Validacao& v);
 // The include list: the names of A, B and C (and D when it belongs to the run) joined by "|",
 // cut to 259 characters.
 std::string listaDeInclusao(const contexto::Validacao& v);

@@ -10,6 +10,7 @@
 #include "import/ImportaArquivos.h"
 #include "run/CompactaArquivos.h"
 #include "run/Parametros.h"
+#include "run/Recibo.h"
 #include "store/Codificacao.h"
 
 namespace run {
@@ -171,6 +172,7 @@ Resultado PreparaValidacao::valida() {
     if (consecana::ProcessaImagemC(v_) != 0) return falhou("Imagem de Arquivos C");
     N = checks::ValidaArquivos(v_);
     if (N == 0) P = CompactaArquivos(v_, PASTADESTINODADOS);
+    if (N == 0 && P == 0) GravaRecibo(v_, PASTADESTINODADOS);
 
     v_.ui.cursorSeta();
     if (N != 0) {

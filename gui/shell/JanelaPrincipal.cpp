@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "gui/auxiliares/JanelaVerificacao.h"
 #include "gui/auxiliares/ShowCliente.h"
 #include "gui/auxiliares/WinValidarCPF.h"
 #include "gui/auxiliares/WindowDebugger.h"
@@ -25,6 +27,9 @@
 #include "gui/shell/LugarJanela.h"
 #include "gui/shell/Sessao.h"
 #include "gui/validacao/PreparaValidacao_new2.h"
+#include "run/ArquivoIni.h"
+#include "run/PreparaValidacao.h"
+#include "run/Versao.h"
 
 namespace gui {
 
@@ -57,7 +62,7 @@ JanelaPrincipal::JanelaPrincipal(Sessao& sessao, QWidget* pai)
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Validador dos Dados de Exportação"));
     setWindowIcon(QIcon(QStringLiteral(":/recursos/validador.svg")));
-    sessao_.VERSAO = QStringLiteral("2.16");
+    sessao_.VERSAO = QString::fromUtf8(run::versaoDoPrograma());
 
     area_->setObjectName(QStringLiteral("areaJanelas"));
     setCentralWidget(area_);
@@ -88,6 +93,10 @@ void JanelaPrincipal::montaMenus() {
     QMenu* arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
     item(arquivo, QStringLiteral("Configurar a im&pressora ..."), QStringLiteral("acaoImpressora"),
          QStringLiteral("Configuração da impressora"), [this] { configuraImpressora(); });
+    item(arquivo, QStringLiteral("Verificar Arquivo Compactado..."),
+         QStringLiteral("acaoVerificarCompactado"),
+         QStringLiteral("Confere um arquivo compactado aprovado com o seu recibo"),
+         [this] { verificaArquivoCompactado(); });
     arquivo->addSeparator();
 
     QMenu* debug = arquivo->addMenu(QStringLiteral("Debug"));
@@ -247,6 +256,17 @@ void JanelaPrincipal::abreApresentacao() {
 
 void JanelaPrincipal::abreAjuda(JanelaAjuda::Pagina pagina) {
     abreJanela(new JanelaAjuda(pagina));
+}
+
+void JanelaPrincipal::verificaArquivoCompactado() {
+    // Where the approved archives go, as the validation window last kept it.
+    std::string origem, destino;
+    run::ArquivoIni ini(sessao_.arquivoIni());
+    if (ini.carrega() == 0) run::lePastas(ini, origem, destino);
+    const QString arquivo = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Verificar Arquivo Compactado"), QString::fromStdString(destino),
+        QStringLiteral("Arquivos compactados (*.ZIP *.zip);;Todos os arquivos (*)"));
+    if (!arquivo.isEmpty()) abreJanela(new JanelaVerificacao(arquivo));
 }
 
 void JanelaPrincipal::configuraImpressora() {

@@ -42,6 +42,8 @@ class JanelaPrincipal : public QMainWindow {
     void abreApresentacao();
     void abreAjuda(JanelaAjuda::Pagina pagina);
     void configuraImpressora();
+    // Asks for an archive and opens its check against its receipt.
+    void verificaArquivoCompactado();
 
     // The presentation window opened with the main window, while it is open.
     ShowCliente* apresentacao() const { return apresentacaoInicial_; }

@@ -32,6 +32,10 @@ class PastaTemporaria {
 void escreveArquivo(const std::filesystem::path& arquivo, std::string_view conteudo);
 std::string leArquivo(const std::filesystem::path& arquivo);
 
+inline bool contem(std::string_view texto, std::string_view parte) {
+    return texto.find(parte) != std::string_view::npos;
+}
+
 // Every entry of a ZIP archive read back through libzip: bare name to bytes; empty when the
 // archive cannot be opened or fails its consistency check.
 std::map<std::string, std::string> conteudoDoZip(const std::filesystem::path& arquivo);

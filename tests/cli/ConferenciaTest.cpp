@@ -10,6 +10,8 @@
 
 namespace {
 
+using apoio::contem;
+
 apoio::Execucao executa(const apoio::PastaTemporaria& pasta, std::vector<std::string> argumentos) {
     argumentos.insert(argumentos.begin(), {"--pasta-trabalho", pasta.caminho().string()});
     return apoio::executa(apoio::cli(std::move(argumentos)), pasta.caminho());
@@ -18,10 +20,6 @@ apoio::Execucao executa(const apoio::PastaTemporaria& pasta, std::vector<std::st
 template <class R>
 R quinzena(store::Long codigo) {
     return apoio::quinzenaDeFundo<R>(codigo);
-}
-
-bool contem(const std::string& texto, const std::string& parte) {
-    return texto.find(parte) != std::string::npos;
 }
 
 // Fund 1 matches; fund 2 declares its ATR 0.0001 high; fund 3 is only in C. A day record of

@@ -18,17 +18,11 @@
 
 namespace {
 
+using apoio::contem;
+using apoio::descreve;
+
 namespace fs = std::filesystem;
 using apoio::Execucao;
-
-bool contem(const std::string& texto, const std::string& parte) {
-    return texto.find(parte) != std::string::npos;
-}
-
-std::string descreve(const Execucao& e) {
-    return "status " + std::to_string(e.status) + ", sinal " + std::to_string(e.sinal) +
-           "\n-- saída:\n" + e.saida + "\n-- erros:\n" + e.erros;
-}
 
 // The files under `pasta`, with their paths relative to it, in order.
 std::vector<std::string> arquivosSob(const fs::path& pasta) {
@@ -39,52 +33,13 @@ std::vector<std::string> arquivosSob(const fs::path& pasta) {
     return nomes;
 }
 
-// A working directory holding the parameters record of mill "US", beside a source folder with
-// a small approved fortnight and a destination folder. The folders may be entered by any user.
-class FalhasTest : public ::testing::Test {
+// The approved fortnight beside a working directory of mill "US", whose parameters record must
+// come through every fault unchanged.
+class FalhasTest : public apoio::QuinzenaNaLinhaDeComando {
   protected:
-    apoio::PastaTemporaria raiz;
-    const fs::path trabalho = raiz / "trabalho";
-    const fs::path origem = raiz / "origem";
-    const fs::path destino = raiz / "destino";
-    const apoio::Quinzena quinzena = apoio::quinzenaAprovada(40, 4);
-
     void SetUp() override {
-        for (const fs::path& p : {trabalho, origem, destino})
-            fs::create_directory(p);
-        fs::permissions(raiz.caminho(), fs::perms::owner_all | fs::perms::group_read |
-                                            fs::perms::group_exec | fs::perms::others_read |
-                                            fs::perms::others_exec);
-        quinzena.escreve(origem);
-        const Execucao e =
-            cli({"parametros", "--codigo", "US", "--unidade", "USINA TESTE", "--razao-social",
-                 "USINA TESTE S.A.", "--cnpj", "11222333000181", "--validar-d", "N"});
-        ASSERT_EQ(e.status, 0) << descreve(e);
+        QuinzenaNaLinhaDeComando::SetUp();
         registroAntes = registroDeParametros();
-    }
-
-    Execucao cli(const std::vector<std::string>& argumentos) const {
-        return apoio::executa(comandoNoTrabalho(argumentos), raiz.caminho());
-    }
-
-    std::vector<std::string> comandoNoTrabalho(std::vector<std::string> argumentos) const {
-        argumentos.insert(argumentos.begin(), {"--pasta-trabalho", trabalho.string()});
-        return apoio::cli(std::move(argumentos));
-    }
-
-    // The arguments of a validation of the fortnight from the source folder.
-    std::vector<std::string> validar(const fs::path& pastaDestino) const {
-        return {"validar",
-                "--ano",
-                apoio::Quinzena::ano,
-                "--mes",
-                apoio::Quinzena::mes,
-                "--qz",
-                apoio::Quinzena::qz,
-                "--origem",
-                origem.string(),
-                "--destino",
-                pastaDestino.string()};
     }
 
     // Every field of the parameters record, as the listing shows it.
@@ -92,10 +47,6 @@ class FalhasTest : public ::testing::Test {
         const Execucao e = cli({"listar", "PAR"});
         EXPECT_EQ(e.status, 0) << descreve(e);
         return e.saida;
-    }
-
-    fs::path arquivoZip() const {
-        return destino / (std::string(apoio::Quinzena::periodo) + ".ZIP");
     }
 
     std::string registroAntes;
@@ -199,7 +150,9 @@ TEST_F(FalhasTest, MissingDestinationFolderShowsThePackingBoxAndLeavesNoArchive)
 TEST_F(FalhasTest, ApprovedArchivePassesUnzipAndHoldsTheSourcesByteForByte) {
     const Execucao e = cli(validar(destino));
     ASSERT_EQ(e.status, 0) << descreve(e);
-    ASSERT_EQ(arquivosSob(destino), std::vector<std::string>{arquivoZip().filename().string()});
+    // The archive with its digest file and its receipt, and nothing else.
+    ASSERT_EQ(arquivosSob(destino), (std::vector<std::string>{"US11021.ZIP", "US11021.ZIP.sha256",
+                                                              "US11021.recibo.txt"}));
 
     const Execucao teste = apoio::executa({"unzip", "-t", arquivoZip().string()}, raiz.caminho());
     EXPECT_EQ(teste.status, 0) << descreve(teste);

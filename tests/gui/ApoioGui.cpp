@@ -11,7 +11,10 @@
 
 #include "contexto/Interacao.h"
 #include "contexto/Validacao.h"
+#include "run/ArquivoIni.h"
+#include "run/CompactaArquivos.h"
 #include "run/Parametros.h"
+#include "run/PreparaValidacao.h"
 
 namespace apoio_gui {
 
@@ -45,6 +48,23 @@ void PastaExemplo::altera(std::string_view sufixo, std::string_view de,
     if (onde == std::string::npos) throw std::runtime_error("texto não encontrado");
     conteudo.replace(onde, de.size(), para);
     apoio::escreveArquivo(arquivo, conteudo);
+}
+
+fs::path PastaExemplo::validaAprovado() const {
+    contexto::InteracaoSilenciosa ui;
+    contexto::Validacao v(trabalho, ui);
+    run::PreparaValidacao prepara(v, {10, 4, 2021});
+    if (!prepara.abre()) return {};
+    v.MES = 3;
+    v.QZ = 2;
+    prepara.PASTADADOS = origem.string();
+    prepara.PASTADESTINODADOS = destino.string();
+    if (prepara.valida() != run::Resultado::Aprovado) return {};
+    run::ArquivoIni ini(trabalho / "Zentra.INI");
+    if (ini.carrega() != 0) return {};
+    prepara.gravaPastas(ini);
+    if (ini.grava() != 0) return {};
+    return run::caminhoDoArquivoZip(prepara.PASTADESTINODADOS, v);
 }
 
 bool ProgramaDeTeste::abre(store::DiaMesAno hoje) {

@@ -31,6 +31,11 @@ struct PastaExemplo {
 
     // Replaces the first occurrence of `de` in the source file ending in `sufixo` ("B.TXT").
     void altera(std::string_view sufixo, std::string_view de, std::string_view para) const;
+
+    // Validates the fortnight from `origem` into `destino` in the core, as the validation window
+    // does, keeping both folders in "Zentra.INI". The approved archive's path (its receipt beside
+    // it); empty when the run was not approved. REQUIRES: made with the parameters.
+    std::filesystem::path validaAprovado() const;
 };
 
 // The desktop program over a PastaExemplo: the folder is made at once, the main window by `abre`

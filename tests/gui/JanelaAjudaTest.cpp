@@ -97,7 +97,8 @@ const QStringList imagensDasJanelas = {QStringLiteral("imagens/janela-principal.
                                        QStringLiteral("imagens/lista-a.png"),
                                        QStringLiteral("imagens/conferencia.png"),
                                        QStringLiteral("imagens/conferencia-dias.png"),
-                                       QStringLiteral("imagens/linha.png")};
+                                       QStringLiteral("imagens/linha.png"),
+                                       QStringLiteral("imagens/verificar.png")};
 
 }  // namespace
 

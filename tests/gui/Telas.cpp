@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "ApoioGui.h"
+#include "gui/auxiliares/JanelaVerificacao.h"
 #include "gui/auxiliares/ShowCliente.h"
 #include "gui/diagnostico/JanelaConferencia.h"
 #include "gui/diagnostico/JanelaDiasFundo.h"
@@ -186,6 +187,17 @@ int main(int argc, char** argv) {
     principal.abreJanela(linha, QStringLiteral("JanelaLinha"));
     if (!QTest::qWaitFor([linha] { return linha->linha().has_value(); }, 30000)) return 1;
     gravaSubjanela(linha, "linha");
+    // The check of an approved archive: the example fortnight as it came, validated aside.
+    apoio_gui::PastaExemplo aprovada;
+    const std::filesystem::path zip = aprovada.validaAprovado();
+    if (zip.empty()) return 1;
+    auto* verificacao = new JanelaVerificacao(QString::fromStdString(zip.string()));
+    principal.abreJanela(verificacao);
+    if (!QTest::qWaitFor([verificacao] { return !verificacao->verificando(); }, 30000)) return 1;
+    // As in the main window's picture: the temporary folder's name means nothing to a reader.
+    verificacao->findChild<QLabel*>(QStringLiteral("rotuloArquivo"))
+        ->setText(QStringLiteral("Arquivo: /home/usuario/Validados/0720321.ZIP"));
+    gravaSubjanela(verificacao, "verificar");
 
     principal.abreValidarCPF();
     gravaSubjanela(ultima<QWidget>(principal), "cpf");

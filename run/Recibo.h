@@ -1,0 +1,71 @@
+// The receipt of an approved archive: beside P.ZIP in the destination folder, P.ZIP.sha256 (the
+// archive's digest in the form `sha256sum -c` reads) and P.recibo.txt, a text in Portuguese (UTF-8,
+// LF) that a person reads and the archive's verification reads back.
+//
+// The receipt's layout: a header of "Rótulo: valor" lines, the run's summary lines indented by two
+// blanks, then one line per text file of the archive and one for the archive itself, in fields
+// separated by one blank: "ARQUIVO <name> <size in bytes> <SHA-256>" and
+// "COMPACTADO <name> <size> <SHA-256>". The name is whatever lies between the keyword and the
+// last two fields, so a name holding blanks (a mill code may) reads back whole.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "contexto/Validacao.h"
+#include "store/Sha256.h"
+#include "store/Tipos.h"
+
+namespace run {
+
+// P.recibo.txt and P.ZIP.sha256 beside the archive P.ZIP.
+std::filesystem::path caminhoDoRecibo(const std::filesystem::path& arquivoZip);
+std::filesystem::path caminhoDoSha256(const std::filesystem::path& arquivoZip);
+
+struct ArquivoDoRecibo {
+    std::string nome;
+    store::HashArquivo hash;
+};
+
+// What the receipt says of the files: the archive's members in the order packed, and the archive.
+struct ArquivosDoRecibo {
+    std::vector<ArquivoDoRecibo> arquivos;
+    ArquivoDoRecibo compactado;
+};
+
+struct Recibo {
+    std::string codigoUsina;  // texts in UTF-8, without trailing blanks
+    std::string nomeUsina;
+    std::string cnpj;
+    int qz = 0;
+    store::Data inicio, fim;
+    std::time_t momento = 0;  // the validation, shown in local time
+    std::string versao;
+    std::vector<std::string> resumo;  // the summary lines of the run's error list
+    ArquivosDoRecibo arquivos;
+};
+
+std::string textoDoRecibo(const Recibo& recibo);
+// The files of a receipt's text; nothing when it holds no ARQUIVO line, not exactly one
+// COMPACTADO line, a malformed one, or the same name twice.
+std::optional<ArquivosDoRecibo> leArquivosDoRecibo(std::string_view texto);
+
+// "<SHA-256>  <bare name>\n".
+std::string linhaSha256(const ArquivoDoRecibo& compactado);
+// The digest of a one-line digest file (two blanks or " *" before the name); nothing when the
+// text is not such a line.
+std::optional<std::string> leLinhaSha256(std::string_view texto);
+
+// After an approved packing (CompactaArquivos returned 0): writes the digest file and the receipt
+// of the archive in `pastaDestino`, each through a temporary file. The receipt's summary lines
+// are those the checks left in the error list after its first line. A file that cannot be written
+// is reported in the box "RECIBO NÃO GRAVADO" and, when an earlier approval left one there,
+// removed (the archive and the approval stay); returns 0 when both were written, else 1.
+int GravaRecibo(contexto::Validacao& v, std::string_view pastaDestino,
+                std::time_t momento = std::time(nullptr));
+
+}  // namespace run

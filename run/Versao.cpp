@@ -1,0 +1,9 @@
+#include "run/Versao.h"
+
+namespace run {
+
+const char* versaoDoPrograma() {
+    return VALIDADOR_VERSAO;
+}
+
+}  // namespace run
