@@ -120,4 +120,13 @@ inline Quinzena quinzenaAprovada(int cargas, int fundos) {
     return q;
 }
 
+// Replaces field `campo` of line `linha` (1-based) of a text file of fixed-width CR LF lines.
+template <class L>
+void alteraCampo(std::string& arquivo, int linha, const import::CampoLayout& campo,
+                 std::string_view texto) {
+    const std::size_t inicio = static_cast<std::size_t>(linha - 1) * (L::tamanho + 2);
+    arquivo.replace(inicio + campo.coluna - 1, campo.largura,
+                    std::string(texto) + std::string(campo.largura - texto.size(), ' '));
+}
+
 }  // namespace apoio

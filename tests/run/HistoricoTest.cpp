@@ -33,15 +33,6 @@ std::string consulta(const std::filesystem::path& arquivo, const std::string& sq
     return r;
 }
 
-// Replaces field `campo` of line `linha` (1-based) of a text file of fixed-width CR LF lines.
-template <class L>
-void alteraCampo(std::string& arquivo, int linha, const import::CampoLayout& campo,
-                 std::string_view texto) {
-    const std::size_t inicio = static_cast<std::size_t>(linha - 1) * (L::tamanho + 2);
-    arquivo.replace(inicio + campo.coluna - 1, campo.largura,
-                    std::string(texto) + std::string(campo.largura - texto.size(), ' '));
-}
-
 // The first line of a file moved to its end: every other line goes up by one.
 void primeiraLinhaAoFim(std::string& arquivo) {
     const std::size_t fim = arquivo.find("\r\n") + 2;
@@ -189,17 +180,17 @@ TEST_F(HistoricoTest, ThreeRunsOfAFortnightGiveTheirDifferences) {
     using import::TXA;
     using import::TXB;
     // Findings: two clarifiers of A (lines 3 and 8) and a UF of B (line 2).
-    alteraCampo<TXA>(quinzena.a, 3, TXA::CLARIFICANTE, "X");
-    alteraCampo<TXA>(quinzena.a, 8, TXA::CLARIFICANTE, "X");
-    alteraCampo<TXB>(quinzena.b, 2, TXB::UF, "");
+    apoio::alteraCampo<TXA>(quinzena.a, 3, TXA::CLARIFICANTE, "X");
+    apoio::alteraCampo<TXA>(quinzena.a, 8, TXA::CLARIFICANTE, "X");
+    apoio::alteraCampo<TXB>(quinzena.b, 2, TXB::UF, "");
     EXPECT_EQ(valida(), run::Resultado::ComErros);
     // Fewer: line 3 fixed, line 8 moved up to 7, the UF still wrong.
-    alteraCampo<TXA>(quinzena.a, 3, TXA::CLARIFICANTE, "3");
+    apoio::alteraCampo<TXA>(quinzena.a, 3, TXA::CLARIFICANTE, "3");
     primeiraLinhaAoFim(quinzena.a);
     EXPECT_EQ(valida(), run::Resultado::ComErros);
     // Approved.
-    alteraCampo<TXA>(quinzena.a, 7, TXA::CLARIFICANTE, "7");
-    alteraCampo<TXB>(quinzena.b, 2, TXB::UF, "SP");
+    apoio::alteraCampo<TXA>(quinzena.a, 7, TXA::CLARIFICANTE, "7");
+    apoio::alteraCampo<TXB>(quinzena.b, 2, TXB::UF, "SP");
     EXPECT_EQ(valida(), run::Resultado::Aprovado);
 
     const std::vector<Execucao> lista = execucoes();
@@ -255,7 +246,7 @@ TEST_F(HistoricoTest, ThreeRunsOfAFortnightGiveTheirDifferences) {
 }
 
 TEST_F(HistoricoTest, RefusalsRecordTheirStepAndNotTheLastRunsLines) {
-    alteraCampo<import::TXB>(quinzena.b, 2, import::TXB::UF, "");
+    apoio::alteraCampo<import::TXB>(quinzena.b, 2, import::TXB::UF, "");
     EXPECT_EQ(valida(), run::Resultado::ComErros);
     run::PreparaValidacao p(v, {1, 1, 2021});
     ASSERT_TRUE(p.abre());
@@ -320,7 +311,7 @@ TEST_F(HistoricoTest, RunLeftInProgressIsInterruptedAtTheNextStartUnlessItIsAliv
 
 TEST_F(HistoricoTest, BoundRemovesTheOldestRunsWhole) {
     apoio::escreveArquivo(trabalho / "Zentra.INI", "[Historico]\r\nMAXIMO=2\r\n");
-    alteraCampo<import::TXB>(quinzena.b, 2, import::TXB::UF, "");
+    apoio::alteraCampo<import::TXB>(quinzena.b, 2, import::TXB::UF, "");
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(valida(), run::Resultado::ComErros);
     EXPECT_EQ(consulta(arquivo(), "SELECT id FROM execucao ORDER BY id"), "3,4");
