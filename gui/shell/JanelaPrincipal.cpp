@@ -16,6 +16,7 @@
 #include "gui/auxiliares/ShowCliente.h"
 #include "gui/auxiliares/WinValidarCPF.h"
 #include "gui/auxiliares/WindowDebugger.h"
+#include "gui/historico/JanelaHistorico.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/relatorios/ProgressoRelatorio.h"
 #include "gui/shell/AreaJanelas.h"
@@ -86,6 +87,9 @@ void JanelaPrincipal::montaMenus() {
     QMenu* arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
     item(arquivo, QStringLiteral("Configurar a im&pressora ..."), QStringLiteral("acaoImpressora"),
          QStringLiteral("Configuração da impressora"), [this] { configuraImpressora(); });
+    item(arquivo, QStringLiteral("&Histórico de Validações"), QStringLiteral("acaoHistorico"),
+         QStringLiteral("As validações feitas nesta pasta e o que mudou entre duas"),
+         [this] { abreHistorico(); });
     arquivo->addSeparator();
 
     QMenu* debug = arquivo->addMenu(QStringLiteral("Debug"));
@@ -208,6 +212,10 @@ void JanelaPrincipal::abreValidacao() {
         if (fecharAoTerminar_) QTimer::singleShot(0, this, &QWidget::close);
     });
     abreJanela(janela);
+}
+
+void JanelaPrincipal::abreHistorico() {
+    abreJanela(new JanelaHistorico(sessao_), QStringLiteral("JanelaHistorico"));
 }
 
 void JanelaPrincipal::abreValidarCPF() {

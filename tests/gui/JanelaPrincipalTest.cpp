@@ -112,9 +112,10 @@ class JanelaPrincipalTest : public QObject {
         QCOMPARE(titulos, (QStringList{"&Arquivo", "Aj&uda"}));
 
         const QMenu* arquivo = programa->principal->menuBar()->actions()[0]->menu();
-        QCOMPARE(textosDe(arquivo), (QStringList{"Configurar a im&pressora ...", "-", "Debug", "-",
-                                                 "Sai&r do Sistema"}));
-        const QMenu* debug = arquivo->actions()[2]->menu();
+        QCOMPARE(textosDe(arquivo),
+                 (QStringList{"Configurar a im&pressora ...", "&Histórico de Validações", "-",
+                              "Debug", "-", "Sai&r do Sistema"}));
+        const QMenu* debug = arquivo->actions()[3]->menu();
         QCOMPARE(textosDe(debug),
                  (QStringList{"Arquivo Tipo &A ( Certificado de Pesagem e Análise )",
                               "Arquivo Tipo &B ( Cadastro de Fornecedores e Fundo Agrícola )",
@@ -137,6 +138,7 @@ class JanelaPrincipalTest : public QObject {
 
         const std::pair<const char*, const char*> mensagens[] = {
             {"acaoImpressora", "Configuração da impressora"},
+            {"acaoHistorico", "As validações feitas nesta pasta e o que mudou entre duas"},
             {"acaoArquivoA", "Consulta da Exportação do Certificado de Pesagem e Análise"},
             {"acaoArquivoB", "Consulta da Exportação do Cadastro de Fornecedores e Fundo Agrícola"},
             {"acaoArquivoC", "Consulta da Exportação das Médias Diárias, Mês e Safra"},
