@@ -116,10 +116,13 @@ JanelaHistorico::JanelaHistorico(Sessao& sessao, QWidget* pai)
         tabela->setModel(modelo);
         tabela->verticalHeader()->hide();
         tabela->verticalHeader()->setDefaultSectionSize(tabela->fontMetrics().height() + 4);
+        // Sized by their texts (a bounded sample of rows however many there are), the last one
+        // taking the rest.
+        tabela->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         tabela->horizontalHeader()->setStretchLastSection(true);
         tabela->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    ui_->tabelaExecucoes->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // In the list the outcome takes the rest, N stays at the right.
     ui_->tabelaExecucoes->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     ui_->tabelaExecucoes->horizontalHeader()->setStretchLastSection(false);
     connect(ui_->tabelaExecucoes->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -246,12 +249,11 @@ void JanelaHistorico::aoEscolher() {
                 linhas.push_back({situacao, texto(a)});
         const QString resumo =
             QStringLiteral(
-                "Da validação %1 (%2) para a %3 (%4), %5: %6 corrigidos, %7 novos, "
-                "%8 ainda presentes.")
+                "Da validação %1 para a %2 (quinzena %3): corrigidos %4, novos %5, "
+                "ainda presentes %6.")
                 .arg(antes.id)
-                .arg(inicio(antes))
                 .arg(depois.id)
-                .arg(inicio(depois), periodo(depois))
+                .arg(periodo(depois))
                 .arg(d.corrigidos.size())
                 .arg(d.novos.size())
                 .arg(d.persistentes.size());

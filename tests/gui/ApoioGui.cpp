@@ -42,6 +42,19 @@ void PastaExemplo::altera(std::string_view sufixo, std::string_view de,
     apoio::escreveArquivo(arquivo, conteudo);
 }
 
+run::Resultado PastaExemplo::valida(int qz) const {
+    contexto::InteracaoSilenciosa ui;
+    contexto::Validacao v(trabalho, ui);
+    v.ANO = 2021;
+    v.MES = 3;
+    v.QZ = qz;
+    run::PreparaValidacao p(v, {10, 4, 2021});
+    if (!p.abre()) return run::Resultado::Recusado;
+    p.PASTADADOS = origem.string();
+    p.PASTADESTINODADOS = destino.string();
+    return p.valida();
+}
+
 bool ProgramaDeTeste::abre(store::DiaMesAno hoje) {
     principal.reset();
     sessao = std::make_unique<gui::Sessao>(pasta.trabalho);

@@ -12,6 +12,7 @@
 #include "apoio/Apoio.h"
 #include "gui/shell/JanelaPrincipal.h"
 #include "gui/shell/Sessao.h"
+#include "run/PreparaValidacao.h"
 
 namespace apoio_gui {
 
@@ -28,6 +29,10 @@ struct PastaExemplo {
 
     // Replaces the first occurrence of `de` in the source file ending in `sufixo` ("B.TXT").
     void altera(std::string_view sufixo, std::string_view de, std::string_view para) const;
+
+    // A run of the core from `origem` to `destino` of March 2021, fortnight `qz`, every box
+    // answered at once.
+    run::Resultado valida(int qz = 2) const;
 };
 
 // The desktop program over a PastaExemplo: the folder is made at once, the main window by `abre`

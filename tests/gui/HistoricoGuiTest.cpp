@@ -11,10 +11,8 @@
 #include <memory>
 
 #include "ApoioGui.h"
-#include "contexto/Interacao.h"
 #include "gui/historico/JanelaHistorico.h"
 #include "gui/shell/Caixas.h"
-#include "run/PreparaValidacao.h"
 #include "store/Sha256.h"
 
 using namespace gui;
@@ -44,20 +42,6 @@ class HistoricoGuiTest : public QObject {
     std::string bComAchado;  // file B as the first run read it
     JanelaHistorico* janela = nullptr;
 
-    // A run of the core over the example fortnight (March 2021, fortnight `qz`).
-    run::Resultado valida(int qz) {
-        contexto::InteracaoSilenciosa ui;
-        contexto::Validacao v(programa->pasta.trabalho, ui);
-        v.ANO = 2021;
-        v.MES = 3;
-        v.QZ = qz;
-        run::PreparaValidacao p(v, {10, 4, 2021});
-        if (!p.abre()) return run::Resultado::Recusado;
-        p.PASTADADOS = programa->pasta.origem.string();
-        p.PASTADESTINODADOS = programa->pasta.destino.string();
-        return p.valida();
-    }
-
     QTableView* tabela(const char* nome) const {
         return janela->findChild<QTableView*>(QString::fromLatin1(nome));
     }
@@ -81,10 +65,10 @@ class HistoricoGuiTest : public QObject {
         programa = std::make_unique<apoio_gui::ProgramaDeTeste>();
         programa->pasta.altera("B.TXT", "MGUBERABA", "  UBERABA");
         bComAchado = apoio::leArquivo(programa->pasta.origem / "0720321B.TXT");
-        QCOMPARE(valida(2), run::Resultado::ComErros);
+        QCOMPARE(programa->pasta.valida(2), run::Resultado::ComErros);
         programa->pasta.altera("B.TXT", "  UBERABA", "MGUBERABA");
-        QCOMPARE(valida(2), run::Resultado::Aprovado);
-        QCOMPARE(valida(1), run::Resultado::Recusado);
+        QCOMPARE(programa->pasta.valida(2), run::Resultado::Aprovado);
+        QCOMPARE(programa->pasta.valida(1), run::Resultado::Recusado);
         QVERIFY(programa->abre());
     }
 
@@ -144,9 +128,8 @@ class HistoricoGuiTest : public QObject {
                      ->currentWidget()
                      ->objectName(),
                  QStringLiteral("abaDiferenca"));
-        QVERIFY(situacao().startsWith(QStringLiteral("Da validação 1 (")));
-        QVERIFY(situacao().endsWith(
-            QStringLiteral("2021-03-2: 1 corrigidos, 0 novos, 0 ainda presentes.")));
+        QCOMPARE(situacao(), QStringLiteral("Da validação 1 para a 2 (quinzena 2021-03-2): "
+                                            "corrigidos 1, novos 0, ainda presentes 0."));
     }
 
     void quinzenasDiferentesNaoSeComparam() {

@@ -94,7 +94,9 @@ const QStringList imagensDasJanelas = {QStringLiteral("imagens/janela-principal.
                                        QStringLiteral("imagens/sobre.png"),
                                        QStringLiteral("imagens/parametros.png"),
                                        QStringLiteral("imagens/formulario-parametros.png"),
-                                       QStringLiteral("imagens/lista-a.png")};
+                                       QStringLiteral("imagens/lista-a.png"),
+                                       QStringLiteral("imagens/historico.png"),
+                                       QStringLiteral("imagens/historico-validacao.png")};
 
 }  // namespace
 
