@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -140,27 +142,12 @@ int executa(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-// A write transaction taken at once (so two starts never both read the runs in progress before
-// either writes), rolled back unless committed.
-class Transacao {
+// A write transaction taken at once, so two starts never both read the runs in progress before
+// either writes.
+class Transacao : public store::TransacaoSqlite {
   public:
-    explicit Transacao(sqlite3* db) : db_(db), rc_(executa(db, "BEGIN IMMEDIATE")) {}
-    ~Transacao() {
-        if (rc_ == SQLITE_OK && !confirmada_) executa(db_, "ROLLBACK");
-    }
-    Transacao(const Transacao&) = delete;
-    Transacao& operator=(const Transacao&) = delete;
-    int rc() const { return rc_; }
-    int confirma() {
-        const int rc = executa(db_, "COMMIT");
-        confirmada_ = rc == SQLITE_OK;
-        return rc;
-    }
-
-  private:
-    sqlite3* db_;
-    int rc_;
-    bool confirmada_ = false;
+    explicit Transacao(sqlite3* db)
+        : store::TransacaoSqlite(db, "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK") {}
 };
 
 int versaoDe(sqlite3* db, std::int64_t* versao) {
@@ -182,6 +169,23 @@ int abreConexao(const std::filesystem::path& arquivo, int flags, sqlite3** db) {
     sqlite3_busy_timeout(*db, store::esperaOcupadoMs);
     sqlite3_extended_result_codes(*db, 1);
     return SQLITE_OK;
+}
+
+void fecha(sqlite3*& db) {
+    sqlite3_close_v2(db);
+    db = nullptr;
+}
+
+void fecha(int& trava) {
+    if (trava >= 0) ::close(trava);
+    trava = -1;
+}
+
+// Records the failure of an SQLite call on the history, naming the file and the step.
+int registraFalha(store::Status* status, sqlite3* db, int rc, const char* onde) {
+    std::string detalhe = std::string(arquivoHistorico) + ", " + onde + ": ";
+    detalhe += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return store::registraStatus(status, store::codigoDoSqlite(rc), detalhe);
 }
 
 // The lock of run `id`: one byte of the lock file, so every run has its own and nothing grows.
@@ -375,17 +379,35 @@ RegistroDeExecucao::RegistroDeExecucao(const contexto::Validacao& v, std::string
                                        std::string_view pastaOrigem, std::string_view pastaDestino,
                                        store::Status* statusFinal)
     : v_(v), statusFinal_(statusFinal) {
+    protegido("iniciando o registro da validação",
+              [&] { return inicia(codigoUsina, pastaOrigem, pastaDestino); });
+}
+
+void RegistroDeExecucao::protegido(const char* onde, const std::function<int()>& passo) {
     const store::Status anterior = store::ultimoStatus();
-    const std::filesystem::path arquivo = v.pastaTrabalho / arquivoHistorico;
+    try {
+        const int rc = passo();
+        if (rc != SQLITE_OK && status_.ok()) falha(rc, onde);
+    } catch (const std::exception& e) {
+        // Not even a failure to hash a file or to allocate may reach the run.
+        store::registraStatus(&status_, store::erro::ErroDeEntradaSaida,
+                              std::string(arquivoHistorico) + ", " + onde + ": " + e.what());
+        fecha(db_);
+        fecha(trava_);
+    }
+    store::restauraStatus(anterior);
+}
+
+int RegistroDeExecucao::inicia(std::string_view codigoUsina, std::string_view pastaOrigem,
+                               std::string_view pastaDestino) {
+    const std::filesystem::path arquivo = v_.pastaTrabalho / arquivoHistorico;
     int rc = abreConexao(arquivo, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db_);
     std::int64_t versao = 0;
     if (rc == SQLITE_OK) rc = versaoDe(db_, &versao);
     if (rc == SQLITE_OK && versao > versaoHistorico) {
         store::registraStatus(&status_, store::erro::ArquivoInvalido, textoVersaoNova(versao));
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        store::restauraStatus(anterior);
-        return;
+        fecha(db_);
+        return SQLITE_OK;
     }
     // After the version check: a history this program does not know is never changed.
     if (rc == SQLITE_OK)
@@ -402,10 +424,10 @@ RegistroDeExecucao::RegistroDeExecucao(const contexto::Validacao& v, std::string
         if (rc == SQLITE_OK) rc = t.confirma();
     }
     if (rc == SQLITE_OK) {
-        trava_ = abreTrava(v.pastaTrabalho);
+        trava_ = abreTrava(v_.pastaTrabalho);
         if (trava_ < 0) rc = SQLITE_CANTOPEN;
     }
-    const int maximo = maximoDoHistorico(v.pastaTrabalho);
+    const int maximo = maximoDoHistorico(v_.pastaTrabalho);
     if (rc == SQLITE_OK) {
         Transacao t(db_);
         rc = t.rc();
@@ -422,11 +444,12 @@ RegistroDeExecucao::RegistroDeExecucao(const contexto::Validacao& v, std::string
                          .vincula(id)
                          .executa();
         if (rc == SQLITE_OK)
-            rc = Comando(db_,
-                         "INSERT INTO execucao (inicio, ano, mes, qz, codigo_usina, pasta_origem, "
-                         "pasta_destino, desfecho) VALUES (?, ?, ?, ?, ?, ?, ?, 'em_andamento')")
-                     .vincula(agora(), v.ANO, v.MES, v.QZ, codigoUsina, pastaOrigem, pastaDestino)
-                     .executa();
+            rc =
+                Comando(db_,
+                        "INSERT INTO execucao (inicio, ano, mes, qz, codigo_usina, pasta_origem, "
+                        "pasta_destino, desfecho) VALUES (?, ?, ?, ?, ?, ?, ?, 'em_andamento')")
+                    .vincula(agora(), v_.ANO, v_.MES, v_.QZ, codigoUsina, pastaOrigem, pastaDestino)
+                    .executa();
         if (rc == SQLITE_OK) {
             id_ = sqlite3_last_insert_rowid(db_);
             // Held before the row can be seen, so no other start takes this run for a dead one.
@@ -445,30 +468,31 @@ RegistroDeExecucao::RegistroDeExecucao(const contexto::Validacao& v, std::string
         }
         if (rc == SQLITE_OK) rc = t.confirma();
     }
-    if (rc != SQLITE_OK) falha(rc, "iniciando o registro da validação");
-    store::restauraStatus(anterior);
+    return rc;
 }
 
 RegistroDeExecucao::~RegistroDeExecucao() {
-    sqlite3_close_v2(db_);
-    if (trava_ >= 0) ::close(trava_);
+    fecha(db_);
+    fecha(trava_);
     if (statusFinal_) *statusFinal_ = status_;
 }
 
-int RegistroDeExecucao::falha(int rc, const char* onde) {
-    std::string detalhe = std::string(arquivoHistorico) + ", " + onde + ": ";
-    detalhe += db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    store::registraStatus(&status_, store::codigoDoSqlite(rc), detalhe);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    if (trava_ >= 0) ::close(trava_);
-    trava_ = -1;
-    return status_.codigo;
+void RegistroDeExecucao::falha(int rc, const char* onde) {
+    registraFalha(&status_, db_, rc, onde);
+    fecha(db_);
+    fecha(trava_);
 }
 
 Resultado RegistroDeExecucao::conclui(Resultado r, int N, int P, std::string_view passo) {
-    if (!db_) return r;
-    const store::Status anterior = store::ultimoStatus();
+    if (db_)
+        protegido("concluindo o registro da validação",
+                  [&] { return registraConclusao(r, N, P, passo); });
+    fecha(db_);
+    fecha(trava_);
+    return r;
+}
+
+int RegistroDeExecucao::registraConclusao(Resultado r, int N, int P, std::string_view passo) {
     Execucao e;
     std::vector<ArquivoLido> arquivos;
     if (textosCopiados_) {
@@ -511,26 +535,18 @@ Resultado RegistroDeExecucao::conclui(Resultado r, int N, int P, std::string_vie
         }
     }
     if (rc == SQLITE_OK) rc = t.confirma();
-    if (rc != SQLITE_OK) falha(rc, "concluindo o registro da validação");
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    if (trava_ >= 0) ::close(trava_);
-    trava_ = -1;
-    store::restauraStatus(anterior);
-    return r;
+    return rc;
 }
 
 Historico::Historico(std::filesystem::path pastaTrabalho) : pasta_(std::move(pastaTrabalho)) {}
 
 Historico::~Historico() {
-    sqlite3_close_v2(db_);
-    if (trava_ >= 0) ::close(trava_);
+    fecha(db_);
+    fecha(trava_);
 }
 
 int Historico::falha(int rc, const char* onde) {
-    std::string detalhe = std::string(arquivoHistorico) + ", " + onde + ": ";
-    detalhe += db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    return store::registraStatus(&status_, store::codigoDoSqlite(rc), detalhe);
+    return registraFalha(&status_, db_, rc, onde);
 }
 
 bool Historico::viva(std::int64_t id) const {
@@ -538,8 +554,7 @@ bool Historico::viva(std::int64_t id) const {
 }
 
 int Historico::abre() {
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    fecha(db_);
     std::error_code ec;
     const std::filesystem::path arquivo = pasta_ / arquivoHistorico;
     if (!std::filesystem::exists(arquivo, ec)) return store::registraStatus(&status_, 0);
@@ -548,22 +563,15 @@ int Historico::abre() {
     if (rc == SQLITE_OK) rc = versaoDe(db_, &versao);
     if (rc != SQLITE_OK) {
         falha(rc, "abrindo");
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+        fecha(db_);
         return status_.codigo;
     }
-    if (versao > versaoHistorico) {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+    // An older structure reads as an empty history until the next run brings it up to date.
+    if (versao != versaoHistorico) fecha(db_);
+    if (versao > versaoHistorico)
         return store::registraStatus(&status_, store::erro::ArquivoInvalido,
                                      textoVersaoNova(versao));
-    }
-    // An older structure reads as an empty history until the next run brings it up to date.
-    if (versao < versaoHistorico) {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        return store::registraStatus(&status_, 0);
-    }
+    if (versao < versaoHistorico) return store::registraStatus(&status_, 0);
     if (trava_ < 0) trava_ = ::open((pasta_ / travaHistorico).c_str(), O_RDONLY | O_CLOEXEC);
     return store::registraStatus(&status_, 0);
 }

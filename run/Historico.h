@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,7 +123,14 @@ class RegistroDeExecucao {
     std::int64_t id() const { return id_; }
 
   private:
-    int falha(int rc, const char* onde);
+    // Runs `passo` (an SQLite result), leaving store::ultimoStatus() as it was; its failure, or
+    // an exception it throws, is kept in status_ and ends the record.
+    void protegido(const char* onde, const std::function<int()>& passo);
+    int inicia(std::string_view codigoUsina, std::string_view pastaOrigem,
+               std::string_view pastaDestino);
+    int registraConclusao(Resultado r, int N, int P, std::string_view passo);
+    // Keeps the failure and ends the record: nothing more is written.
+    void falha(int rc, const char* onde);
 
     const contexto::Validacao& v_;
     store::Status* statusFinal_;

@@ -21,14 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using apoio::Execucao;
 
-bool contem(const std::string& texto, const std::string& parte) {
-    return texto.find(parte) != std::string::npos;
-}
-
-std::string descreve(const Execucao& e) {
-    return "status " + std::to_string(e.status) + ", sinal " + std::to_string(e.sinal) +
-           "\n-- saída:\n" + e.saida + "\n-- erros:\n" + e.erros;
-}
+using apoio::contem;
+using apoio::descreve;
 
 // The files under `pasta`, with their paths relative to it, in order.
 std::vector<std::string> arquivosSob(const fs::path& pasta) {

@@ -12,14 +12,8 @@ namespace {
 namespace fs = std::filesystem;
 using apoio::Execucao;
 
-bool contem(const std::string& texto, const std::string& parte) {
-    return texto.find(parte) != std::string::npos;
-}
-
-std::string descreve(const Execucao& e) {
-    return "status " + std::to_string(e.status) + "\n-- saída:\n" + e.saida + "\n-- erros:\n" +
-           e.erros;
-}
+using apoio::contem;
+using apoio::descreve;
 
 // Three runs in a working directory of mill "US": 1 with a finding (the UF of line 2 of B),
 // 2 approved, both of October 2021's first fortnight, and 3 of the second fortnight, refused at
