@@ -309,6 +309,33 @@ TEST_F(HistoricoTest, RunLeftInProgressIsInterruptedAtTheNextStartUnlessItIsAliv
     EXPECT_EQ(consulta(arquivo(), "SELECT count(*) FROM execucao WHERE fim IS NULL"), "1");
 }
 
+TEST_F(HistoricoTest, RunsOfProcessesAtOnceKeepEachOthersRecords) {
+    // Each process starts its record while the others are under way, and finds its own record
+    // still in progress before it completes it.
+    std::vector<pid_t> filhos;
+    for (int i = 0; i < 4; ++i) {
+        const pid_t filho = fork();
+        if (filho == 0) {
+            run::RegistroDeExecucao r(v, "US", "origem", "destino");
+            usleep(300000);
+            const bool emCurso = consulta(arquivo(), "SELECT desfecho FROM execucao WHERE id = " +
+                                                         std::to_string(r.id())) == "em_andamento";
+            r.conclui(run::Resultado::Aprovado, 0, 0);
+            _exit(emCurso && r.status().ok() ? 0 : 1);
+        }
+        filhos.push_back(filho);
+    }
+    for (pid_t filho : filhos) {
+        int estado = 0;
+        ASSERT_EQ(waitpid(filho, &estado, 0), filho);
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    }
+    EXPECT_EQ(consulta(arquivo(),
+                       "SELECT count(DISTINCT id) || ' ' || min(desfecho) || ' ' || "
+                       "max(desfecho) FROM execucao"),
+              "4 aprovada aprovada");
+}
+
 TEST_F(HistoricoTest, BoundRemovesTheOldestRunsWhole) {
     apoio::escreveArquivo(trabalho / "Zentra.INI", "[Historico]\r\nMAXIMO=2\r\n");
     apoio::alteraCampo<import::TXB>(quinzena.b, 2, import::TXB::UF, "");
