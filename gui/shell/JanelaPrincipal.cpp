@@ -210,6 +210,10 @@ void JanelaPrincipal::abreValidacao() {
     connect(janela, &PreparaValidacao_new2::pedeListaErros, this, [this] { abreListaErros(); });
     connect(janela, &PreparaValidacao_new2::execucaoTerminada, this, [this] {
         if (fecharAoTerminar_) QTimer::singleShot(0, this, &QWidget::close);
+        // The run is in the history now.
+        for (QMdiSubWindow* sub : area_->subWindowList())
+            if (auto* historico = qobject_cast<JanelaHistorico*>(sub->widget()))
+                historico->atualiza();
     });
     abreJanela(janela);
 }

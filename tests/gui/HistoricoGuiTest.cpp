@@ -4,6 +4,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -13,6 +14,7 @@
 #include "ApoioGui.h"
 #include "gui/historico/JanelaHistorico.h"
 #include "gui/shell/Caixas.h"
+#include "gui/validacao/PreparaValidacao_new2.h"
 #include "store/Sha256.h"
 
 using namespace gui;
@@ -138,6 +140,24 @@ class HistoricoGuiTest : public QObject {
         QCOMPARE(tabela("tabelaDiferenca")->model()->rowCount(), 0);
         QCOMPARE(situacao(), QStringLiteral("As validações 2 (2021-03-2) e 3 (2021-03-1) não são "
                                             "da mesma quinzena: escolha duas do mesmo período."));
+    }
+
+    // Last: it adds a run. Today is in April 2021, whose files are not there.
+    void umaValidacaoTerminadaEntraNaListaAberta() {
+        programa->principal->findChild<QPushButton*>(QStringLiteral("botaoValidarDados"))->click();
+        const auto validacoes =
+            apoio_gui::janelasAbertas<PreparaValidacao_new2>(*programa->principal);
+        QCOMPARE(validacoes.size(), 1);
+        validacoes[0]
+            ->findChild<QLineEdit*>(QStringLiteral("entradaPastaOrigem"))
+            ->setText(QString::fromStdString(programa->pasta.origem.string()));
+        validacoes[0]->findChild<QPushButton*>(QStringLiteral("botaoValidar"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!validacoes[0]->emAndamento(), 60000);
+        const QAbstractItemModel* m = tabela("tabelaExecucoes")->model();
+        QTRY_COMPARE(m->rowCount(), 4);
+        QCOMPARE(linha(m, 0).mid(0, 2), (QStringList{"4", "2021-04-1"}));
+        QCOMPARE(linha(m, 0).at(3), QStringLiteral("Recusada: Copia de Arquivos"));
+        validacoes[0]->parentWidget()->close();
     }
 
     void cleanupTestCase() { programa.reset(); }
