@@ -202,6 +202,31 @@ int abreTrava(const std::filesystem::path& pasta) {
     return ::open((pasta / travaHistorico).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
 }
 
+// Byte 0 of the lock file, which no run has (their numbers start at 1), held while a start sets
+// the history up; waited for as long as SQLite waits for a lock.
+class PreparoExclusivo {
+  public:
+    explicit PreparoExclusivo(int trava) : trava_(trava) {
+        flock l = byteDaExecucao(F_WRLCK, 0);
+        for (int esperado = 0;; esperado += 10) {
+            obtido_ = ::fcntl(trava_, F_OFD_SETLK, &l) == 0;
+            if (obtido_ || esperado >= store::esperaOcupadoMs) break;
+            ::usleep(10000);
+        }
+    }
+    ~PreparoExclusivo() {
+        flock l = byteDaExecucao(F_UNLCK, 0);
+        if (obtido_) ::fcntl(trava_, F_OFD_SETLK, &l);
+    }
+    PreparoExclusivo(const PreparoExclusivo&) = delete;
+    PreparoExclusivo& operator=(const PreparoExclusivo&) = delete;
+    bool obtido() const { return obtido_; }
+
+  private:
+    int trava_;
+    bool obtido_ = false;
+};
+
 // Whether a live run (of any process, or of another recorder of this one) holds run `id`'s
 // lock. Without the lock file nobody can: the run is not alive.
 bool travada(int trava, std::int64_t id) {
@@ -224,20 +249,20 @@ void leResumo(std::string_view texto, Execucao* e) {
     }
 }
 
-// The lines of the error file; a file that cannot be read gives none.
-std::vector<LinhaDaExecucao> linhasDoErro(const std::filesystem::path& pasta, bool comAchados) {
-    std::vector<LinhaDaExecucao> linhas;
+// Hands each line of the error file to `porLinha` in their order, one at a time (a run may have
+// written millions), until it returns other than SQLITE_OK; a file that cannot be read has none.
+int percorreErros(const std::filesystem::path& pasta, bool comAchados,
+                  const std::function<int(const LinhaDaExecucao&)>& porLinha) {
     store::ArquivoDados<store::ERR> err(pasta);
-    if (err.abre(store::modo::SoLeitura | store::modo::NegaNada) != 0) return linhas;
-    if (err.posicionaChave(store::ERR::CP_NUMERO) == 0) {
-        // Line 1 is the header; with findings every other line is one, without them the rest
-        // is the summary.
-        while (err.proximo() == 0)
-            linhas.push_back({err.reg.NUMERO,
-                              store::latin1ParaUtf8(err.reg.TIPODEERRO.semBrancosFinais()),
-                              comAchados && err.reg.NUMERO > 1});
-    }
-    return linhas;
+    if (err.abre(store::modo::SoLeitura | store::modo::NegaNada) != 0) return SQLITE_OK;
+    if (err.posicionaChave(store::ERR::CP_NUMERO) != 0) return SQLITE_OK;
+    int rc = SQLITE_OK;
+    // Line 1 is the header; with findings every other line is one, without them the rest is
+    // the summary.
+    while (rc == SQLITE_OK && err.proximo() == 0)
+        rc = porLinha({err.reg.NUMERO, store::latin1ParaUtf8(err.reg.TIPODEERRO.semBrancosFinais()),
+                       comAchados && err.reg.NUMERO > 1});
+    return rc;
 }
 
 // The digits of a line label of A or B at the start of `texto` ("(A):L-00012"), 0 for none.
@@ -400,32 +425,37 @@ void RegistroDeExecucao::protegido(const char* onde, const std::function<int()>&
 
 int RegistroDeExecucao::inicia(std::string_view codigoUsina, std::string_view pastaOrigem,
                                std::string_view pastaDestino) {
-    const std::filesystem::path arquivo = v_.pastaTrabalho / arquivoHistorico;
-    int rc = abreConexao(arquivo, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db_);
-    std::int64_t versao = 0;
-    if (rc == SQLITE_OK) rc = versaoDe(db_, &versao);
-    if (rc == SQLITE_OK && versao > versaoHistorico) {
-        store::registraStatus(&status_, store::erro::ArquivoInvalido, textoVersaoNova(versao));
-        fecha(db_);
-        return SQLITE_OK;
-    }
-    // After the version check: a history this program does not know is never changed.
-    if (rc == SQLITE_OK)
-        rc = executa(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
-    if (rc == SQLITE_OK && versao < versaoHistorico) {
-        Transacao t(db_);
-        rc = t.rc();
-        // Another process may have brought it up to date meanwhile.
+    trava_ = abreTrava(v_.pastaTrabalho);
+    if (trava_ < 0) return SQLITE_CANTOPEN;
+    int rc;
+    {
+        // Setting the file up (creating it, its journal mode, its structure) escalates SQLite's
+        // locks, and two starts escalating at once fail at once, without waiting: one start at a
+        // time does it.
+        const PreparoExclusivo preparo(trava_);
+        if (!preparo.obtido()) return SQLITE_BUSY;
+        rc = abreConexao(v_.pastaTrabalho / arquivoHistorico,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db_);
+        std::int64_t versao = 0;
         if (rc == SQLITE_OK) rc = versaoDe(db_, &versao);
-        for (auto i = versao; rc == SQLITE_OK && i < versaoHistorico; ++i)
-            rc = executa(db_, passosDaEstrutura[i]);
-        if (rc == SQLITE_OK && versao < versaoHistorico)
-            rc = executa(db_, ("PRAGMA user_version = " + std::to_string(versaoHistorico)).c_str());
-        if (rc == SQLITE_OK) rc = t.confirma();
-    }
-    if (rc == SQLITE_OK) {
-        trava_ = abreTrava(v_.pastaTrabalho);
-        if (trava_ < 0) rc = SQLITE_CANTOPEN;
+        if (rc == SQLITE_OK && versao > versaoHistorico) {
+            store::registraStatus(&status_, store::erro::ArquivoInvalido, textoVersaoNova(versao));
+            fecha(db_);
+            return SQLITE_OK;
+        }
+        // After the version check: a history this program does not know is never changed.
+        if (rc == SQLITE_OK)
+            rc = executa(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
+        if (rc == SQLITE_OK && versao < versaoHistorico) {
+            Transacao t(db_);
+            rc = t.rc();
+            for (auto i = versao; rc == SQLITE_OK && i < versaoHistorico; ++i)
+                rc = executa(db_, passosDaEstrutura[i]);
+            if (rc == SQLITE_OK)
+                rc = executa(db_,
+                             ("PRAGMA user_version = " + std::to_string(versaoHistorico)).c_str());
+            if (rc == SQLITE_OK) rc = t.confirma();
+        }
     }
     const int maximo = maximoDoHistorico(v_.pastaTrabalho);
     if (rc == SQLITE_OK) {
@@ -493,36 +523,26 @@ Resultado RegistroDeExecucao::conclui(Resultado r, int N, int P, std::string_vie
 }
 
 int RegistroDeExecucao::registraConclusao(Resultado r, int N, int P, std::string_view passo) {
-    Execucao e;
     std::vector<ArquivoLido> arquivos;
-    if (textosCopiados_) {
-        e.linhas = linhasDoErro(v_.pastaTrabalho, r != Resultado::Recusado && v_.TotalErros > 0);
-        for (const LinhaDaExecucao& l : e.linhas)
-            leResumo(l.texto, &e);
+    if (textosCopiados_)
         for (const std::string& nome : textosDoPeriodo(v_))
             if (auto h = store::sha256DoArquivo(v_.caminhoNoTrabalho(nome)))
                 arquivos.push_back({nome, h->tamanho, h->sha256});
-    }
 
     Transacao t(db_);
     int rc = t.rc();
-    if (rc == SQLITE_OK)
-        rc = Comando(db_,
-                     "UPDATE execucao SET fim = ?, desfecho = ?, passo = ?, n = ?, p = ?, "
-                     "ton_fornecida = ?, ton_analisada = ?, carga_fornecida = ?, "
-                     "carga_analisada = ? WHERE id = ?")
-                 .vincula(agora(), std::string_view(codigoDoDesfecho(desfechoDoResultado(r))),
-                          passo, N, P, std::string_view(e.tonFornecida),
-                          std::string_view(e.tonAnalisada), std::string_view(e.cargaFornecida),
-                          std::string_view(e.cargaAnalisada), id_)
-                 .executa();
-    if (rc == SQLITE_OK) {
+    Execucao e;  // the summary values, read from the lines on their way in
+    if (rc == SQLITE_OK && textosCopiados_) {
         Comando c(db_, "INSERT INTO linha (execucao, numero, texto, achado) VALUES (?, ?, ?, ?)");
-        for (const LinhaDaExecucao& l : e.linhas) {
-            rc = c.vincula(id_, l.numero, std::string_view(l.texto), l.achado ? 1 : 0).executa();
-            if (rc != SQLITE_OK) break;
-            c.reinicia();
-        }
+        rc = percorreErros(
+            v_.pastaTrabalho, r != Resultado::Recusado && v_.TotalErros > 0,
+            [&](const LinhaDaExecucao& l) {
+                leResumo(l.texto, &e);
+                const int feito =
+                    c.vincula(id_, l.numero, std::string_view(l.texto), l.achado ? 1 : 0).executa();
+                c.reinicia();
+                return feito;
+            });
     }
     if (rc == SQLITE_OK) {
         Comando c(db_, "INSERT INTO arquivo (execucao, nome, tamanho, sha256) VALUES (?, ?, ?, ?)");
@@ -534,6 +554,16 @@ int RegistroDeExecucao::registraConclusao(Resultado r, int N, int P, std::string
             c.reinicia();
         }
     }
+    if (rc == SQLITE_OK)
+        rc = Comando(db_,
+                     "UPDATE execucao SET fim = ?, desfecho = ?, passo = ?, n = ?, p = ?, "
+                     "ton_fornecida = ?, ton_analisada = ?, carga_fornecida = ?, "
+                     "carga_analisada = ? WHERE id = ?")
+                 .vincula(agora(), std::string_view(codigoDoDesfecho(desfechoDoResultado(r))),
+                          passo, N, P, std::string_view(e.tonFornecida),
+                          std::string_view(e.tonAnalisada), std::string_view(e.cargaFornecida),
+                          std::string_view(e.cargaAnalisada), id_)
+                 .executa();
     if (rc == SQLITE_OK) rc = t.confirma();
     return rc;
 }

@@ -9,7 +9,8 @@
 // byte of "HISTORICO.lck" at the run's number. A run found in progress whose byte nobody holds
 // died before its end; the next run's start records it as interrupted, and the readers show it
 // so. Two processes (or two threads) may record and read at once: every change is a transaction
-// that waits for the other's (store::esperaOcupadoMs).
+// that waits for the other's (store::esperaOcupadoMs), and byte 0 of the lock file lets one start
+// at a time set the file up.
 //
 // The history keeps the last runs only, as many as key "MAXIMO" of section "Historico" of
 // "Zentra.INI" says (500 when the key is missing, not a number or less than 1); each run's start

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "apoio/Apoio.h"
 #include "apoio/QuinzenaAprovada.h"
 #include "run/Historico.h"
@@ -321,6 +323,8 @@ TEST_F(HistoricoTest, RunsOfProcessesAtOnceKeepEachOthersRecords) {
             const bool emCurso = consulta(arquivo(), "SELECT desfecho FROM execucao WHERE id = " +
                                                          std::to_string(r.id())) == "em_andamento";
             r.conclui(run::Resultado::Aprovado, 0, 0);
+            if (!r.status().ok())
+                std::fprintf(stderr, "processo %d: %s\n", i, r.status().texto.c_str());
             _exit(emCurso && r.status().ok() ? 0 : 1);
         }
         filhos.push_back(filho);
