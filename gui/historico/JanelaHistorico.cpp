@@ -153,18 +153,12 @@ void JanelaHistorico::emSegundoPlano(std::function<std::function<void()>()> leit
 }
 
 void JanelaHistorico::atualiza() {
-    const int pedido = ++pedido_;
     ui_->rotuloSituacao->setText(QStringLiteral("Lendo o histórico..."));
-    emSegundoPlano([this, pedido, pasta = sessao_.pastaTrabalho]() -> std::function<void()> {
+    emSegundoPlano([this, pasta = sessao_.pastaTrabalho]() -> std::function<void()> {
         run::Historico h(pasta);
         auto lista = std::make_shared<std::vector<run::Execucao>>();
-        if (h.abre() != 0 || h.lista(std::nullopt, lista.get()) != 0)
-            return [this, erro = falha(h)] {
-                execucoes_->define({});
-                ids_.clear();
-                ui_->rotuloSituacao->setText(erro);
-            };
-        return [this, pedido, lista] {
+        const bool lida = h.abre() == 0 && h.lista(std::nullopt, lista.get()) == 0;
+        return [this, lista, aviso = lida ? QString() : falha(h)] {
             std::vector<QStringList> linhas;
             ids_.clear();
             for (const run::Execucao& e : *lista) {
@@ -173,14 +167,27 @@ void JanelaHistorico::atualiza() {
                 ids_.push_back(e.id);
             }
             execucoes_->define(std::move(linhas));
-            if (pedido != pedido_) return;
-            ui_->rotuloSituacao->setText(
-                lista->empty() ? QStringLiteral("Não há validações no histórico.")
-                               : QStringLiteral("Escolha uma validação para ver suas linhas e os "
-                                                "arquivos lidos, ou duas da mesma quinzena (com "
-                                                "Ctrl) para ver o que mudou."));
+            // The choice went with the old rows, and so does what it showed or is reading.
+            ++pedido_;
+            limpaDetalhe();
+            if (!aviso.isEmpty()) {
+                ui_->rotuloSituacao->setText(aviso);
+            } else if (lista->empty()) {
+                ui_->rotuloSituacao->setText(QStringLiteral("Não há validações no histórico."));
+            } else {
+                ui_->rotuloSituacao->setText(
+                    QStringLiteral("Escolha uma validação para ver suas linhas e os arquivos "
+                                   "lidos, ou duas da mesma quinzena (com Ctrl) para ver o que "
+                                   "mudou."));
+            }
         };
     });
+}
+
+void JanelaHistorico::limpaDetalhe() {
+    linhas_->define({});
+    arquivos_->define({});
+    diferenca_->define({});
 }
 
 void JanelaHistorico::aoEscolher() {
@@ -189,9 +196,7 @@ void JanelaHistorico::aoEscolher() {
         escolhidas.push_back(ids_[static_cast<std::size_t>(i.row())]);
     std::sort(escolhidas.begin(), escolhidas.end());
     const int pedido = ++pedido_;
-    linhas_->define({});
-    arquivos_->define({});
-    diferenca_->define({});
+    limpaDetalhe();
     if (escolhidas.empty() || escolhidas.size() > 2) {
         ui_->rotuloSituacao->setText(
             QStringLiteral("Escolha uma validação, ou duas da mesma "

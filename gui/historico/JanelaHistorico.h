@@ -38,6 +38,7 @@ class JanelaHistorico : public QWidget {
     // Runs `leitura` on a worker thread; the function it returns runs back on the GUI thread.
     void emSegundoPlano(std::function<std::function<void()>()> leitura);
     void aoEscolher();
+    void limpaDetalhe();
 
     Sessao& sessao_;
     std::unique_ptr<Ui::JanelaHistorico> ui_;

@@ -1,6 +1,8 @@
 // The history window driven as a user does: opened from the main window's menu, the runs newest
 // first, one chosen with a click (its lines and the files it read), two with Ctrl (what changed
 // between them, or why two runs of different fortnights do not compare).
+#include <sqlite3.h>
+
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QLabel>
@@ -158,6 +160,19 @@ class HistoricoGuiTest : public QObject {
         QCOMPARE(linha(m, 0).mid(0, 2), (QStringList{"4", "2021-04-1"}));
         QCOMPARE(linha(m, 0).at(3), QStringLiteral("Recusada: Copia de Arquivos"));
         validacoes[0]->parentWidget()->close();
+    }
+
+    // Last again: the history becomes one of a newer program.
+    void historicoMaisNovoNaoELido() {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open((programa->pasta.trabalho / "HISTORICO.db").c_str(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "PRAGMA user_version = 9", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        janela->findChild<QPushButton*>(QStringLiteral("botaoAtualizar"))->click();
+        QTRY_VERIFY(!janela->lendo());
+        QCOMPARE(tabela("tabelaExecucoes")->model()->rowCount(), 0);
+        QVERIFY(situacao().startsWith(QStringLiteral("Não foi possível ler o histórico: ")));
+        QVERIFY(situacao().contains(QStringLiteral("versão 9")));
     }
 
     void cleanupTestCase() { programa.reset(); }
