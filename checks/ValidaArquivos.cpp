@@ -131,12 +131,12 @@ void GravaBalanco(contexto::Validacao& v, const Totais& t) {
 
 void GravaResumo(contexto::Validacao& v, const Totais& t) {
     GravaErro(v, LinhaInformativa, "********** NÃO HÁ ERROS NOS ARQUIVOS A,B,C,D ");
-    GravaErro(v, LinhaInformativa, "TON FORNECIDA............" + decimal10(t.SomaTonFornecida));
-    GravaErro(v, LinhaInformativa, "TON ANALISADA............" + decimal10(t.SomaTonAnalisada));
+    GravaErro(v, LinhaInformativa, std::string(rotuloTonFornecida) + decimal10(t.SomaTonFornecida));
+    GravaErro(v, LinhaInformativa, std::string(rotuloTonAnalisada) + decimal10(t.SomaTonAnalisada));
     GravaErro(v, LinhaInformativa,
-              "CARGA FORNECIDA.........." + inteiroPonto(t.SomaCargaFornecida, 10));
+              std::string(rotuloCargaFornecida) + inteiroPonto(t.SomaCargaFornecida, 10));
     GravaErro(v, LinhaInformativa,
-              "CARGA ANALISADA.........." + inteiroPonto(t.SomaCargaAnalisada, 10) + "   (" +
+              std::string(rotuloCargaAnalisada) + inteiroPonto(t.SomaCargaAnalisada, 10) + "   (" +
                   decimal6Uma(PercentualAnalisado(t.SomaCargaAnalisada, t.SomaCargaFornecida)) +
                   "%)");
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "contexto/Validacao.h"
 #include "store/Tipos.h"
@@ -19,6 +20,12 @@ namespace checks {
 // was written, the five summary lines, and closes the files. Returns the number of error lines
 // written (TotalErros), or the code of a failed open.
 int ValidaArquivos(contexto::Validacao& v);
+
+// The first words of the summary lines, before their values.
+inline constexpr std::string_view rotuloTonFornecida = "TON FORNECIDA............";
+inline constexpr std::string_view rotuloTonAnalisada = "TON ANALISADA............";
+inline constexpr std::string_view rotuloCargaFornecida = "CARGA FORNECIDA..........";
+inline constexpr std::string_view rotuloCargaAnalisada = "CARGA ANALISADA..........";
 
 // The share of analysed loads of the summary in percent, `analisadas` × 100 ÷ `fornecidas`
 // computed exactly and brought to one decimal place, halves upward: 2 of 3 give 66.7. 0 when

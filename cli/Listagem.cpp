@@ -82,14 +82,14 @@ std::string jsonTexto(std::string_view s) {
         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+}  // namespace
+
 std::string csvTexto(std::string_view s) {
     std::string r = "\"";
     for (char c : s)
         r += c == '"' ? std::string("\"\"") : std::string(1, c);
     return r + "\"";
 }
-
-}  // namespace
 
 int imprimeErros(const std::filesystem::path& pasta, FormatoErros formato, std::ostream& saida,
                  std::ostream& erros) {

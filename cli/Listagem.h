@@ -11,6 +11,9 @@ namespace cli {
 
 enum class FormatoErros { Texto, Csv, Json };
 
+// A CSV field in double quotes, its double quotes doubled.
+std::string csvTexto(std::string_view s);
+
 // The error file in NUMERO order. Texto: NUMERO right-aligned in 5, a blank, the text without
 // its trailing blanks. Returns 0, or the storage error code (its text on `erros`).
 int imprimeErros(const std::filesystem::path& pasta, FormatoErros formato, std::ostream& saida,

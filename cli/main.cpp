@@ -16,6 +16,7 @@
 #include "checks/CpfCnpj.h"
 #include "cli/Conferencia.h"
 #include "cli/Exemplo.h"
+#include "cli/Historico.h"
 #include "cli/Linha.h"
 #include "cli/Listagem.h"
 #include "cli/Relatorio.h"
@@ -47,6 +48,7 @@ Comandos:
   linha        mostra uma linha de um arquivo texto, campo a campo, como a importação a lê
   relatorio    monta a lista de erros ou a listagem dos fornecedores, em texto ou PDF
   conferencia  compara as médias quinzenais de C com as recalculadas na imagem
+  historico    mostra as validações feitas e a diferença entre duas da mesma quinzena
   cpf          testa os dígitos de um CPF ou CNPJ
   exemplo      gera os arquivos de uma quinzena de exemplo
   verificar    confere um arquivo compactado aprovado com o seu recibo
@@ -113,6 +115,21 @@ menor, e os que estão só em C ou só na imagem:
   --todos   mostra também os fundos que conferem
   --formato texto (padrão), csv ou json
 Saída: 0 tudo confere, 1 há diferença ou fundo de um lado só, 2 falha na leitura, 3 uso incorreto.
+)"},
+    {"historico",
+     R"(Uso: validador-cli historico [--periodo AAAA-MM-Q] [--diferenca ID1 ID2]
+                             [--formato texto|csv|json]
+
+Mostra as validações guardadas no histórico da pasta de trabalho (HISTORICO.db), da mais
+nova à mais antiga: número, período, início, resultado, N e P. Toda validação entra no
+histórico, qualquer que seja o resultado; ele guarda as últimas 500 (chave MAXIMO da seção
+[Historico] de Zentra.INI).
+  --periodo    só as validações da quinzena indicada (2021-10-1: outubro de 2021, 1ª quinzena)
+  --diferenca  compara duas validações da mesma quinzena: os achados corrigidos, os novos e os
+               que continuam, mesmo que tenham mudado de linha no arquivo
+  --formato    texto (padrão), csv ou json
+Saída: 0 mostrado, 2 histórico ilegível, validação inexistente ou de outra quinzena,
+3 uso incorreto.
 )"},
     {"linha",
      R"(Uso: validador-cli linha A|B|C|D NUMERO [--arquivo CAMINHO] [--formato texto|json]
@@ -225,6 +242,21 @@ store::DiaMesAno hoje() {
     return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
 }
 
+// The value of --formato of a command whose formats are texto, csv and json; false for another.
+template <class Formato>
+bool leFormato(const Argumentos& a, Formato* formato) {
+    const auto it = a.opcoes.find("formato");
+    if (it == a.opcoes.end() || it->second == "texto") return true;
+    if (it->second == "csv") {
+        *formato = Formato::Csv;
+    } else if (it->second == "json") {
+        *formato = Formato::Json;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 int uso(const std::string& comando) {
     std::cerr << ajudas.at(comando);
     return SaidaUso;
@@ -294,6 +326,9 @@ int comandoValidar(const std::filesystem::path& pasta, const Argumentos& a) {
     if (a.opcoes.count("destino")) prepara.PASTADESTINODADOS = a.opcoes.at("destino");
 
     const run::Resultado r = prepara.valida();
+    // The run's outcome stands whatever became of its record.
+    if (!prepara.statusHistorico().ok())
+        std::cerr << "Aviso: histórico não gravado: " << prepara.statusHistorico().texto << '\n';
     prepara.gravaPastas(ini);
     if (ini.grava() != 0) std::cerr << "Aviso: " << ini.status().texto << '\n';
 
@@ -313,16 +348,7 @@ int comandoValidar(const std::filesystem::path& pasta, const Argumentos& a) {
 
 int comandoErros(const std::filesystem::path& pasta, const Argumentos& a) {
     cli::FormatoErros formato = cli::FormatoErros::Texto;
-    if (a.opcoes.count("formato")) {
-        const std::string& f = a.opcoes.at("formato");
-        if (f == "csv") {
-            formato = cli::FormatoErros::Csv;
-        } else if (f == "json") {
-            formato = cli::FormatoErros::Json;
-        } else if (f != "texto") {
-            return uso("erros");
-        }
-    }
+    if (!leFormato(a, &formato)) return uso("erros");
     return cli::imprimeErros(pasta, formato, std::cout, std::cerr) == 0 ? SaidaOk : SaidaFalha;
 }
 
@@ -383,17 +409,32 @@ int comandoConferencia(const std::filesystem::path& pasta, const Argumentos& a, 
         if (!codigo) return uso("conferencia");
         o.codigo = *codigo;
     }
-    if (a.opcoes.count("formato")) {
-        const std::string& f = a.opcoes.at("formato");
-        if (f == "csv") {
-            o.formato = cli::FormatoConferencia::Csv;
-        } else if (f == "json") {
-            o.formato = cli::FormatoConferencia::Json;
-        } else if (f != "texto") {
-            return uso("conferencia");
-        }
-    }
+    if (!leFormato(a, &o.formato)) return uso("conferencia");
     return cli::imprimeConferencia(pasta, o, std::cout, std::cerr);
+}
+
+int comandoHistorico(const std::filesystem::path& pasta, const Argumentos& a) {
+    cli::OpcoesHistorico o;
+    auto numero = [](const std::string& s) -> std::optional<std::int64_t> {
+        const auto n = inteiro(s);
+        return n && *n > 0 ? std::optional<std::int64_t>(*n) : std::nullopt;
+    };
+    // "--diferenca ID1 ID2": the second number is left as a positional word.
+    if (a.opcoes.count("diferenca")) {
+        if (a.posicionais.size() != 1) return uso("historico");
+        const auto primeira = numero(a.opcoes.at("diferenca"));
+        const auto segunda = numero(a.posicionais[0]);
+        if (!primeira || !segunda || *primeira == *segunda) return uso("historico");
+        o.diferenca = {{*primeira, *segunda}};
+    } else if (!a.posicionais.empty()) {
+        return uso("historico");
+    }
+    if (a.opcoes.count("periodo")) {
+        o.periodo = run::lePeriodo(a.opcoes.at("periodo"));
+        if (!o.periodo) return uso("historico");
+    }
+    if (!leFormato(a, &o.formato)) return uso("historico");
+    return cli::imprimeHistorico(pasta, o, std::cout, std::cerr) == 0 ? SaidaOk : SaidaFalha;
 }
 
 int comandoLinha(const std::filesystem::path& pasta, const Argumentos& a) {
@@ -474,6 +515,7 @@ int main(int argc, char** argv) {
         {"linha", {"arquivo", "formato"}},
         {"relatorio", {"pdf"}},
         {"conferencia", {"codigo", "formato"}},
+        {"historico", {"periodo", "diferenca", "formato"}},
         {"cpf", {}},
         {"exemplo", {"destino", "ano", "mes", "qz", "cargas", "fundos", "semente"}},
         {"verificar", {}},
@@ -501,5 +543,6 @@ int main(int argc, char** argv) {
     if (comando == "relatorio") return comandoRelatorio(pasta, a, texto);
     if (comando == "conferencia") return comandoConferencia(pasta, a, todos);
     if (comando == "verificar") return comandoVerificar(a);
+    if (comando == "historico") return comandoHistorico(pasta, a);
     return comandoCpf(a);
 }

@@ -9,6 +9,7 @@
 #include "consecana/ImagemC.h"
 #include "import/ImportaArquivos.h"
 #include "run/CompactaArquivos.h"
+#include "run/Historico.h"
 #include "run/Parametros.h"
 #include "run/Recibo.h"
 #include "store/Codificacao.h"
@@ -30,6 +31,15 @@ bool codigoUsinaSeguro(std::string_view codigo) {
         if (!letraOuDigito && c != ' ') return false;
     }
     return true;
+}
+
+std::vector<std::string> textosDoPeriodo(const contexto::Validacao& v) {
+    std::vector<std::string> nomes;
+    for (const std::string* nome :
+         {&v.NomeArquivoA, &v.NomeArquivoB, &v.NomeArquivoC, &v.NomeArquivoD})
+        if (nome != &v.NomeArquivoD || v.ValidaArquivoD)
+            nomes.emplace_back(store::semBrancosFinais(*nome));
+    return nomes;
 }
 
 store::Data UltimoDiaDoMes(store::Data d) {
@@ -106,12 +116,9 @@ void PreparaValidacao::MontaNomesArquivos() {
 
 int PreparaValidacao::CopiaArquivosOrigem() {
     v_.ui.cursorEspera();
-    std::vector<const std::string*> nomes = {&v_.NomeArquivoA, &v_.NomeArquivoB, &v_.NomeArquivoC};
-    if (v_.ValidaArquivoD) nomes.push_back(&v_.NomeArquivoD);
-    for (const std::string* nome : nomes) {
-        const std::string origem = std::string(store::semBrancosFinais(PASTADADOS)) + "/" +
-                                   std::string(store::semBrancosFinais(*nome));
-        const std::filesystem::path destino = v_.caminhoNoTrabalho(store::semBrancosFinais(*nome));
+    for (const std::string& nome : textosDoPeriodo(v_)) {
+        const std::string origem = std::string(store::semBrancosFinais(PASTADADOS)) + "/" + nome;
+        const std::filesystem::path destino = v_.caminhoNoTrabalho(nome);
         v_.mostraProcesso("Copiando:" + origem);
         std::error_code ec;
         // A source folder that is the working directory itself already holds the file.
@@ -137,28 +144,28 @@ int PreparaValidacao::CopiaArquivosOrigem() {
 Resultado PreparaValidacao::valida() {
     N = 0;
     P = 0;
+    // Every return completes the record of the run; the history's own failure stays apart.
+    RegistroDeExecucao historico(v_, codigoUsina_, PASTADADOS, PASTADESTINODADOS,
+                                 &statusHistorico_);
+    auto recusa = [&](std::string_view texto) {
+        v_.ui.mensagem("ERRO", texto, contexto::Icone::Exclamacao);
+        return historico.conclui(Resultado::Recusado, 0, 0, texto);
+    };
     auto falhou = [&](std::string_view texto) {
         v_.ui.cursorSeta();
         v_.ui.mensagem("Erro", "VALIDAÇÃO FALHOU!|" + std::string(texto), contexto::Icone::Pare);
-        return Resultado::Recusado;
+        return historico.conclui(Resultado::Recusado, 0, 0, texto);
     };
 
-    if (static_cast<long long>(v_.ANO) * v_.MES * v_.QZ == 0) {
-        v_.ui.mensagem("ERRO", "É Obrigatório Informar ANO, MÊS e QZ", contexto::Icone::Exclamacao);
-        return Resultado::Recusado;
-    }
-    if (store::semBrancosFinais(PASTADADOS).empty()) {
-        v_.ui.mensagem("ERRO", "É Obrigatório Informar a Pasta de Origem dos Dados",
-                       contexto::Icone::Exclamacao);
-        return Resultado::Recusado;
-    }
-    if (!codigoUsinaSeguro(codigoUsina_)) {
-        v_.ui.mensagem("ERRO", textoCodigoUsinaInvalido, contexto::Icone::Exclamacao);
-        return Resultado::Recusado;
-    }
+    if (static_cast<long long>(v_.ANO) * v_.MES * v_.QZ == 0)
+        return recusa("É Obrigatório Informar ANO, MÊS e QZ");
+    if (store::semBrancosFinais(PASTADADOS).empty())
+        return recusa("É Obrigatório Informar a Pasta de Origem dos Dados");
+    if (!codigoUsinaSeguro(codigoUsina_)) return recusa(textoCodigoUsinaInvalido);
     RecriaArquivos();
     MontaNomesArquivos();
     if (CopiaArquivosOrigem() != 0) return falhou("Copia de Arquivos");
+    historico.textosCopiados();
     switch (import::PassoImportacao(v_)) {
         case 0:
             break;
@@ -179,17 +186,17 @@ Resultado PreparaValidacao::valida() {
         v_.ui.mensagem("ERRO NA VALIDAÇÃO",
                        "Foram Dectectadas:|" + checks::inteiroPonto(N, 8) + " Diferenças!",
                        contexto::Icone::Pare);
-        return Resultado::ComErros;
+        return historico.conclui(Resultado::ComErros, N, P);
     }
     if (P != 0) {
         v_.ui.mensagem("VALIDAÇÃO NÃO APROVADA",
                        "VALIDAÇÃO CONTÉM ERROS, E NÃO FOI GERADO ARQUIVO COMPACTADO ",
                        contexto::Icone::Exclamacao);
-        return Resultado::NaoAprovado;
+        return historico.conclui(Resultado::NaoAprovado, N, P);
     }
     v_.ui.mensagem("VALIDAÇÃO APROVADA", "VALIDAÇÃO BEM SUCEDIDA, E GERADO ARQUIVO COMPACTADO.",
                    contexto::Icone::Exclamacao);
-    return Resultado::Aprovado;
+    return historico.conclui(Resultado::Aprovado, N, P);
 }
 
 }  // namespace run

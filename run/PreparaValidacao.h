@@ -7,9 +7,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "contexto/Validacao.h"
 #include "run/ArquivoIni.h"
+#include "store/Status.h"
 #include "store/Tipos.h"
 
 namespace run {
@@ -36,6 +38,10 @@ void gravaPastas(ArquivoIni& ini, std::string_view origem, std::string_view dest
 bool codigoUsinaSeguro(std::string_view codigo);
 inline constexpr const char* textoCodigoUsinaInvalido =
     "Código da Usina inválido nos Parâmetros: use apenas letras, algarismos e brancos";
+
+// The names of the period's text files a run copies and reads: A, B, C and, when file D belongs
+// to the run, D. REQUIRES: the names are made (MontaNomesArquivos).
+std::vector<std::string> textosDoPeriodo(const contexto::Validacao& v);
 
 // The last day of the month of `d`. REQUIRES: d is not empty.
 store::Data UltimoDiaDoMes(store::Data d);
@@ -68,6 +74,9 @@ class PreparaValidacao {
     Resultado valida();
     int N = 0;
     int P = 0;
+    // After `valida`: why the run could not be recorded in the history (run/Historico.h), or
+    // Nenhum. The run's outcome does not depend on it.
+    const store::Status& statusHistorico() const { return statusHistorico_; }
 
     // The steps of the run, exposed for the front ends and tests.
     void RecriaArquivos();
@@ -79,6 +88,7 @@ class PreparaValidacao {
     store::DiaMesAno hoje_;
     std::string codigoUsina_;  // PAR:CODUSI, two characters as stored
     bool semParametros_ = false;
+    store::Status statusHistorico_;
 };
 
 }  // namespace run

@@ -93,30 +93,11 @@ class Comando {
 
 // A transaction of its own unless one is already open on the connection (a stream), in which case
 // the work joins it through a savepoint.
-class Transacao {
+class Transacao : public store::TransacaoSqlite {
   public:
-    explicit Transacao(sqlite3* db) : db_(db) {
-        rc_ = sqlite3_exec(db_, "SAVEPOINT engine", nullptr, nullptr, nullptr);
-    }
-    ~Transacao() {
-        if (rc_ == SQLITE_OK && !confirmada_) {
-            sqlite3_exec(db_, "ROLLBACK TO engine", nullptr, nullptr, nullptr);
-            sqlite3_exec(db_, "RELEASE engine", nullptr, nullptr, nullptr);
-        }
-    }
-    Transacao(const Transacao&) = delete;
-    Transacao& operator=(const Transacao&) = delete;
-    int rc() const { return rc_; }
-    int confirma() {
-        const int rc = sqlite3_exec(db_, "RELEASE engine", nullptr, nullptr, nullptr);
-        confirmada_ = rc == SQLITE_OK;
-        return rc;
-    }
-
-  private:
-    sqlite3* db_;
-    int rc_;
-    bool confirmada_ = false;
+    explicit Transacao(sqlite3* db)
+        : store::TransacaoSqlite(db, "SAVEPOINT engine", "RELEASE engine",
+                                 "ROLLBACK TO engine; RELEASE engine") {}
 };
 
 }  // namespace

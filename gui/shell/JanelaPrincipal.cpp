@@ -20,6 +20,7 @@
 #include "gui/auxiliares/WindowDebugger.h"
 #include "gui/diagnostico/JanelaConferencia.h"
 #include "gui/diagnostico/JanelaLinha.h"
+#include "gui/historico/JanelaHistorico.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/relatorios/ProgressoRelatorio.h"
 #include "gui/shell/AreaJanelas.h"
@@ -97,6 +98,9 @@ void JanelaPrincipal::montaMenus() {
          QStringLiteral("acaoVerificarCompactado"),
          QStringLiteral("Confere um arquivo compactado aprovado com o seu recibo"),
          [this] { verificaArquivoCompactado(); });
+    item(arquivo, QStringLiteral("&Histórico de Validações"), QStringLiteral("acaoHistorico"),
+         QStringLiteral("As validações feitas nesta pasta e o que mudou entre duas"),
+         [this] { abreHistorico(); });
     arquivo->addSeparator();
 
     QMenu* debug = arquivo->addMenu(QStringLiteral("Debug"));
@@ -225,8 +229,16 @@ void JanelaPrincipal::abreValidacao() {
     });
     connect(janela, &PreparaValidacao_new2::execucaoTerminada, this, [this] {
         if (fecharAoTerminar_) QTimer::singleShot(0, this, &QWidget::close);
+        // The run is in the history now.
+        for (QMdiSubWindow* sub : area_->subWindowList())
+            if (auto* historico = qobject_cast<JanelaHistorico*>(sub->widget()))
+                historico->atualiza();
     });
     abreJanela(janela);
+}
+
+void JanelaPrincipal::abreHistorico() {
+    abreJanela(new JanelaHistorico(sessao_), QStringLiteral("JanelaHistorico"));
 }
 
 void JanelaPrincipal::abreValidarCPF() {

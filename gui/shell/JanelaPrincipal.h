@@ -36,6 +36,7 @@ class JanelaPrincipal : public QMainWindow {
     void abreListaErros();
     void abreListagemFornecedores();
     void abreValidacao();
+    void abreHistorico();
     void abreValidarCPF();
     void abreDebug();
     void abreConferencia();

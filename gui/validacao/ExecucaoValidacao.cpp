@@ -1,5 +1,7 @@
 #include "gui/validacao/ExecucaoValidacao.h"
 
+#include <QtGlobal>
+
 #include "contexto/Validacao.h"
 
 namespace gui {
@@ -21,6 +23,9 @@ void ExecucaoValidacao::run() {
     prepara.PASTADADOS = pedido_.PASTADADOS;
     prepara.PASTADESTINODADOS = pedido_.PASTADESTINODADOS;
     const run::Resultado r = prepara.valida();
+    // The run stands whatever became of its record; the failure goes to the program's log.
+    if (!prepara.statusHistorico().ok())
+        qWarning("Histórico não gravado: %s", prepara.statusHistorico().texto.c_str());
     v.fechaTodos();
     emit terminou(r, prepara.N, prepara.P);
 }

@@ -1,5 +1,5 @@
-// A fortnight of text files that passes every check of the validation run, for the tests of a
-// whole run in the core and through the command line.
+// A fortnight of text files that passes every check of the validation run, for the tests that
+// drive whole runs.
 #pragma once
 
 #include <cstdint>
@@ -118,6 +118,15 @@ inline Quinzena quinzenaAprovada(int cargas, int fundos) {
                "\r\n";
     }
     return q;
+}
+
+// Replaces field `campo` of line `linha` (1-based) of a text file of fixed-width CR LF lines.
+template <class L>
+void alteraCampo(std::string& arquivo, int linha, const import::CampoLayout& campo,
+                 std::string_view texto) {
+    const std::size_t inicio = static_cast<std::size_t>(linha - 1) * (L::tamanho + 2);
+    arquivo.replace(inicio + campo.coluna - 1, campo.largura,
+                    std::string(texto) + std::string(campo.largura - texto.size(), ' '));
 }
 
 }  // namespace apoio

@@ -130,7 +130,7 @@ inline Execucao executa(const std::vector<std::string>& comando, const std::file
     return Processo(comando, pasta, usuario).espera();
 }
 
-// The status and both outputs, for the message of a failed expectation.
+// How a run ended and what it wrote, for a failed expectation's message.
 inline std::string descreve(const Execucao& e) {
     return "status " + std::to_string(e.status) + ", sinal " + std::to_string(e.sinal) +
            "\n-- saída:\n" + e.saida + "\n-- erros:\n" + e.erros;

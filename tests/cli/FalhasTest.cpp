@@ -125,6 +125,10 @@ TEST_F(FalhasTest, RunKilledDuringAnImportLeavesTheNextRunApprovedAndTheParamete
     EXPECT_TRUE(contem(seguinte.saida, "NÃO HÁ ERROS NOS ARQUIVOS")) << descreve(seguinte);
     EXPECT_TRUE(fs::exists(arquivoZip()));
     EXPECT_EQ(registroDeParametros(), registroAntes);
+    // The killed run, found in progress by the next one's start, is in the history as such.
+    const Execucao historico = cli({"historico", "--formato", "csv"});
+    EXPECT_TRUE(contem(historico.saida, ",aprovada,")) << descreve(historico);
+    EXPECT_TRUE(contem(historico.saida, ",interrompida,")) << descreve(historico);
 }
 
 TEST_F(FalhasTest, MissingDestinationFolderShowsThePackingBoxAndLeavesNoArchive) {

@@ -65,6 +65,17 @@ fs::path PastaExemplo::validaAprovado() const {
     prepara.gravaPastas(ini);
     if (ini.grava() != 0) return {};
     return run::caminhoDoArquivoZip(prepara.PASTADESTINODADOS, v);
+run::Resultado PastaExemplo::valida(int qz) const {
+    contexto::InteracaoSilenciosa ui;
+    contexto::Validacao v(trabalho, ui);
+    v.ANO = 2021;
+    v.MES = 3;
+    v.QZ = qz;
+    run::PreparaValidacao p(v, {10, 4, 2021});
+    if (!p.abre()) return run::Resultado::Recusado;
+    p.PASTADADOS = origem.string();
+    p.PASTADESTINODADOS = destino.string();
+    return p.valida();
 }
 
 bool ProgramaDeTeste::abre(store::DiaMesAno hoje) {

@@ -15,6 +15,7 @@
 #include "gui/shell/JanelaPrincipal.h"
 #include "gui/shell/Sessao.h"
 #include "gui/validacao/PreparaValidacao_new2.h"
+#include "run/PreparaValidacao.h"
 
 namespace apoio_gui {
 
@@ -36,6 +37,9 @@ struct PastaExemplo {
     // does, keeping both folders in "Zentra.INI". The approved archive's path (its receipt beside
     // it); empty when the run was not approved. REQUIRES: made with the parameters.
     std::filesystem::path validaAprovado() const;
+    // A run of the core from `origem` to `destino` of March 2021, fortnight `qz`, every box
+    // answered at once.
+    run::Resultado valida(int qz = 2) const;
 };
 
 // The desktop program over a PastaExemplo: the folder is made at once, the main window by `abre`

@@ -98,7 +98,9 @@ const QStringList imagensDasJanelas = {QStringLiteral("imagens/janela-principal.
                                        QStringLiteral("imagens/conferencia.png"),
                                        QStringLiteral("imagens/conferencia-dias.png"),
                                        QStringLiteral("imagens/linha.png"),
-                                       QStringLiteral("imagens/verificar.png")};
+                                       QStringLiteral("imagens/verificar.png"),
+                                       QStringLiteral("imagens/historico.png"),
+                                       QStringLiteral("imagens/historico-validacao.png")};
 
 }  // namespace
 

@@ -113,9 +113,9 @@ class JanelaPrincipalTest : public QObject {
 
         const QMenu* arquivo = programa->principal->menuBar()->actions()[0]->menu();
         QCOMPARE(textosDe(arquivo),
-                 (QStringList{"Configurar a im&pressora ...", "Verificar Arquivo Compactado...",
+                 (QStringList{"Configurar a im&pressora ...", "Verificar Arquivo Compactado...", "&Histórico de Validações",
                               "-", "Debug", "-", "Sai&r do Sistema"}));
-        const QMenu* debug = arquivo->actions()[3]->menu();
+        const QMenu* debug = arquivo->actions()[4]->menu();
         QCOMPARE(
             textosDe(debug),
             (QStringList{"Arquivo Tipo &A ( Certificado de Pesagem e Análise )",
@@ -140,6 +140,7 @@ class JanelaPrincipalTest : public QObject {
         const std::pair<const char*, const char*> mensagens[] = {
             {"acaoImpressora", "Configuração da impressora"},
             {"acaoVerificarCompactado", "Confere um arquivo compactado aprovado com o seu recibo"},
+            {"acaoHistorico", "As validações feitas nesta pasta e o que mudou entre duas"},
             {"acaoArquivoA", "Consulta da Exportação do Certificado de Pesagem e Análise"},
             {"acaoArquivoB", "Consulta da Exportação do Cadastro de Fornecedores e Fundo Agrícola"},
             {"acaoArquivoC", "Consulta da Exportação das Médias Diárias, Mês e Safra"},

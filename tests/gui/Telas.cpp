@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <cstdio>
 
@@ -25,6 +27,7 @@
 #include "gui/diagnostico/JanelaLinha.h"
 #include "gui/formularios/UpdateVXDAT900.h"
 #include "gui/formularios/UpdateVXDAT9CC.h"
+#include "gui/historico/JanelaHistorico.h"
 #include "gui/interacao/JanelaProgresso.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/relatorios/JanelaRelatorio.h"
@@ -205,6 +208,32 @@ int main(int argc, char** argv) {
     gravaSubjanela(ultima<QWidget>(principal), "debug");
     principal.abreAjuda(JanelaAjuda::Pagina::Conteudo);
     gravaSubjanela(ultima<QWidget>(principal), "ajuda");
+
+    // The history, once the UF is put right, an AFC of B is typed wrong and the fortnight is
+    // validated again: the newer run chosen, with the files it read; then both, and what changed.
+    pasta.altera("B.TXT", "  UBERABA", "MGUBERABA");
+    pasta.altera("B.TXT", "SPCAPIVARI                 1NSN", "SPCAPIVARI                 1XSN");
+    if (pasta.valida() != run::Resultado::ComErros) return 1;
+    principal.findChild<QAction*>(QStringLiteral("acaoHistorico"))->trigger();
+    auto* historico = ultima<JanelaHistorico>(principal);
+    historico->parentWidget()->resize(820, 520);
+    auto* execucoes = historico->findChild<QTableView*>(QStringLiteral("tabelaExecucoes"));
+    auto escolhe = [&](int linha, Qt::KeyboardModifiers teclas) {
+        const QRect celula = execucoes->visualRect(execucoes->model()->index(linha, 1));
+        QTest::mouseClick(execucoes->viewport(), Qt::LeftButton, teclas, celula.center());
+        return QTest::qWaitFor([historico] { return !historico->lendo(); }, 30000);
+    };
+    if (!QTest::qWaitFor([historico] { return !historico->lendo(); }, 30000)) return 1;
+    if (!escolhe(0, Qt::NoModifier)) return 1;
+    historico->findChild<QTabWidget*>(QStringLiteral("abasDetalhe"))->setCurrentIndex(1);
+    // The temporary folders mean nothing to a reader, as above.
+    auto* situacao = historico->findChild<QLabel*>(QStringLiteral("rotuloSituacao"));
+    situacao->setText(
+        situacao->text().replace(QString::fromStdString(pasta.pasta.caminho().string()),
+                                 QStringLiteral("/home/usuario/exportacao")));
+    gravaSubjanela(historico, "historico-validacao");
+    if (!escolhe(1, Qt::ControlModifier)) return 1;
+    gravaSubjanela(historico, "historico");
 
     return 0;
 }
