@@ -65,6 +65,8 @@ fs::path PastaExemplo::validaAprovado() const {
     prepara.gravaPastas(ini);
     if (ini.grava() != 0) return {};
     return run::caminhoDoArquivoZip(prepara.PASTADESTINODADOS, v);
+}
+
 run::Resultado PastaExemplo::valida(int qz) const {
     contexto::InteracaoSilenciosa ui;
     contexto::Validacao v(trabalho, ui);
