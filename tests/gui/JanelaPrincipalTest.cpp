@@ -113,8 +113,8 @@ class JanelaPrincipalTest : public QObject {
 
         const QMenu* arquivo = programa->principal->menuBar()->actions()[0]->menu();
         QCOMPARE(textosDe(arquivo),
-                 (QStringList{"Configurar a im&pressora ...", "Verificar Arquivo Compactado...", "&Histórico de Validações",
-                              "-", "Debug", "-", "Sai&r do Sistema"}));
+                 (QStringList{"Configurar a im&pressora ...", "Verificar Arquivo Compactado...",
+                              "&Histórico de Validações", "-", "Debug", "-", "Sai&r do Sistema"}));
         const QMenu* debug = arquivo->actions()[4]->menu();
         QCOMPARE(
             textosDe(debug),
