@@ -121,7 +121,9 @@ void verificaConversoes(std::string_view campo) {
 
     const store::Real real = import::numeroReal(campo);
     exige(std::isfinite(real), "numeroReal é finito");
-    if (inteiro != 0) exige(std::abs(real - inteiro) < 1, "numeroReal e numeroInteiro concordam");
+    // The real is the double nearest the number, which past a double's digits may be the next
+    // integer up ("9999998.99999999998" reads as 9999999): one unit apart at most.
+    if (inteiro != 0) exige(std::abs(real - inteiro) <= 1, "numeroReal e numeroInteiro concordam");
     const std::int64_t micros = import::unidadesDecimais(campo, 18, 6);
     const double erro = std::abs(real * 1e6 - static_cast<double>(micros));
     if (micros != 0)
