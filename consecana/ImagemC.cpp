@@ -1,5 +1,6 @@
 #include "consecana/ImagemC.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -46,16 +47,34 @@ class ImagemC {
         v_.expcc.fecha();
     }
 
-    // A control break over the loads in code and date order: one record per code.
-    int CalculaImagemC() {
+    // The day sums of the loads: those the import of A gathered, or, without them, the loads of
+    // EXPA read in physical order, which sums each day in the order of the key as well.
+    int SomasDasCargas(SomasPorDia& somas) {
+        if (v_.somasDasCargas && !v_.somasDasCargas->vazia()) {
+            somas = std::move(*v_.somasDasCargas);
+            v_.somasDasCargas.reset();
+            return 0;
+        }
+        v_.somasDasCargas.reset();
         store::ArquivoDados<store::EXPA>& a = v_.expa;
-        v_.iniciaProgresso(a.registros());
-        sequencia_ = 0;
-        a.posicionaChave(store::EXPA::CS_CODFOR_CODFUN_DATA);
+        a.posiciona();
         int lido = a.proximo();
         if (lido != 0) return checks::ChecaErro(v_);
-        while (lido == 0) {
-            codigo_ = a.reg.CODFUN;
+        for (; lido == 0; lido = a.proximo())
+            somas.acumula(a.reg);
+        // A failed read is not the end of the loads: the image would lack them.
+        return lido == store::erro::FimDosRegistros ? 0 : checks::ChecaErro(v_);
+    }
+
+    // A control break over the days in code and date order: one record per code.
+    int CalculaImagemC() {
+        SomasPorDia somas;
+        if (const int codigo = SomasDasCargas(somas)) return codigo;
+        v_.iniciaProgresso(somas.cargas());
+        sequencia_ = 0;
+        const std::vector<SomasPorDia::Dia> dias = std::move(somas).emOrdem();
+        for (auto dia = dias.begin(); dia != dias.end();) {
+            codigo_ = dia->CODFUN;
             v_.expb.reg.CODFUN = codigo_;
             v_.expb.busca(store::EXPB::CP_CODFOR_CODFUN);
             if (const int codigo = checks::ChecaErro(v_)) return codigo;
@@ -63,16 +82,11 @@ class ImagemC {
             divisorFundo_ = 0;
             ++sequencia_;
             mostraFornecedor();
-            while (lido == 0 && a.reg.CODFUN == codigo_) {
-                const store::Data data = a.reg.DATAP1;
-                dia_ = {};
-                while (lido == 0 && a.reg.CODFUN == codigo_ && a.reg.DATAP1 == data) {
-                    dia_.AcumulaCarga(a.reg);
-                    v_.AtualizaProgresso();
-                    lido = a.proximo();
-                }
-                // A failed read is not the end of the loads: the image would lack them.
-                if (lido != 0 && lido != store::erro::FimDosRegistros) return checks::ChecaErro(v_);
+            for (; dia != dias.end() && dia->CODFUN == codigo_; ++dia) {
+                dia_ = dia->somas;
+                // The progress of a day's loads at once.
+                v_.contadorProgresso += dia_.Cargas - 1;
+                v_.AtualizaProgresso();
                 fechaDia();
             }
             // Weights that cancel out (negative ones, which the checks report) can leave the
@@ -144,6 +158,14 @@ class ImagemC {
 };
 
 }  // namespace
+
+std::vector<SomasPorDia::Dia> SomasPorDia::emOrdem() && {
+    std::sort(dias_.begin(), dias_.end(), [](const Dia& x, const Dia& y) {
+        return x.CODFUN != y.CODFUN ? x.CODFUN < y.CODFUN : x.DATA.dia < y.DATA.dia;
+    });
+    indice_.clear();
+    return std::move(dias_);
+}
 
 int ProcessaImagemC(contexto::Validacao& v) {
     v.ui.abreProgresso();

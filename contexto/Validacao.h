@@ -8,12 +8,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "contexto/Interacao.h"
 #include "store/ArquivoDados.h"
 #include "store/Registros.h"
+
+namespace consecana {
+class SomasPorDia;
+}
 
 namespace contexto {
 
@@ -58,6 +63,10 @@ class Validacao {
     std::int32_t totalProgresso = 0;
     void iniciaProgresso(std::int64_t total);
     void AtualizaProgresso();
+
+    // The day sums of the loads that the import of A stored in this run, for the image of C,
+    // which takes them; null when there are none to take.
+    std::shared_ptr<consecana::SomasPorDia> somasDasCargas;
 
     // Counters of the error log: lines written and error lines written in this run.
     std::int32_t TotalLinhas = 0;

@@ -1,9 +1,13 @@
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "checks/LogErros.h"
 #include "checks/Renderizacao.h"
+#include "consecana/Acumuladores.h"
 #include "import/Conversoes.h"
 #include "import/ImportaArquivos.h"
 #include "import/Importacao.h"
@@ -44,6 +48,34 @@ class RegistroDeCodigos {
     std::vector<std::int64_t> conhecidos_ = std::vector<std::int64_t>(tamanho, nenhum);
 };
 
+// The certificate numbers met so far, so that a repeat is refused at its own line without a key
+// kept up to date through the load: one bit per number of eight digits (12.5 MB, of which only
+// the pages of the numbers met are ever touched), and a set for the numbers outside.
+class CertificadosVistos {
+  public:
+    // True when `numero` was met before; it counts as met from now on.
+    bool repete(store::Long numero) {
+        if (bits_ && numero >= 0 && numero < limite) {
+            std::uint64_t& palavra = bits_[static_cast<std::size_t>(numero) / 64];
+            const std::uint64_t bit = std::uint64_t{1} << (numero % 64);
+            const bool visto = (palavra & bit) != 0;
+            palavra |= bit;
+            return visto;
+        }
+        return !outros_.insert(numero).second;
+    }
+
+  private:
+    static constexpr store::Long limite = 100'000'000;
+    struct Libera {
+        void operator()(std::uint64_t* p) const { std::free(p); }
+    };
+    // calloc, for pages that stay untouched until used; without them every number goes to the set.
+    std::unique_ptr<std::uint64_t[], Libera> bits_{
+        static_cast<std::uint64_t*>(std::calloc(limite / 64 + 1, sizeof(std::uint64_t)))};
+    std::unordered_set<store::Long> outros_;
+};
+
 }  // namespace
 
 void ConverteLinhaA(contexto::Validacao& v, std::string_view texto) {
@@ -65,6 +97,7 @@ void ConverteLinhaA(contexto::Validacao& v, std::string_view texto) {
 }
 
 int ImportaArquivoA(contexto::Validacao& v) {
+    v.somasDasCargas.reset();
     detalhe::Importacao importacao(v, "Importando Dados de A", {&v.expb, &v.expa});
     store::ArquivoTexto a(v.caminhoNoTrabalho(v.NomeArquivoA), TXA::tamanho);
 
@@ -85,15 +118,26 @@ int ImportaArquivoA(contexto::Validacao& v) {
     if (const int codigo = detalhe::contaLinhas(v, a)) return codigo;
 
     RegistroDeCodigos codigosEmB;
+    CertificadosVistos certificados;
+    auto somas = std::make_shared<consecana::SomasPorDia>();
     const int codigo = detalhe::percorreLinhas(v, a, [&](std::string_view texto) {
         ConverteLinhaA(v, texto);
         if (!Linha<TXA>(texto).emBranco()) {
-            v.expa.adiciona();
+            // The keys are built once after the load; the unique one is kept by hand meanwhile,
+            // refusing the repeat with the status its key would give.
+            if (certificados.repete(v.expa.reg.NCERT)) {
+                store::registraStatus(nullptr, store::erro::ChaveDuplicada);
+            } else {
+                v.expa.anexa();
+            }
             if (const int falha = checks::ChecaErro(v)) {
                 v.ui.mensagem("ERRO GRAVE", textoCertificadoRepetido(v.expa.reg),
                               contexto::Icone::Pare);
+                // The loads before it stay, with their keys.
+                v.expa.constroi();
                 return falha;
             }
+            somas->acumula(v.expa.reg);
             codigosEmB.registra(v, v.expa.reg.CODFUN);
         }
         detalhe::mostraProgressoDaLinha(v);
@@ -115,6 +159,7 @@ int ImportaArquivoA(contexto::Validacao& v) {
         checks::ChecaErro(v);
     }
     v.expa.fecha();
+    v.somasDasCargas = std::move(somas);
     return 0;
 }
 
