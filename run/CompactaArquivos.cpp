@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <atomic>
 #include <filesystem>
 #include <vector>
 
@@ -25,38 +26,6 @@ std::vector<std::string> nomesIncluidos(const contexto::Validacao& v) {
     return nomes;
 }
 
-// The temporary file of an archive being written: removed on every way out unless it was renamed
-// over the target.
-class ArquivoTemporario {
-  public:
-    explicit ArquivoTemporario(std::filesystem::path caminho) : caminho_(std::move(caminho)) {}
-    ~ArquivoTemporario() {
-        std::error_code ec;
-        if (!caminho_.empty()) std::filesystem::remove(caminho_, ec);
-    }
-    ArquivoTemporario(const ArquivoTemporario&) = delete;
-    ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
-
-    const std::filesystem::path& caminho() const { return caminho_; }
-    // Gives it its final mode and name; false when the rename fails.
-    bool tornaDefinitivo(const std::filesystem::path& destino) {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        // mkstemp made it private; the archive is for others to read and submit.
-        fs::permissions(caminho_,
-                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read,
-                        ec);
-        fs::rename(caminho_, destino, ec);
-        if (ec) return false;
-        caminho_.clear();
-        return true;
-    }
-
-  private:
-    std::filesystem::path caminho_;
-};
-
 // The libzip error of `zip`, then the archive discarded; `padrao` when libzip names none.
 int descarta(zip_t* zip, int padrao) {
     const int erro = zip_error_code_zip(zip_get_error(zip));
@@ -64,22 +33,58 @@ int descarta(zip_t* zip, int padrao) {
     return erro ? erro : padrao;
 }
 
-// Writes the archive at `destino` through a temporary file beside it; 0 or a libzip error code.
-int gravaArquivo(const contexto::Validacao& v, const std::filesystem::path& destino) {
-    std::string modelo = (destino.parent_path() / ".validador-zip-XXXXXX").string();
+int seCancelada(zip_t*, void* cancelada) {
+    return static_cast<const std::atomic<bool>*>(cancelada)->load() ? 1 : 0;
+}
+
+}  // namespace
+
+struct CompactacaoAntecipada::Membro {
+    std::string nome;    // the bare name in the archive
+    std::string origem;  // the copy in the working directory
+};
+
+CompactacaoAntecipada::CompactacaoAntecipada(const contexto::Validacao& v,
+                                             std::string_view pastaDestino)
+    : destino_(caminhoDoArquivoZip(pastaDestino, v)) {
+    // An empty folder would put the archive at the file-system root, never what is meant here.
+    if (store::semBrancosFinais(pastaDestino).empty()) {
+        erro_ = ZIP_ER_OPEN;
+        return;
+    }
+    std::vector<Membro> membros;
+    for (std::string& nome : nomesIncluidos(v))
+        membros.push_back({nome, v.caminhoNoTrabalho(nome).string()});
+    trabalhador_ = std::thread([this, membros = std::move(membros)] { erro_ = grava(membros); });
+}
+
+CompactacaoAntecipada::~CompactacaoAntecipada() {
+    cancelada_ = true;
+    espera();
+    std::error_code ec;
+    if (!temporario_.empty()) std::filesystem::remove(temporario_, ec);
+}
+
+void CompactacaoAntecipada::espera() {
+    if (trabalhador_.joinable()) trabalhador_.join();
+}
+
+int CompactacaoAntecipada::grava(const std::vector<Membro>& membros) {
+    std::string modelo =
+        (std::filesystem::path(destino_).parent_path() / ".validador-zip-XXXXXX").string();
     const int fd = ::mkstemp(modelo.data());
     if (fd < 0) return ZIP_ER_OPEN;
     ::close(fd);
-    ArquivoTemporario temporario(modelo);
+    temporario_ = modelo;
 
     int erro = 0;
-    zip_t* zip = zip_open(temporario.caminho().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    zip_t* zip = zip_open(temporario_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
     if (!zip) return erro ? erro : ZIP_ER_OPEN;
-    for (const std::string& nome : nomesIncluidos(v)) {
-        const std::string origem = v.caminhoNoTrabalho(nome).string();
-        zip_source_t* fonte = zip_source_file(zip, origem.c_str(), 0, -1);
+    zip_register_cancel_callback_with_state(zip, seCancelada, nullptr, &cancelada_);
+    for (const Membro& m : membros) {
+        zip_source_t* fonte = zip_source_file(zip, m.origem.c_str(), 0, -1);
         const zip_int64_t indice =
-            fonte ? zip_file_add(zip, nome.c_str(), fonte, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS)
+            fonte ? zip_file_add(zip, m.nome.c_str(), fonte, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS)
                   : -1;
         if (fonte && indice < 0) zip_source_free(fonte);
         // The fastest deflate level: a large mill's text files pack ten times faster than at the
@@ -89,10 +94,24 @@ int gravaArquivo(const contexto::Validacao& v, const std::filesystem::path& dest
             return descarta(zip, ZIP_ER_INTERNAL);
     }
     if (zip_close(zip) != 0) return descarta(zip, ZIP_ER_WRITE);
-    return temporario.tornaDefinitivo(destino) ? 0 : ZIP_ER_RENAME;
+    return 0;
 }
 
-}  // namespace
+int CompactacaoAntecipada::conclui() {
+    espera();
+    if (erro_ != 0) return erro_;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // mkstemp made it private; the archive is for others to read and submit.
+    fs::permissions(temporario_,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::others_read,
+                    ec);
+    fs::rename(temporario_, destino_, ec);
+    if (ec) return ZIP_ER_RENAME;
+    temporario_.clear();
+    return 0;
+}
 
 std::string caminhoDoArquivoZip(std::string_view pastaDestino, const contexto::Validacao& v) {
     return cortado(std::string(store::semBrancosFinais(pastaDestino)) + "/" +
@@ -108,24 +127,27 @@ std::string listaDeInclusao(const contexto::Validacao& v) {
     return cortado(lista);
 }
 
-int CompactaArquivos(contexto::Validacao& v, std::string_view pastaDestino) {
+int CompactaArquivos(contexto::Validacao& v, CompactacaoAntecipada& compactacao) {
     v.ui.cursorEspera();
     const std::string lista = listaDeInclusao(v);
-    const std::string caminho = caminhoDoArquivoZip(pastaDestino, v);
     v.mostraProcesso("Compactando dados, Aguarde...");
 
-    // An empty folder would put the archive at the file-system root, never what is meant here.
-    const int erro =
-        store::semBrancosFinais(pastaDestino).empty() ? ZIP_ER_OPEN : gravaArquivo(v, caminho);
+    const int erro = compactacao.conclui();
     if (erro == 0) {
         v.mostraProcesso("Preparando para copiar, Aguarde...");
         return 0;
     }
     v.ui.cursorSeta();
     v.ui.mensagem("",
-                  "Compctação Falhou!|" + caminho + "|" + lista + "|Erro:" + std::to_string(erro),
+                  "Compctação Falhou!|" + compactacao.destino() + "|" + lista +
+                      "|Erro:" + std::to_string(erro),
                   contexto::Icone::Nenhum);
     return 1;
+}
+
+int CompactaArquivos(contexto::Validacao& v, std::string_view pastaDestino) {
+    CompactacaoAntecipada compactacao(v, pastaDestino);
+    return CompactaArquivos(v, compactacao);
 }
 
 }  // namespace run

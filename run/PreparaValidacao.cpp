@@ -168,9 +168,11 @@ Resultado PreparaValidacao::valida() {
         default:
             return falhou("Conversão de Arquivos C");
     }
+    // The archive is written while the image and the checks run, and kept only if they pass.
+    CompactacaoAntecipada compactacao(v_, PASTADESTINODADOS);
     if (consecana::ProcessaImagemC(v_) != 0) return falhou("Imagem de Arquivos C");
     N = checks::ValidaArquivos(v_);
-    if (N == 0) P = CompactaArquivos(v_, PASTADESTINODADOS);
+    if (N == 0) P = CompactaArquivos(v_, compactacao);
 
     v_.ui.cursorSeta();
     if (N != 0) {
