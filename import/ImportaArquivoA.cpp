@@ -1,6 +1,5 @@
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -25,27 +24,20 @@ std::string textoCertificadoRepetido(const store::EXPA& r) {
            "|FUNDO: " + checks::zeros8(r.CODFUN);
 }
 
-// Gives EXPB a record holding only the code of each load when it has none, so that every load's
-// code is there until the import of B replaces the file; a failure to add is of no consequence.
-//
-// The loads of a code recur all through the file, so the codes known to be in EXPB are kept in a
-// small direct-mapped table that spares most lookups; its size is fixed, whatever the file holds.
+// Gives EXPB a record holding only the code of each load, once per code, so that every load's code
+// is there until the import of B replaces the file; a failure to add is of no consequence. EXPB
+// was re-created by this import, so a code not met before is not there yet.
 class RegistroDeCodigos {
   public:
     void registra(contexto::Validacao& v, store::Long codfun) {
-        std::int64_t& conhecido = conhecidos_[static_cast<std::uint32_t>(codfun) % tamanho];
-        if (conhecido == codfun) return;
+        if (!conhecidos_.insert(codfun).second) return;
         v.expb.limpa();
         v.expb.reg.CODFUN = codfun;
-        int codigo = v.expb.busca(store::EXPB::CP_CODFOR_CODFUN);
-        if (codigo == store::erro::RegistroNaoEncontrado) codigo = v.expb.adiciona();
-        if (codigo == store::erro::Nenhum) conhecido = codfun;
+        v.expb.adiciona();
     }
 
   private:
-    static constexpr std::size_t tamanho = 8192;
-    static constexpr std::int64_t nenhum = std::numeric_limits<std::int64_t>::min();  // no code
-    std::vector<std::int64_t> conhecidos_ = std::vector<std::int64_t>(tamanho, nenhum);
+    std::unordered_set<store::Long> conhecidos_;
 };
 
 // The certificate numbers met so far, so that a repeat is refused at its own line without a key

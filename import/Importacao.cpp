@@ -37,9 +37,15 @@ int contaLinhas(contexto::Validacao& v, store::ArquivoTexto& texto) {
 }  // namespace detalhe
 
 int PassoImportacao(contexto::Validacao& v) {
-    if (ImportaArquivoA(v) != 0) return 1;
-    if (ImportaArquivoB(v) != 0) return 2;
-    if (ImportaArquivoC(v) != 0) return 3;
+    // C is read and stored beside A and B, and shown in its turn; kept only if they succeed.
+    detalhe::ImportacaoDeC c(v);
+    for (int (*importa)(contexto::Validacao&) : {ImportaArquivoA, ImportaArquivoB}) {
+        if (importa(v) != 0) {
+            c.descarta(v);
+            return importa == ImportaArquivoA ? 1 : 2;
+        }
+    }
+    if (c.conclui(v) != 0) return 3;
     return 0;
 }
 
