@@ -191,7 +191,14 @@ int ArquivoDadosBase::abreConexao(int flags, sqlite3** db) {
     // the files hold nothing secret, and overwriting the last run's pages costs a second run.
     sqlite3_exec(*db, "PRAGMA cache_size = -32768; PRAGMA secure_delete = OFF", nullptr, nullptr,
                  nullptr);
-    return SQLITE_OK;
+    // A file that holds only the last run is re-created by the next one, so it needs no sync: in
+    // WAL mode a process killed at any moment still leaves it whole (the old content or the new);
+    // only a crash of the system itself could lose it, and then the next run re-creates it. The
+    // files that keep their records are synced at each commit.
+    return sqlite3_exec(*db,
+                        esquema_.descritor->preservaRegistros ? "PRAGMA synchronous = NORMAL"
+                                                              : "PRAGMA synchronous = OFF",
+                        nullptr, nullptr, nullptr);
 }
 
 int ArquivoDadosBase::criaNaConexao(sqlite3* db) {
@@ -322,10 +329,7 @@ int ArquivoDadosBase::abre(int modoAcesso) {
     if (rc == SQLITE_OK && tabelas == 0) rc = SQLITE_NOTADB;  // a database, but not of this file
     std::int64_t versao = 0;
     if (rc == SQLITE_OK) rc = consultaInteiro("PRAGMA user_version", &versao);
-    if (rc == SQLITE_OK && !somenteLeitura_) {
-        rc = executa("PRAGMA journal_mode = WAL");
-        if (rc == SQLITE_OK) rc = executa("PRAGMA synchronous = NORMAL");
-    }
+    if (rc == SQLITE_OK && !somenteLeitura_) rc = executa("PRAGMA journal_mode = WAL");
     if (rc == SQLITE_OK && versao != esquema_.descritor->versao) {
         if (somenteLeitura_) {
             rc = SQLITE_READONLY;
