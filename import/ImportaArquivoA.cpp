@@ -1,6 +1,11 @@
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -24,20 +29,103 @@ std::string textoCertificadoRepetido(const store::EXPA& r) {
            "|FUNDO: " + checks::zeros8(r.CODFUN);
 }
 
-// Gives EXPB a record holding only the code of each load, once per code, so that every load's code
-// is there until the import of B replaces the file; a failure to add is of no consequence. EXPB
-// was re-created by this import, so a code not met before is not there yet.
-class RegistroDeCodigos {
+// The loads stored on a worker thread while the run's thread reads and sums the next lines. The
+// worker appends the records it is sent to EXPA, in batches, and gives EXPB a record holding only
+// the code of each load it stored, once per code, so that every load's code is there until the
+// import of B replaces the file (a failure to add one is of no consequence). It stops at its first
+// failure to append, keeping the status and the record.
+//
+// The two data files are opened and closed by the run's thread, and are the worker's only between
+// `inicia` and `conclui`.
+class GravacaoDeCargas {
   public:
-    void registra(contexto::Validacao& v, store::Long codfun) {
-        if (!conhecidos_.insert(codfun).second) return;
-        v.expb.limpa();
-        v.expb.reg.CODFUN = codfun;
-        v.expb.adiciona();
+    GravacaoDeCargas(const std::filesystem::path& pasta) : expa(pasta), expb(pasta) {}
+    ~GravacaoDeCargas() { conclui(); }
+    GravacaoDeCargas(const GravacaoDeCargas&) = delete;
+    GravacaoDeCargas& operator=(const GravacaoDeCargas&) = delete;
+
+    store::ArquivoDados<store::EXPA> expa;
+    store::ArquivoDados<store::EXPB> expb;
+
+    void inicia() {
+        trabalhador_ = std::thread([this] { grava(); });
     }
+    void envia(const store::EXPA& carga) {
+        lote_.push_back(carga);
+        if (lote_.size() == tamanhoDoLote) entrega();
+    }
+    bool falhou() const { return falhou_; }
+    // Waits until every record sent is stored or the worker failed; true when all were stored.
+    // The failure's status is then the current one and `cargaDaFalha` its record.
+    bool conclui() {
+        if (!trabalhador_.joinable()) return !falhou_;
+        entrega();
+        {
+            std::lock_guard<std::mutex> trava(mutex_);
+            fim_ = true;
+        }
+        mudou_.notify_all();
+        trabalhador_.join();
+        if (falhou_) store::restauraStatus(status_);
+        return !falhou_;
+    }
+    const store::EXPA& cargaDaFalha() const { return cargaDaFalha_; }
 
   private:
-    std::unordered_set<store::Long> conhecidos_;
+    static constexpr std::size_t tamanhoDoLote = 2048;
+    static constexpr std::size_t lotesPendentes = 4;  // bounds the memory of a fast reader
+
+    void entrega() {
+        if (lote_.empty()) return;
+        std::unique_lock<std::mutex> trava(mutex_);
+        mudou_.wait(trava, [&] { return fila_.size() < lotesPendentes || falhou_; });
+        fila_.push_back(std::move(lote_));
+        lote_.clear();
+        trava.unlock();
+        mudou_.notify_all();
+    }
+
+    void grava() {
+        std::unordered_set<store::Long> codigos;
+        for (;;) {
+            std::vector<store::EXPA> lote;
+            {
+                std::unique_lock<std::mutex> trava(mutex_);
+                mudou_.wait(trava, [&] { return !fila_.empty() || fim_; });
+                if (fila_.empty()) return;
+                lote = std::move(fila_.front());
+                fila_.pop_front();
+            }
+            mudou_.notify_all();
+            for (const store::EXPA& carga : lote) {
+                expa.reg = carga;
+                if (expa.anexa() != store::erro::Nenhum) {
+                    std::lock_guard<std::mutex> trava(mutex_);
+                    status_ = store::ultimoStatus();
+                    cargaDaFalha_ = carga;
+                    falhou_ = true;
+                    fila_.clear();
+                    mudou_.notify_all();
+                    return;
+                }
+                if (codigos.insert(carga.CODFUN).second) {
+                    expb.limpa();
+                    expb.reg.CODFUN = carga.CODFUN;
+                    expb.adiciona();
+                }
+            }
+        }
+    }
+
+    std::vector<store::EXPA> lote_;  // the batch being filled by the run's thread
+    std::mutex mutex_;
+    std::condition_variable mudou_;
+    std::deque<std::vector<store::EXPA>> fila_;
+    bool fim_ = false;
+    std::atomic<bool> falhou_ = false;
+    store::Status status_;  // written before falhou_, read after the join
+    store::EXPA cargaDaFalha_;
+    std::thread trabalhador_;
 };
 
 // The certificate numbers met so far, so that a repeat is refused at its own line without a key
@@ -90,67 +178,78 @@ void ConverteLinhaA(contexto::Validacao& v, std::string_view texto) {
 
 int ImportaArquivoA(contexto::Validacao& v) {
     v.somasDasCargas.reset();
-    detalhe::Importacao importacao(v, "Importando Dados de A", {&v.expb, &v.expa});
+    detalhe::Importacao importacao(v, "Importando Dados de A", {});
     store::ArquivoTexto a(v.caminhoNoTrabalho(v.NomeArquivoA), TXA::tamanho);
+    GravacaoDeCargas gravacao(v.pastaTrabalho);
+    store::ArquivoDados<store::EXPA>& expa = gravacao.expa;
+    store::ArquivoDados<store::EXPB>& expb = gravacao.expb;
 
-    v.expb.cria();
+    expb.cria();
     if (const int codigo = checks::ChecaErro(v)) return codigo;
-    v.expb.abre(store::modo::Padrao);
+    expb.abre(store::modo::Padrao);
     if (const int codigo = checks::ChecaErro(v)) return codigo;
     a.abre();
     if (const int codigo = checks::ChecaErro(v)) return codigo;
-    v.expa.cria();
+    expa.cria();
     if (const int codigo = checks::ChecaErro(v)) return codigo;
-    v.expa.abre(store::modo::Padrao);
+    expa.abre(store::modo::Padrao);
     if (const int codigo = checks::ChecaErro(v)) return codigo;
 
     // One batch per data file: the whole import is one transaction of each.
-    for (const int codigo : {a.stream(), v.expa.stream(), v.expb.stream()})
+    for (const int codigo : {a.stream(), expa.stream(), expb.stream()})
         if (codigo != store::erro::Nenhum) return checks::ChecaErro(v);
     if (const int codigo = detalhe::contaLinhas(v, a)) return codigo;
 
-    RegistroDeCodigos codigosEmB;
+    // A refused load: its boxes, and the loads before it kept with their keys.
+    auto recusa = [&](const store::EXPA& carga) {
+        const int falha = checks::ChecaErro(v);
+        v.ui.mensagem("ERRO GRAVE", textoCertificadoRepetido(carga), contexto::Icone::Pare);
+        expa.constroi();
+        return falha;
+    };
     CertificadosVistos certificados;
     auto somas = std::make_shared<consecana::SomasPorDia>();
+    gravacao.inicia();
     const int codigo = detalhe::percorreLinhas(v, a, [&](std::string_view texto) {
         ConverteLinhaA(v, texto);
         if (!Linha<TXA>(texto).emBranco()) {
+            // An earlier load that could not be stored comes first.
+            if (gravacao.falhou() && !gravacao.conclui()) return recusa(gravacao.cargaDaFalha());
             // The keys are built once after the load; the unique one is kept by hand meanwhile,
             // refusing the repeat with the status its key would give.
             if (certificados.repete(v.expa.reg.NCERT)) {
+                if (!gravacao.conclui()) return recusa(gravacao.cargaDaFalha());
                 store::registraStatus(nullptr, store::erro::ChaveDuplicada);
-            } else {
-                v.expa.anexa();
+                return recusa(v.expa.reg);
             }
-            if (const int falha = checks::ChecaErro(v)) {
-                v.ui.mensagem("ERRO GRAVE", textoCertificadoRepetido(v.expa.reg),
-                              contexto::Icone::Pare);
-                // The loads before it stay, with their keys.
-                v.expa.constroi();
-                return falha;
-            }
+            gravacao.envia(v.expa.reg);
             somas->acumula(v.expa.reg);
-            codigosEmB.registra(v, v.expa.reg.CODFUN);
         }
         detalhe::mostraProgressoDaLinha(v);
         return 0;
     });
-    if (codigo) return codigo;
+    const bool gravou = gravacao.conclui();
+    if (!gravou && codigo == 0) return recusa(gravacao.cargaDaFalha());
+    if (codigo) {
+        // A failed read keeps the loads before it, with their keys.
+        expa.constroi();
+        return codigo;
+    }
 
     a.flush();
     a.fecha();
-    v.expb.fecha();
+    expb.fecha();
     // Losing the batch would leave EXPA empty behind a successful import: that is a failure.
-    v.expa.flush();
+    expa.flush();
     if (const int falha = checks::ChecaErro(v)) return falha;
-    if (v.expa.constroi() == store::erro::ChaveDuplicada) {
+    if (expa.constroi() == store::erro::ChaveDuplicada) {
         v.ui.cursorSeta();
         v.ui.mensagem("Erro Grave", "Existe Numero de Certificado de PesagemDuplicado!",
                       contexto::Icone::Exclamacao);
     } else {
         checks::ChecaErro(v);
     }
-    v.expa.fecha();
+    expa.fecha();
     v.somasDasCargas = std::move(somas);
     return 0;
 }
