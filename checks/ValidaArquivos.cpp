@@ -175,6 +175,8 @@ int ValidaArquivos(contexto::Validacao& v) {
         resultado = v.TotalErros;
     }
     FechaArquivosValidacao(v);
+    // The keys the import left being built: the files are whole when the checks end.
+    v.concluiPendente();
     return resultado;
 }
 

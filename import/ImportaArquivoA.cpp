@@ -176,7 +176,7 @@ void ConverteLinhaA(contexto::Validacao& v, std::string_view texto) {
     r.LINHA = static_cast<store::Long>(v.numeroLinha);
 }
 
-int ImportaArquivoA(contexto::Validacao& v) {
+int detalhe::ImportaCargas(contexto::Validacao& v) {
     v.somasDasCargas.reset();
     detalhe::Importacao importacao(v, "Importando Dados de A", {});
     store::ArquivoTexto a(v.caminhoNoTrabalho(v.NomeArquivoA), TXA::tamanho);
@@ -242,16 +242,36 @@ int ImportaArquivoA(contexto::Validacao& v) {
     // Losing the batch would leave EXPA empty behind a successful import: that is a failure.
     expa.flush();
     if (const int falha = checks::ChecaErro(v)) return falha;
-    if (expa.constroi() == store::erro::ChaveDuplicada) {
-        v.ui.cursorSeta();
-        v.ui.mensagem("Erro Grave", "Existe Numero de Certificado de PesagemDuplicado!",
-                      contexto::Icone::Exclamacao);
-    } else {
-        checks::ChecaErro(v);
-    }
     expa.fecha();
+    // The records are committed; the image and the checks read them in physical order only, so
+    // the keys are built beside them, on a connection of their own, and a failure is shown when
+    // that work is concluded. Readers meanwhile see the records, without the keys.
+    v.deixaPendente([pasta = v.pastaTrabalho]() -> std::function<void(contexto::Validacao&)> {
+        store::ArquivoDados<store::EXPA> arquivo(pasta);
+        if (arquivo.abre(store::modo::Padrao) == store::erro::Nenhum) arquivo.constroi();
+        const store::Status status = store::ultimoStatus();
+        arquivo.fecha();
+        if (status.codigo == store::erro::ChaveDuplicada) {
+            return [](contexto::Validacao& v) {
+                v.ui.cursorSeta();
+                v.ui.mensagem("Erro Grave", "Existe Numero de Certificado de PesagemDuplicado!",
+                              contexto::Icone::Exclamacao);
+            };
+        }
+        if (status.ok()) return nullptr;
+        return [status](contexto::Validacao& v) {
+            store::restauraStatus(status);
+            checks::ChecaErro(v);
+        };
+    });
     v.somasDasCargas = std::move(somas);
     return 0;
+}
+
+int ImportaArquivoA(contexto::Validacao& v) {
+    const int codigo = detalhe::ImportaCargas(v);
+    v.concluiPendente();
+    return codigo;
 }
 
 }  // namespace import
