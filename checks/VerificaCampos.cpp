@@ -76,18 +76,26 @@ void verificaRegistroB(contexto::Validacao& v) {
 
 }  // namespace
 
+int LeRegistros(store::ArquivoDadosBase& arquivo, const std::function<void()>& porRegistro) {
+    if (arquivo.posiciona() != 0 || arquivo.proximo() != 0) return arquivo.status().codigo;
+    do {
+        porRegistro();
+    } while (arquivo.proximo() == 0);
+    const int codigo = arquivo.status().codigo;
+    return codigo == store::erro::FimDosRegistros ? 0 : codigo;
+}
+
 int PercorreArquivo(contexto::Validacao& v, store::ArquivoDadosBase& arquivo,
                     std::string_view mensagem, std::int64_t totalProgresso, std::string_view tag,
                     const std::function<void()>& porRegistro) {
     v.mostraProcesso(mensagem);
     v.iniciaProgresso(totalProgresso);
-    const auto falha = [&] { return tag.empty() ? ChecaErro(v) : ChecaErroEm(v, tag); };
-    if (arquivo.posiciona() != 0 || arquivo.proximo() != 0) return falha();
-    do {
-        porRegistro();
-        v.AtualizaProgresso();
-    } while (arquivo.proximo() == 0);
-    return arquivo.status().codigo == store::erro::FimDosRegistros ? 0 : falha();
+    if (LeRegistros(arquivo, [&] {
+            porRegistro();
+            v.AtualizaProgresso();
+        }) == 0)
+        return 0;
+    return tag.empty() ? ChecaErro(v) : ChecaErroEm(v, tag);
 }
 
 int VerificaCamposA(contexto::Validacao& v) {

@@ -15,6 +15,11 @@
 
 namespace checks {
 
+// Positions `arquivo` at its first record in stored order and calls `porRegistro` with each
+// record in the buffer. Returns 0 after the last record, or the code of the first read that
+// failed (an empty file included), its status then the current one. Shows nothing.
+int LeRegistros(store::ArquivoDadosBase& arquivo, const std::function<void()>& porRegistro);
+
 // One step over `arquivo` in stored order: shows `mensagem` as the step message, starts the
 // progress over `totalProgresso` records, positions at the first record and reads it, then calls
 // `porRegistro` with each record in the buffer and advances the progress after it. When the first
