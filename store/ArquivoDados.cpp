@@ -185,12 +185,12 @@ int ArquivoDadosBase::abreConexao(int flags, sqlite3** db) {
     if (rc != SQLITE_OK) return rc;
     sqlite3_busy_timeout(*db, esperaOcupadoMs);
     sqlite3_extended_result_codes(*db, 1);
-    // A cache of 16 MB per connection keeps key-order reads and the sorts of key builds mostly
+    // A cache of 8 MB per connection keeps key-order reads and the sorts of key builds mostly
     // off the disk; it only grows as far as it is used, so memory stays bounded whatever the size
     // of the files, and a run holds several connections at once (one per thread). Pages freed by
     // re-creating a file are not overwritten: the files hold nothing secret, and overwriting the
     // last run's pages costs a second run.
-    sqlite3_exec(*db, "PRAGMA cache_size = -16384; PRAGMA secure_delete = OFF", nullptr, nullptr,
+    sqlite3_exec(*db, "PRAGMA cache_size = -8192; PRAGMA secure_delete = OFF", nullptr, nullptr,
                  nullptr);
     // A file that holds only the last run is re-created by the next one, so it needs no sync: in
     // WAL mode a process killed at any moment still leaves it whole (the old content or the new);
