@@ -158,6 +158,8 @@ Resultado PreparaValidacao::valida() {
     RecriaArquivos();
     MontaNomesArquivos();
     if (CopiaArquivosOrigem() != 0) return falhou("Copia de Arquivos");
+    // The archive is written while the other stages run, and kept only if they all pass.
+    CompactacaoAntecipada compactacao(v_, PASTADESTINODADOS);
     switch (import::PassoImportacao(v_)) {
         case 0:
             break;
@@ -168,8 +170,6 @@ Resultado PreparaValidacao::valida() {
         default:
             return falhou("Conversão de Arquivos C");
     }
-    // The archive is written while the image and the checks run, and kept only if they pass.
-    CompactacaoAntecipada compactacao(v_, PASTADESTINODADOS);
     if (consecana::ProcessaImagemC(v_) != 0) return falhou("Imagem de Arquivos C");
     N = checks::ValidaArquivos(v_);
     if (N == 0) P = CompactaArquivos(v_, compactacao);
