@@ -34,7 +34,13 @@ int PercorreArquivo(contexto::Validacao& v, store::ArquivoDadosBase& arquivo,
 // Writes one error line per failed condition of every record of file A: code, certificate,
 // weighing date within InicioQuinzena..FimQuinzena, net weight and, unless ChecaClarificante is
 // "N" or "n", the clarifier of a load with Brix above 0. Returns 0, or the code of a failed read.
+// The records are those the import of A kept in v.cargasComAchados, which it takes, or else the
+// records of EXPA.
 int VerificaCamposA(contexto::Validacao& v);
+
+// Whether load `carga` fails any condition of VerificaCamposA (with the period and the clarifier
+// switch of `v`).
+bool CargaComAchados(const contexto::Validacao& v, const store::EXPA& carga);
 
 // Writes one error line per failed condition of every record of file B: code, names, CPF/CNPJ
 // (zero, wrong check digits, one repeated digit), UF, municipality, supplier type and AFC. An

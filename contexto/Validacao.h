@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "contexto/Interacao.h"
 #include "store/ArquivoDados.h"
@@ -73,6 +74,10 @@ class Validacao {
     // The day sums of the loads that the import of A stored in this run, for the image of C,
     // which takes them; null when there are none to take.
     std::shared_ptr<consecana::SomasPorDia> somasDasCargas;
+    // The loads that the import of A stored and that fail a field check (checks::CargaComAchados),
+    // in physical order, for the field checks of A, which take them; null when the import kept
+    // none to take (as when there were too many to keep).
+    std::shared_ptr<const std::vector<store::EXPA>> cargasComAchados;
 
     // Counters of the error log: lines written and error lines written in this run.
     std::int32_t TotalLinhas = 0;

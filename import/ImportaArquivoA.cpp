@@ -11,6 +11,7 @@
 
 #include "checks/LogErros.h"
 #include "checks/Renderizacao.h"
+#include "checks/VerificaCampos.h"
 #include "consecana/Acumuladores.h"
 #include "import/Conversoes.h"
 #include "import/ImportaArquivos.h"
@@ -156,6 +157,8 @@ class CertificadosVistos {
     std::unordered_set<store::Long> outros_;
 };
 
+constexpr std::size_t maximoCargasComAchados = 100'000;
+
 }  // namespace
 
 void ConverteLinhaA(contexto::Validacao& v, std::string_view texto) {
@@ -178,6 +181,7 @@ void ConverteLinhaA(contexto::Validacao& v, std::string_view texto) {
 
 int detalhe::ImportaCargas(contexto::Validacao& v) {
     v.somasDasCargas.reset();
+    v.cargasComAchados.reset();
     detalhe::Importacao importacao(v, "Importando Dados de A", {});
     store::ArquivoTexto a(v.caminhoNoTrabalho(v.NomeArquivoA), TXA::tamanho);
     GravacaoDeCargas gravacao(v.pastaTrabalho);
@@ -209,6 +213,7 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
     };
     CertificadosVistos certificados;
     auto somas = std::make_shared<consecana::SomasPorDia>();
+    auto comAchados = std::make_shared<std::vector<store::EXPA>>();
     gravacao.inicia();
     const int codigo = detalhe::percorreLinhas(v, a, [&](std::string_view texto) {
         ConverteLinhaA(v, texto);
@@ -224,6 +229,14 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
             }
             gravacao.envia(v.expa.reg);
             somas->acumula(v.expa.reg);
+            if (comAchados && checks::CargaComAchados(v, v.expa.reg)) {
+                // Beyond a bound, the field checks read EXPA again rather than the memory grow.
+                if (comAchados->size() < maximoCargasComAchados) {
+                    comAchados->push_back(v.expa.reg);
+                } else {
+                    comAchados.reset();
+                }
+            }
         }
         detalhe::mostraProgressoDaLinha(v);
         return 0;
@@ -265,6 +278,7 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
         };
     });
     v.somasDasCargas = std::move(somas);
+    v.cargasComAchados = std::move(comAchados);
     return 0;
 }
 
