@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "checks/LogErros.h"
 #include "checks/Renderizacao.h"
@@ -78,11 +80,15 @@ void gravaPastas(ArquivoIni& ini, std::string_view origem, std::string_view dest
 }
 
 void PreparaValidacao::RecriaArquivos() {
+    // Each file is a database of its own: they are emptied side by side, one thread each.
+    std::vector<std::thread> recriacoes;
     for (store::ArquivoDadosBase* f : std::initializer_list<store::ArquivoDadosBase*>{
              &v_.err, &v_.expa, &v_.expb, &v_.expc, &v_.expd, &v_.expcc}) {
         f->fecha();
-        f->cria();
+        recriacoes.emplace_back([f] { f->cria(); });
     }
+    for (std::thread& t : recriacoes)
+        t.join();
 }
 
 void PreparaValidacao::MontaNomesArquivos() {
