@@ -19,15 +19,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using apoio::descreve;
 using apoio::Execucao;
 
 bool contem(const std::string& texto, const std::string& parte) {
     return texto.find(parte) != std::string::npos;
-}
-
-std::string descreve(const Execucao& e) {
-    return "status " + std::to_string(e.status) + ", sinal " + std::to_string(e.sinal) +
-           "\n-- saída:\n" + e.saida + "\n-- erros:\n" + e.erros;
 }
 
 // The files under `pasta`, with their paths relative to it, in order.

@@ -20,13 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using apoio::descreve;
 using apoio::Execucao;
 using apoio::Quinzena;
-
-std::string descreve(const Execucao& e) {
-    return "status " + std::to_string(e.status) + ", sinal " + std::to_string(e.sinal) +
-           "\n-- saída:\n" + e.saida + "\n-- erros:\n" + e.erros;
-}
 
 // Kills its own process when the run reaches `etapa` (a step message of a stage) and, within it,
 // `percentual` of its progress; at the message itself when `percentual` is negative. Other step

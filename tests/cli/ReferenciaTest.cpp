@@ -190,6 +190,19 @@ std::function<void(const Pastas&)> quinzena(std::function<void(Quinzena&)> muda)
     };
 }
 
+// The small approved period, written whole, and then a fault planted beside it.
+std::function<void(const Pastas&)> aprovadaMas(std::function<void(const Pastas&)> falha) {
+    return [falha](const Pastas& p) {
+        apoio::quinzenaAprovada(30, 4).escreve(p.origem);
+        falha(p);
+    };
+}
+
+// A folder where the data file `nome` should be, so that it can be neither created nor opened.
+std::function<void(const Pastas&)> semArquivoDeDados(std::string nome) {
+    return [nome](const Pastas& p) { fs::create_directory(p.trabalho / (nome + ".db")); };
+}
+
 const Caso casos[] = {
     {"aprovado", 'S', exemplo(false)},
     {"achados-de-cada-passo", 'N', exemplo(true)},
@@ -212,35 +225,12 @@ const Caso casos[] = {
          trocaCampo(q.a, import::TXA::tamanho, 6, import::TXA::CODFUN, "999");
      })},
     {"copia-sem-c", 'N',
-     [](const Pastas& p) {
-         apoio::quinzenaAprovada(30, 4).escreve(p.origem);
-         fs::remove(p.origem / Quinzena().nomeC());
-     }},
-    {"a-nao-cria", 'N',
-     [](const Pastas& p) {
-         apoio::quinzenaAprovada(30, 4).escreve(p.origem);
-         fs::create_directory(p.trabalho / "VXDAT90A.db");
-     }},
-    {"c-nao-cria", 'N',
-     [](const Pastas& p) {
-         apoio::quinzenaAprovada(30, 4).escreve(p.origem);
-         fs::create_directory(p.trabalho / "VXDAT90C.db");
-     }},
-    {"imagem-nao-cria", 'N',
-     [](const Pastas& p) {
-         apoio::quinzenaAprovada(30, 4).escreve(p.origem);
-         fs::create_directory(p.trabalho / "VXDAT9CC.db");
-     }},
-    {"erros-nao-cria", 'N',
-     [](const Pastas& p) {
-         apoio::quinzenaAprovada(30, 4).escreve(p.origem);
-         fs::create_directory(p.trabalho / "VXDATERR.db");
-     }},
-    {"destino-inexistente", 'N',
-     [](const Pastas& p) {
-         apoio::quinzenaAprovada(30, 4).escreve(p.origem);
-         fs::remove(p.destino);
-     }},
+     aprovadaMas([](const Pastas& p) { fs::remove(p.origem / Quinzena().nomeC()); })},
+    {"a-nao-cria", 'N', aprovadaMas(semArquivoDeDados("VXDAT90A"))},
+    {"c-nao-cria", 'N', aprovadaMas(semArquivoDeDados("VXDAT90C"))},
+    {"imagem-nao-cria", 'N', aprovadaMas(semArquivoDeDados("VXDAT9CC"))},
+    {"erros-nao-cria", 'N', aprovadaMas(semArquivoDeDados("VXDATERR"))},
+    {"destino-inexistente", 'N', aprovadaMas([](const Pastas& p) { fs::remove(p.destino); })},
 };
 
 // The whole outcome of one case, with the temporary root written as "<raiz>".
