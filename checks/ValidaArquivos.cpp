@@ -223,10 +223,32 @@ int ValidaArquivos(contexto::Validacao& v) {
         // The steps after the field checks read their files ahead, each on a thread of its own,
         // and write their lines in their turn. Each shows progress over file C but the first.
         const std::filesystem::path& pasta = v.pastaTrabalho;
-        PassoAntecipado integridade([&](Leitura& l) { VerificaIntegridadeAB(pasta, cadastro, l); });
+        // After an image that found every code of the loads in B, the integrity of A with B has
+        // nothing to report: its loads need not be read again.
+        const std::int64_t cargas = v.expa.registros();
+        const bool integridadeConhecida = std::exchange(v.codigosDeAEmB, false);
+        PassoAntecipado integridade([&, cargas, integridadeConhecida](Leitura& l) {
+            if (integridadeConhecida) {
+                l.lidos = cargas;
+            } else {
+                VerificaIntegridadeAB(pasta, cadastro, l);
+            }
+        });
         PassoAntecipado arquivoC([&](Leitura& l) { VerificaArquivoC(pasta, totais, l); });
-        PassoAntecipado canaC([&](Leitura& l) {
-            SomaCana<store::EXPC>(pasta, cadastro, totais.CanaC, totais.QtdC, l);
+        // The cane of C's fortnight records from what the import of C summed per code, when it
+        // did: the same sum in another order, of exact decimals.
+        const std::int64_t medias = v.expc.registros();
+        const auto canaDeC = std::move(v.canaDeC);
+        v.canaDeC.reset();
+        PassoAntecipado canaC([&, medias](Leitura& l) {
+            if (!canaDeC)
+                return SomaCana<store::EXPC>(pasta, cadastro, totais.CanaC, totais.QtdC, l);
+            for (const auto& [codigo, cana] : *canaDeC) {
+                if (cadastro.tipo(codigo) != '1') continue;
+                totais.CanaC += cana.toneladas;
+                totais.QtdC += cana.registros;
+            }
+            l.lidos = medias;
         });
         PassoAntecipado canaCC([&](Leitura& l) {
             SomaCana<store::EXPCC>(pasta, cadastro, totais.CanaCC, totais.QtdCC, l);
@@ -234,10 +256,10 @@ int ValidaArquivos(contexto::Validacao& v) {
         GravaCabecalho(v);
         VerificaCamposA(v);
         VerificaCamposB(v);
-        integridade.grava(v, "Verificando Integridade de (A) com (B)", v.expa.registros(), {});
-        arquivoC.grava(v, "Verificando Arquivo (C)", v.expc.registros(), "NEXT(VXDAT9CC)");
-        canaC.grava(v, "Somando cana do Arquivo (C)", v.expc.registros(), "NEXT(VXDAT90C)");
-        canaCC.grava(v, "Somando cana do Arquivo (CC)", v.expc.registros(), "NEXT(VXDAT9CC)");
+        integridade.grava(v, "Verificando Integridade de (A) com (B)", cargas, {});
+        arquivoC.grava(v, "Verificando Arquivo (C)", medias, "NEXT(VXDAT9CC)");
+        canaC.grava(v, "Somando cana do Arquivo (C)", medias, "NEXT(VXDAT90C)");
+        canaCC.grava(v, "Somando cana do Arquivo (CC)", medias, "NEXT(VXDAT9CC)");
         GravaBalanco(v, totais);
         if (v.TotalErros == 0) GravaResumo(v, totais);
         resultado = v.TotalErros;

@@ -70,6 +70,7 @@ class ImagemC {
     explicit ImagemC(contexto::Validacao& v) : v_(v) {}
 
     int GeraImagemC() {
+        v_.codigosDeAEmB = false;
         int resultado = AbreArquivosImagem();
         if (resultado == 0) resultado = CalculaImagemC();
         FechaArquivosImagem();
@@ -150,6 +151,7 @@ class ImagemC {
             v_.expcc.anexa();
             if (const int codigo = checks::ChecaErro(v_)) return codigo;
         }
+        v_.codigosDeAEmB = true;
         return 0;
     }
 

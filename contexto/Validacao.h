@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "contexto/Interacao.h"
@@ -78,6 +79,17 @@ class Validacao {
     // in physical order, for the field checks of A, which take them; null when the import kept
     // none to take (as when there were too many to keep).
     std::shared_ptr<const std::vector<store::EXPA>> cargasComAchados;
+    // Set by the image of C when it found the code of every load of EXPA in EXPB, for the checks,
+    // which take it: the integrity of A with B then has nothing to report.
+    bool codigosDeAEmB = false;
+    // The fortnight records (type "2") of C per code, as the import of C stored them: their tonnes
+    // supplied and their number, for the cane balance of the checks, which take them; null when
+    // the import stored no record of C.
+    struct CanaDeC {
+        store::Decimal<13, 3> toneladas;
+        std::int64_t registros = 0;
+    };
+    std::shared_ptr<const std::unordered_map<store::Long, CanaDeC>> canaDeC;
 
     // Counters of the error log: lines written and error lines written in this run.
     std::int32_t TotalLinhas = 0;

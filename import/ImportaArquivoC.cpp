@@ -116,7 +116,15 @@ void ImportacaoDeC::importa() {
         ++numeroLinha_;
         if (Linha<TXC>(texto).emBranco()) return 0;
         converteLinhaC(expc.reg, texto, static_cast<store::Long>(numeroLinha_), fimQuinzena_);
-        if (expc.anexa() == store::erro::Nenhum) return 0;
+        if (expc.anexa() == store::erro::Nenhum) {
+            ++registros_;
+            if (expc.reg.TIPO[0] == '2') {
+                contexto::Validacao::CanaDeC& c = (*cana_)[expc.reg.CODFUN];
+                c.toneladas += expc.reg.TONFOR;
+                ++c.registros;
+            }
+            return 0;
+        }
         linhaDaFalha_ = texto;
         return 1;
     });
@@ -136,8 +144,10 @@ int ImportacaoDeC::conclui(contexto::Validacao& v) {
     v.numeroLinha = numeroLinha_;
     if (numeroLinha_ > 0) detalhe::mostraProgressoDaLinha(v);
     store::restauraStatus(status_);
+    v.canaDeC.reset();
     switch (falha_) {
         case Falha::Nenhuma:
+            if (registros_ > 0) v.canaDeC = std::move(cana_);
             importacao.fechaProgresso();
             return 0;
         case Falha::Comum:
@@ -161,6 +171,7 @@ int ImportacaoDeC::conclui(contexto::Validacao& v) {
 
 void ImportacaoDeC::descarta(contexto::Validacao& v) {
     if (trabalhador_.joinable()) trabalhador_.join();
+    v.canaDeC.reset();
     v.expc.cria();
 }
 

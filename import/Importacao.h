@@ -3,8 +3,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -103,6 +105,9 @@ class ImportacaoDeC {
     std::string linhaDaFalha_;
     std::uint32_t numeroLinha_ = 0;
     std::int32_t totalLinhas_ = 0;
+    std::int64_t registros_ = 0;
+    std::shared_ptr<std::unordered_map<store::Long, contexto::Validacao::CanaDeC>> cana_ =
+        std::make_shared<std::unordered_map<store::Long, contexto::Validacao::CanaDeC>>();
     std::thread trabalhador_;
 };
 
