@@ -1,9 +1,11 @@
 // The values of a validation run that every stage reads and writes: the period and its file
 // names, the mill label, the switches, the progress values, the counters of the imports and of
-// the error log, and the record buffers of the seven data files.
+// the error log, the record buffers of the seven data files, and what one stage hands the next
+// of what it read.
 //
 // One Validacao belongs to the thread that runs the stages. Stages open the data files they need
-// at their start and close them at their end; nothing stays open between stages.
+// at their start and close them at their end; nothing stays open between stages but the pending
+// work's own connection (deixaPendente).
 #pragma once
 
 #include <cstdint>
