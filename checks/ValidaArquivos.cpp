@@ -1,8 +1,13 @@
 #include "checks/ValidaArquivos.h"
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "checks/LogErros.h"
 #include "checks/Renderizacao.h"
@@ -55,67 +60,119 @@ class CadastroB {
     std::unordered_map<store::Long, char> tipos_;
 };
 
-int VerificaIntegridadeAB(contexto::Validacao& v, const CadastroB& b) {
-    return PercorreArquivo(
-        v, v.expa, "Verificando Integridade de (A) com (B)", v.expa.registros(), {}, [&] {
-            const store::EXPA& a = v.expa.reg;
-            if (!b.existe(a.CODFUN))
-                GravaErro(v, LinhaDeErro,
-                          "(A):L-" + zeros5(a.LINHA) + " Cod For/Fundo:" + zeros8(a.CODFUN) +
-                              " nao existe em (B)");
-        });
+// What a step read ahead saw: its error lines (GravaErro's type and text), the records it read
+// and the status of the failure that stopped its reading (none when it read to the end).
+struct Leitura {
+    std::vector<std::pair<int, std::string>> achados;
+    std::int64_t lidos = 0;
+    store::Status falha;
+
+    void erro(std::string texto) { achados.emplace_back(LinhaDeErro, std::move(texto)); }
+};
+
+// Reads `arquivo` for a step read ahead, counting its records; the failure is taken before the
+// step's files close.
+template <class R>
+void le(store::ArquivoDados<R>& arquivo, Leitura& leitura,
+        const std::function<void()>& porRegistro) {
+    const int codigo = arquivo.abre(store::modo::SoLeitura | store::modo::NegaNada) != 0
+                           ? arquivo.status().codigo
+                           : LeRegistros(arquivo, [&] {
+                                 ++leitura.lidos;
+                                 porRegistro();
+                             });
+    if (codigo != 0) leitura.falha = store::ultimoStatus();
 }
 
-int VerificaArquivoC(contexto::Validacao& v, Totais& t) {
+// A step read ahead: on a thread of its own, with connections of its own, while the steps before
+// it run. `grava` shows the step and writes what it saw in its turn, so that the error file and
+// the boxes read as if the steps ran one by one.
+class PassoAntecipado {
+  public:
+    explicit PassoAntecipado(std::function<void(Leitura&)> passo)
+        : trabalhador_([this, passo = std::move(passo)] { passo(leitura_); }) {}
+    ~PassoAntecipado() {
+        if (trabalhador_.joinable()) trabalhador_.join();
+    }
+    PassoAntecipado(const PassoAntecipado&) = delete;
+    PassoAntecipado& operator=(const PassoAntecipado&) = delete;
+
+    // The step in its turn: its message, its progress over `total` records, its lines, and its
+    // failure in ChecaErro's box (ChecaErroEm(tag) when `tag` is not empty); 0 or that code.
+    int grava(contexto::Validacao& v, std::string_view mensagem, std::int64_t total,
+              std::string_view tag) {
+        trabalhador_.join();
+        v.mostraProcesso(mensagem);
+        v.iniciaProgresso(total);
+        for (const auto& [tipo, texto] : leitura_.achados)
+            GravaErro(v, tipo, texto);
+        if (leitura_.lidos > 0) {
+            v.contadorProgresso = static_cast<std::int32_t>(leitura_.lidos - 1);
+            v.AtualizaProgresso();
+        }
+        if (leitura_.falha.ok()) return 0;
+        store::restauraStatus(leitura_.falha);
+        return tag.empty() ? ChecaErro(v) : ChecaErroEm(v, tag);
+    }
+
+  private:
+    Leitura leitura_;
+    std::thread trabalhador_;
+};
+
+void VerificaIntegridadeAB(const std::filesystem::path& pasta, const CadastroB& b, Leitura& l) {
+    store::ArquivoDados<store::EXPA> expa(pasta);
+    le(expa, l, [&] {
+        const store::EXPA& a = expa.reg;
+        if (!b.existe(a.CODFUN))
+            l.erro("(A):L-" + zeros5(a.LINHA) + " Cod For/Fundo:" + zeros8(a.CODFUN) +
+                   " nao existe em (B)");
+    });
+}
+
+void VerificaArquivoC(const std::filesystem::path& pasta, Totais& t, Leitura& l) {
     t.SomaTonFornecida = {};
     t.SomaTonAnalisada = {};
     t.SomaCargaFornecida = 0;
     t.SomaCargaAnalisada = 0;
-    return PercorreArquivo(
-        v, v.expcc, "Verificando Arquivo (C)", v.expc.registros(), "NEXT(VXDAT9CC)", [&] {
-            const store::EXPCC& cc = v.expcc.reg;
-            if (cc.TIPO[0] == '1' || cc.TIPO[0] == '3') return;
-            v.expc.limpa();
-            v.expc.reg.CODFUN = cc.CODFUN;
-            v.expc.reg.TIPO = cc.TIPO;
-            v.expc.reg.DATA = cc.DATA;
-            if (v.expc.busca(store::EXPC::CP_CODFOR_CODFUN_TIPO_DATA) != 0) {
-                GravaErro(v, LinhaDeErro,
-                          "Fundo Agricola =>" + zeros8(cc.CODFUN) + " Sem Média Quinzenal");
-                return;
-            }
-            if (v.expc.reg.TONFOR != cc.TONFOR)
-                GravaErro(v, LinhaDeErro,
-                          RotuloLinhaC(cc.CODFUN) + "Ton Fornecida diverge C:" +
-                              decimal10(v.expc.reg.TONFOR) + "/A:" + decimal10(cc.TONFOR));
-            t.SomaTonFornecida += cc.TONFOR;
-            t.SomaTonAnalisada += cc.TONANA;
-            t.SomaCargaFornecida += cc.CARFOR;
-            t.SomaCargaAnalisada += cc.CARANA;
-        });
+    store::ArquivoDados<store::EXPC> expc(pasta);
+    if (expc.abre(store::modo::SoLeitura | store::modo::NegaNada) != 0) {
+        l.falha = store::ultimoStatus();
+        return;
+    }
+    store::ArquivoDados<store::EXPCC> expcc(pasta);
+    le(expcc, l, [&] {
+        const store::EXPCC& cc = expcc.reg;
+        if (cc.TIPO[0] == '1' || cc.TIPO[0] == '3') return;
+        expc.limpa();
+        expc.reg.CODFUN = cc.CODFUN;
+        expc.reg.TIPO = cc.TIPO;
+        expc.reg.DATA = cc.DATA;
+        if (expc.busca(store::EXPC::CP_CODFOR_CODFUN_TIPO_DATA) != 0) {
+            l.erro("Fundo Agricola =>" + zeros8(cc.CODFUN) + " Sem Média Quinzenal");
+            return;
+        }
+        if (expc.reg.TONFOR != cc.TONFOR)
+            l.erro(RotuloLinhaC(cc.CODFUN) + "Ton Fornecida diverge C:" +
+                   decimal10(expc.reg.TONFOR) + "/A:" + decimal10(cc.TONFOR));
+        t.SomaTonFornecida += cc.TONFOR;
+        t.SomaTonAnalisada += cc.TONANA;
+        t.SomaCargaFornecida += cc.CARFOR;
+        t.SomaCargaAnalisada += cc.CARANA;
+    });
 }
 
 // SomaCanaC and SomaCanaCC: the fortnight records of type-1 suppliers of file C or of the image.
-// Both show progress over file C.
 template <class R>
-int somaCana(contexto::Validacao& v, const CadastroB& b, store::ArquivoDados<R>& arquivo,
-             std::string_view mensagem, std::string_view tag, store::Decimal<13, 3>& cana,
-             std::int64_t& quantidade) {
-    return PercorreArquivo(v, arquivo, mensagem, v.expc.registros(), tag, [&] {
+void SomaCana(const std::filesystem::path& pasta, const CadastroB& b, store::Decimal<13, 3>& cana,
+              std::int64_t& quantidade, Leitura& l) {
+    store::ArquivoDados<R> arquivo(pasta);
+    le(arquivo, l, [&] {
         if (b.tipo(arquivo.reg.CODFUN) == '1' && arquivo.reg.TIPO[0] == '2') {
             cana += arquivo.reg.TONFOR;
             ++quantidade;
         }
     });
-}
-
-int SomaCanaC(contexto::Validacao& v, const CadastroB& b, Totais& t) {
-    return somaCana(v, b, v.expc, "Somando cana do Arquivo (C)", "NEXT(VXDAT90C)", t.CanaC, t.QtdC);
-}
-
-int SomaCanaCC(contexto::Validacao& v, const CadastroB& b, Totais& t) {
-    return somaCana(v, b, v.expcc, "Somando cana do Arquivo (CC)", "NEXT(VXDAT9CC)", t.CanaCC,
-                    t.QtdCC);
 }
 
 void GravaBalanco(contexto::Validacao& v, const Totais& t) {
@@ -162,19 +219,54 @@ int ValidaArquivos(contexto::Validacao& v) {
 
     int resultado = AbreArquivosValidacao(v);
     if (resultado == 0) {
+        const CadastroB cadastro(v);
+        // The steps after the field checks read their files ahead, each on a thread of its own,
+        // and write their lines in their turn. Each shows progress over file C but the first.
+        const std::filesystem::path& pasta = v.pastaTrabalho;
+        // After an image that found every code of the loads in B, the integrity of A with B has
+        // nothing to report: its loads need not be read again.
+        const std::int64_t cargas = v.expa.registros();
+        const bool integridadeConhecida = std::exchange(v.codigosDeAEmB, false);
+        PassoAntecipado integridade([&, cargas, integridadeConhecida](Leitura& l) {
+            if (integridadeConhecida) {
+                l.lidos = cargas;
+            } else {
+                VerificaIntegridadeAB(pasta, cadastro, l);
+            }
+        });
+        PassoAntecipado arquivoC([&](Leitura& l) { VerificaArquivoC(pasta, totais, l); });
+        // The cane of C's fortnight records from what the import of C summed per code, when it
+        // did: the same sum in another order, of exact decimals.
+        const std::int64_t medias = v.expc.registros();
+        const auto canaDeC = std::move(v.canaDeC);
+        v.canaDeC.reset();
+        PassoAntecipado canaC([&, medias](Leitura& l) {
+            if (!canaDeC)
+                return SomaCana<store::EXPC>(pasta, cadastro, totais.CanaC, totais.QtdC, l);
+            for (const auto& [codigo, cana] : *canaDeC) {
+                if (cadastro.tipo(codigo) != '1') continue;
+                totais.CanaC += cana.toneladas;
+                totais.QtdC += cana.registros;
+            }
+            l.lidos = medias;
+        });
+        PassoAntecipado canaCC([&](Leitura& l) {
+            SomaCana<store::EXPCC>(pasta, cadastro, totais.CanaCC, totais.QtdCC, l);
+        });
         GravaCabecalho(v);
         VerificaCamposA(v);
         VerificaCamposB(v);
-        const CadastroB cadastro(v);
-        VerificaIntegridadeAB(v, cadastro);
-        VerificaArquivoC(v, totais);
-        SomaCanaC(v, cadastro, totais);
-        SomaCanaCC(v, cadastro, totais);
+        integridade.grava(v, "Verificando Integridade de (A) com (B)", cargas, {});
+        arquivoC.grava(v, "Verificando Arquivo (C)", medias, "NEXT(VXDAT9CC)");
+        canaC.grava(v, "Somando cana do Arquivo (C)", medias, "NEXT(VXDAT90C)");
+        canaCC.grava(v, "Somando cana do Arquivo (CC)", medias, "NEXT(VXDAT9CC)");
         GravaBalanco(v, totais);
         if (v.TotalErros == 0) GravaResumo(v, totais);
         resultado = v.TotalErros;
     }
     FechaArquivosValidacao(v);
+    // The keys the import left being built: the files are whole when the checks end.
+    v.concluiPendente();
     return resultado;
 }
 

@@ -17,8 +17,10 @@ namespace checks {
 // the data files (on failure closes them and returns the code of the failed open, writing
 // nothing), writes the header line, runs the six steps in order (a step that cannot read its file
 // shows its box and the next steps still run), writes the balance lines and, when no error line
-// was written, the five summary lines, and closes the files. Returns the number of error lines
-// written (TotalErros), or the code of a failed open.
+// was written, the five summary lines, and closes the files. The steps after the field checks
+// read their files ahead, each on a thread of its own, and write their lines and boxes in their
+// turn. Ends by concluding v's pending work, whatever way it returns. Returns the number of error
+// lines written (TotalErros), or the code of a failed open.
 int ValidaArquivos(contexto::Validacao& v);
 
 // The first words of the summary lines, before their values.

@@ -1,7 +1,9 @@
 #include "checks/VerificaCampos.h"
 
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "checks/CpfCnpj.h"
 #include "checks/LogErros.h"
@@ -32,16 +34,23 @@ bool clarificanteLigado(const contexto::Validacao& v) {
     return v.ChecaClarificante != 'N' && v.ChecaClarificante != 'n';
 }
 
-void verificaRegistroA(contexto::Validacao& v) {
-    const store::EXPA& a = v.expa.reg;
-    Achados achados(v, RotuloLinhaA(a.LINHA));
-    if (a.CODFUN == 0) achados.grava("Cod For/Fundo inválido ", zeros8(a.CODFUN));
-    if (a.NCERT == 0) achados.grava("Certif. de pesagem inválido ", zeros8(a.NCERT));
+// Calls `achado(texto, valor)` for each failed condition of load `a`, in the order of its lines.
+template <class F>
+void condicoesDaCarga(const contexto::Validacao& v, const store::EXPA& a, F&& achado) {
+    if (a.CODFUN == 0) achado("Cod For/Fundo inválido ", zeros8(a.CODFUN));
+    if (a.NCERT == 0) achado("Certif. de pesagem inválido ", zeros8(a.NCERT));
     if (a.DATAP1 < v.InicioQuinzena || a.DATAP1 > v.FimQuinzena)
-        achados.grava("Data inválida ", data(a.DATAP1));
-    if (a.PESOLIQ == 0) achados.grava("Peso inválido ", inteiroVirgula6(a.PESOLIQ));
+        achado("Data inválida ", data(a.DATAP1));
+    if (a.PESOLIQ == 0) achado("Peso inválido ", inteiroVirgula6(a.PESOLIQ));
     if (clarificanteLigado(v) && !ehDigito(a.CLARIFICANTE[0]) && a.BRIX > 0.0)
-        achados.grava("Clarificante inválido ", comoArmazenado(a.CLARIFICANTE));
+        achado("Clarificante inválido ", comoArmazenado(a.CLARIFICANTE));
+}
+
+void verificaRegistroA(contexto::Validacao& v, const store::EXPA& a) {
+    Achados achados(v, RotuloLinhaA(a.LINHA));
+    condicoesDaCarga(v, a, [&](std::string_view texto, const std::string& valor) {
+        achados.grava(texto, valor);
+    });
 }
 
 void verificaCPFCNPJ(const store::Texto<14>& campo, Achados& achados) {
@@ -76,23 +85,51 @@ void verificaRegistroB(contexto::Validacao& v) {
 
 }  // namespace
 
+int LeRegistros(store::ArquivoDadosBase& arquivo, const std::function<void()>& porRegistro) {
+    if (arquivo.posiciona() != 0 || arquivo.proximo() != 0) return arquivo.status().codigo;
+    do {
+        porRegistro();
+    } while (arquivo.proximo() == 0);
+    const int codigo = arquivo.status().codigo;
+    return codigo == store::erro::FimDosRegistros ? 0 : codigo;
+}
+
 int PercorreArquivo(contexto::Validacao& v, store::ArquivoDadosBase& arquivo,
                     std::string_view mensagem, std::int64_t totalProgresso, std::string_view tag,
                     const std::function<void()>& porRegistro) {
     v.mostraProcesso(mensagem);
     v.iniciaProgresso(totalProgresso);
-    const auto falha = [&] { return tag.empty() ? ChecaErro(v) : ChecaErroEm(v, tag); };
-    if (arquivo.posiciona() != 0 || arquivo.proximo() != 0) return falha();
-    do {
-        porRegistro();
-        v.AtualizaProgresso();
-    } while (arquivo.proximo() == 0);
-    return arquivo.status().codigo == store::erro::FimDosRegistros ? 0 : falha();
+    if (LeRegistros(arquivo, [&] {
+            porRegistro();
+            v.AtualizaProgresso();
+        }) == 0)
+        return 0;
+    return tag.empty() ? ChecaErro(v) : ChecaErroEm(v, tag);
+}
+
+bool CargaComAchados(const contexto::Validacao& v, const store::EXPA& carga) {
+    bool algum = false;
+    condicoesDaCarga(v, carga, [&](std::string_view, const std::string&) { algum = true; });
+    return algum;
 }
 
 int VerificaCamposA(contexto::Validacao& v) {
-    return PercorreArquivo(v, v.expa, "Verifica Campos Obrigatórios em (A)", v.expa.registros(), {},
-                           [&] { verificaRegistroA(v); });
+    constexpr std::string_view mensagem = "Verifica Campos Obrigatórios em (A)";
+    if (const std::shared_ptr<const std::vector<store::EXPA>> cargas =
+            std::move(v.cargasComAchados)) {
+        v.cargasComAchados.reset();
+        v.mostraProcesso(mensagem);
+        v.iniciaProgresso(v.expa.registros());
+        for (const store::EXPA& carga : *cargas)
+            verificaRegistroA(v, carga);
+        if (v.totalProgresso > 0) {
+            v.contadorProgresso = v.totalProgresso - 1;
+            v.AtualizaProgresso();
+        }
+        return 0;
+    }
+    return PercorreArquivo(v, v.expa, mensagem, v.expa.registros(), {},
+                           [&] { verificaRegistroA(v, v.expa.reg); });
 }
 
 int VerificaCamposB(contexto::Validacao& v) {

@@ -15,6 +15,11 @@
 
 namespace checks {
 
+// Positions `arquivo` at its first record in stored order and calls `porRegistro` with each
+// record in the buffer. Returns 0 after the last record, or the code of the first read that
+// failed (an empty file included), its status then the current one. Shows nothing.
+int LeRegistros(store::ArquivoDadosBase& arquivo, const std::function<void()>& porRegistro);
+
 // One step over `arquivo` in stored order: shows `mensagem` as the step message, starts the
 // progress over `totalProgresso` records, positions at the first record and reads it, then calls
 // `porRegistro` with each record in the buffer and advances the progress after it. When the first
@@ -29,7 +34,13 @@ int PercorreArquivo(contexto::Validacao& v, store::ArquivoDadosBase& arquivo,
 // Writes one error line per failed condition of every record of file A: code, certificate,
 // weighing date within InicioQuinzena..FimQuinzena, net weight and, unless ChecaClarificante is
 // "N" or "n", the clarifier of a load with Brix above 0. Returns 0, or the code of a failed read.
+// The records are those the import of A kept in v.cargasComAchados, which it takes, or else the
+// records of EXPA.
 int VerificaCamposA(contexto::Validacao& v);
+
+// Whether load `carga` fails any condition of VerificaCamposA (with the period and the clarifier
+// switch of `v`).
+bool CargaComAchados(const contexto::Validacao& v, const store::EXPA& carga);
 
 // Writes one error line per failed condition of every record of file B: code, names, CPF/CNPJ
 // (zero, wrong check digits, one repeated digit), UF, municipality, supplier type and AFC. An

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "consecana/Formulas.h"
 #include "store/Registros.h"
@@ -45,6 +47,37 @@ struct Acumuladores {
         Pol = arredonda(Pol / peso, 2);
         Pbu = arredonda(Pbu / peso, 1);
     }
+};
+
+// The loads of a period summed per code and day as they come, in the order of adding: what the
+// image needs of EXPA, gathered by the import of A while it reads the lines so that the image does
+// not read the loads back. Memory grows with the codes and days, not with the loads.
+class SomasPorDia {
+  public:
+    struct Dia {
+        store::Long CODFUN = 0;
+        store::Data DATA;
+        Acumuladores somas;
+    };
+
+    void acumula(const store::EXPA& carga) {
+        const std::uint64_t chave =
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(carga.CODFUN)) << 32 |
+            static_cast<std::uint32_t>(carga.DATAP1.dia);
+        const auto [it, novo] = indice_.try_emplace(chave, dias_.size());
+        if (novo) dias_.push_back({carga.CODFUN, carga.DATAP1, {}});
+        dias_[it->second].somas.AcumulaCarga(carga);
+        ++cargas_;
+    }
+    bool vazia() const { return dias_.empty(); }
+    std::int64_t cargas() const { return cargas_; }
+    // The days in code order, then date order: the order of EXPA's key on code and date.
+    std::vector<Dia> emOrdem() &&;
+
+  private:
+    std::unordered_map<std::uint64_t, std::size_t> indice_;
+    std::vector<Dia> dias_;
+    std::int64_t cargas_ = 0;
 };
 
 }  // namespace consecana

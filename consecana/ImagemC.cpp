@@ -1,7 +1,10 @@
 #include "consecana/ImagemC.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "checks/LogErros.h"
 #include "checks/Renderizacao.h"
@@ -12,15 +15,67 @@ namespace consecana {
 
 namespace {
 
+// The image's record of one code from its days [inicio, fim), all of that code, in date order.
+store::EXPCC RegistroDoFundo(const SomasPorDia::Dia* inicio, const SomasPorDia::Dia* fim,
+                             store::Data fimQuinzena) {
+    Acumuladores fundo;
+    std::int64_t divisorFundo = 0;  // kg of the days with an average Brix above 0
+    for (const SomasPorDia::Dia* d = inicio; d != fim; ++d) {
+        Acumuladores dia = d->somas;
+        if (dia.PesoAnalisado > 0) dia.calculaMedias(static_cast<double>(dia.PesoAnalisado));
+        if (dia.Brix > 0) {
+            // A day's averages come from its analysed loads but stand for all the cane of that
+            // day, as the day's sample stands for the day's deliveries: the day weighs with all
+            // its loads, and the code divides by the weight of the days that have an average.
+            // When every load is analysed this is the average weighted by the analysed weight.
+            const double pesoDia = static_cast<double>(dia.Peso);
+            fundo.Brix += dia.Brix * pesoDia;
+            fundo.Pol += dia.Pol * pesoDia;
+            fundo.Pbu += dia.Pbu * pesoDia;
+            divisorFundo += dia.Peso;
+            fundo.PesoAnalisado += dia.PesoAnalisado;
+            fundo.CargasAnalisadas += dia.CargasAnalisadas;
+        }
+        fundo.Peso += dia.Peso;
+        fundo.Cargas += dia.Cargas;
+    }
+    // Weights that cancel out (negative ones, which the checks report) can leave the divisor at
+    // 0; the sums are then left undivided rather than made infinite.
+    if (fundo.PesoAnalisado > 0 && divisorFundo != 0)
+        fundo.calculaMedias(static_cast<double>(divisorFundo));
+
+    store::EXPCC r;
+    r.CODFUN = inicio->CODFUN;
+    r.TIPO = "2";
+    r.DATA = fimQuinzena;
+    // A kilogram is one unit of the third decimal of a tonne: exact, whatever the weight.
+    r.TONFOR = store::Decimal<15, 3>::deUnidades(fundo.Peso);
+    r.TONANA = store::Decimal<15, 3>::deUnidades(fundo.PesoAnalisado);
+    r.CARFOR = fundo.Cargas;
+    r.CARANA = fundo.CargasAnalisadas;
+    r.BRIX = fundo.Brix;
+    r.POL = fundo.Pol;
+    r.PZA = CalculaPZA(r.POL, r.BRIX);
+    r.FIBRA = CalculaFibra(fundo.Pbu);
+    r.PC = CalculaPC(r.PZA, r.FIBRA, r.POL);
+    r.AR = CalculaAR(r.FIBRA, r.PZA);
+    r.FDEP = CalculaFDEP(r.PZA);
+    r.ATR = CalculaATR(r.FIBRA, r.POL, r.BRIX);
+    return r;
+}
+
 // One computation of the image over the files of `v`.
 class ImagemC {
   public:
     explicit ImagemC(contexto::Validacao& v) : v_(v) {}
 
     int GeraImagemC() {
+        v_.codigosDeAEmB = false;
         int resultado = AbreArquivosImagem();
         if (resultado == 0) resultado = CalculaImagemC();
         FechaArquivosImagem();
+        // The run stops here: what the import left running ends with it.
+        if (resultado != 0) v_.concluiPendente();
         return resultado;
     }
 
@@ -46,61 +101,79 @@ class ImagemC {
         v_.expcc.fecha();
     }
 
-    // A control break over the loads in code and date order: one record per code.
-    int CalculaImagemC() {
+    // The day sums of the loads: those the import of A gathered, or, without them, the loads of
+    // EXPA read in physical order, which sums each day in the order of the key as well.
+    int SomasDasCargas(SomasPorDia& somas) {
+        if (v_.somasDasCargas && !v_.somasDasCargas->vazia()) {
+            somas = std::move(*v_.somasDasCargas);
+            v_.somasDasCargas.reset();
+            return 0;
+        }
+        v_.somasDasCargas.reset();
         store::ArquivoDados<store::EXPA>& a = v_.expa;
-        v_.iniciaProgresso(a.registros());
-        sequencia_ = 0;
-        a.posicionaChave(store::EXPA::CS_CODFOR_CODFUN_DATA);
+        a.posiciona();
         int lido = a.proximo();
         if (lido != 0) return checks::ChecaErro(v_);
-        while (lido == 0) {
-            codigo_ = a.reg.CODFUN;
+        for (; lido == 0; lido = a.proximo())
+            somas.acumula(a.reg);
+        // A failed read is not the end of the loads: the image would lack them.
+        return lido == store::erro::FimDosRegistros ? 0 : checks::ChecaErro(v_);
+    }
+
+    // A control break over the days in code and date order: one record per code. The records are
+    // computed first, on a few threads (each code's on its own, so the figures do not depend on
+    // how they are shared); they are written in code order, each after its code is found in B.
+    int CalculaImagemC() {
+        SomasPorDia somas;
+        if (const int codigo = SomasDasCargas(somas)) return codigo;
+        v_.iniciaProgresso(somas.cargas());
+        sequencia_ = 0;
+        const std::vector<SomasPorDia::Dia> dias = std::move(somas).emOrdem();
+        std::vector<std::size_t> inicios;  // the first day of each code, then the end
+        for (std::size_t i = 0; i < dias.size(); ++i)
+            if (i == 0 || dias[i].CODFUN != dias[i - 1].CODFUN) inicios.push_back(i);
+        inicios.push_back(dias.size());
+        const std::vector<store::EXPCC> registros = registrosDosFundos(dias, inicios);
+
+        for (std::size_t f = 0; f < registros.size(); ++f) {
+            codigo_ = registros[f].CODFUN;
             v_.expb.reg.CODFUN = codigo_;
             v_.expb.busca(store::EXPB::CP_CODFOR_CODFUN);
             if (const int codigo = checks::ChecaErro(v_)) return codigo;
-            fundo_ = {};
-            divisorFundo_ = 0;
             ++sequencia_;
             mostraFornecedor();
-            while (lido == 0 && a.reg.CODFUN == codigo_) {
-                const store::Data data = a.reg.DATAP1;
-                dia_ = {};
-                while (lido == 0 && a.reg.CODFUN == codigo_ && a.reg.DATAP1 == data) {
-                    dia_.AcumulaCarga(a.reg);
-                    v_.AtualizaProgresso();
-                    lido = a.proximo();
-                }
-                // A failed read is not the end of the loads: the image would lack them.
-                if (lido != 0 && lido != store::erro::FimDosRegistros) return checks::ChecaErro(v_);
-                fechaDia();
+            for (std::size_t d = inicios[f]; d < inicios[f + 1]; ++d) {
+                // The progress of a day's loads at once.
+                v_.contadorProgresso += dias[d].somas.Cargas - 1;
+                v_.AtualizaProgresso();
             }
-            // Weights that cancel out (negative ones, which the checks report) can leave the
-            // divisor at 0; the sums are then left undivided rather than made infinite.
-            if (fundo_.PesoAnalisado > 0 && divisorFundo_ != 0)
-                fundo_.calculaMedias(static_cast<double>(divisorFundo_));
-            if (const int codigo = GravaImagemFornecedor()) return codigo;
+            v_.expcc.reg = registros[f];
+            v_.expcc.anexa();
+            if (const int codigo = checks::ChecaErro(v_)) return codigo;
         }
+        v_.codigosDeAEmB = true;
         return 0;
     }
 
-    void fechaDia() {
-        if (dia_.PesoAnalisado > 0) dia_.calculaMedias(static_cast<double>(dia_.PesoAnalisado));
-        if (dia_.Brix > 0) {
-            // A day's averages come from its analysed loads but stand for all the cane of that
-            // day, as the day's sample stands for the day's deliveries: the day weighs with all
-            // its loads, and the code divides by the weight of the days that have an average.
-            // When every load is analysed this is the average weighted by the analysed weight.
-            const double pesoDia = static_cast<double>(dia_.Peso);
-            fundo_.Brix += dia_.Brix * pesoDia;
-            fundo_.Pol += dia_.Pol * pesoDia;
-            fundo_.Pbu += dia_.Pbu * pesoDia;
-            divisorFundo_ += dia_.Peso;
-            fundo_.PesoAnalisado += dia_.PesoAnalisado;
-            fundo_.CargasAnalisadas += dia_.CargasAnalisadas;
-        }
-        fundo_.Peso += dia_.Peso;
-        fundo_.Cargas += dia_.Cargas;
+    // The record of each code, its days being dias[inicios[f]] up to dias[inicios[f + 1]].
+    std::vector<store::EXPCC> registrosDosFundos(const std::vector<SomasPorDia::Dia>& dias,
+                                                 const std::vector<std::size_t>& inicios) const {
+        const std::size_t fundos = inicios.size() - 1;
+        std::vector<store::EXPCC> registros(fundos);
+        auto calcula = [&](std::size_t primeiro, std::size_t passo) {
+            for (std::size_t f = primeiro; f < fundos; f += passo)
+                registros[f] =
+                    RegistroDoFundo(&dias[inicios[f]], &dias[0] + inicios[f + 1], v_.FimQuinzena);
+        };
+        // Threads pay off only for a large mill.
+        const std::size_t threads = fundos < 512 ? 1 : 4;
+        std::vector<std::thread> trabalhadores;
+        for (std::size_t t = 1; t < threads; ++t)
+            trabalhadores.emplace_back(calcula, t, threads);
+        calcula(0, threads);
+        for (std::thread& t : trabalhadores)
+            t.join();
+        return registros;
     }
 
     // The code in 8 digits, "-", the fund's name as stored (30 characters) and the sequence
@@ -112,38 +185,20 @@ class ImagemC {
                           checks::comoArmazenado(v_.expb.reg.NOMEFUN) + sequencia);
     }
 
-    int GravaImagemFornecedor() {
-        v_.expcc.limpa();
-        store::EXPCC& r = v_.expcc.reg;
-        r.CODFUN = codigo_;
-        r.TIPO = "2";
-        r.DATA = v_.FimQuinzena;
-        // A kilogram is one unit of the third decimal of a tonne: exact, whatever the weight.
-        r.TONFOR = store::Decimal<15, 3>::deUnidades(fundo_.Peso);
-        r.TONANA = store::Decimal<15, 3>::deUnidades(fundo_.PesoAnalisado);
-        r.CARFOR = fundo_.Cargas;
-        r.CARANA = fundo_.CargasAnalisadas;
-        r.BRIX = fundo_.Brix;
-        r.POL = fundo_.Pol;
-        r.PZA = CalculaPZA(r.POL, r.BRIX);
-        r.FIBRA = CalculaFibra(fundo_.Pbu);
-        r.PC = CalculaPC(r.PZA, r.FIBRA, r.POL);
-        r.AR = CalculaAR(r.FIBRA, r.PZA);
-        r.FDEP = CalculaFDEP(r.PZA);
-        r.ATR = CalculaATR(r.FIBRA, r.POL, r.BRIX);
-        v_.expcc.anexa();
-        return checks::ChecaErro(v_);
-    }
-
     contexto::Validacao& v_;
-    Acumuladores dia_;
-    Acumuladores fundo_;
-    std::int64_t divisorFundo_ = 0;  // kg of the days with an average Brix above 0
     store::Long codigo_ = 0;
     std::int32_t sequencia_ = 0;
 };
 
 }  // namespace
+
+std::vector<SomasPorDia::Dia> SomasPorDia::emOrdem() && {
+    std::sort(dias_.begin(), dias_.end(), [](const Dia& x, const Dia& y) {
+        return x.CODFUN != y.CODFUN ? x.CODFUN < y.CODFUN : x.DATA.dia < y.DATA.dia;
+    });
+    indice_.clear();
+    return std::move(dias_);
+}
 
 int ProcessaImagemC(contexto::Validacao& v) {
     v.ui.abreProgresso();

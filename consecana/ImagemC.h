@@ -9,11 +9,13 @@
 
 namespace consecana {
 
-// Rebuilds EXPCC from EXPA and EXPB with the progress window open ("Processando Imagem de (C)",
-// then one step message per code and the percentage per load).
+// Rebuilds EXPCC from the loads and EXPB with the progress window open ("Processando Imagem de
+// (C)", then one step message per code and the percentage per day of loads). The loads are the
+// day sums the import of A left in v.somasDasCargas, which it takes, or else the records of EXPA
+// read in physical order.
 //
-// REQUIRES: EXPA and EXPB hold the imports with their keys built, and none of EXPA, EXPB or EXPCC
-// is open in `v`; `v.FimQuinzena` is set.
+// REQUIRES: EXPA and EXPB hold the imports (EXPB with its keys built), and none of EXPA, EXPB or
+// EXPCC is open in `v`; `v.FimQuinzena` is set. When it fails it concludes v's pending work.
 //
 // Returns 0 when the image was built: EXPCC then holds one record per distinct EXPA:CODFUN, in
 // ascending code order, keys built. Otherwise returns the storage error code of the failing

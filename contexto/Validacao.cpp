@@ -45,7 +45,26 @@ void Validacao::AtualizaProgresso() {
     mostraPercentual(totalProgresso > 0 ? contadorProgresso * 100.0 / totalProgresso : 0.0);
 }
 
+Validacao::~Validacao() {
+    if (pendente_.joinable()) pendente_.join();
+}
+
+void Validacao::deixaPendente(std::function<std::function<void(Validacao&)>()> trabalho) {
+    concluiPendente();
+    pendente_ = std::thread([this, trabalho = std::move(trabalho)] { aoConcluir_ = trabalho(); });
+}
+
+void Validacao::concluiPendente() {
+    if (!pendente_.joinable()) return;
+    pendente_.join();
+    if (std::function<void(Validacao&)> mostra = std::move(aoConcluir_)) {
+        aoConcluir_ = nullptr;
+        mostra(*this);
+    }
+}
+
 void Validacao::fechaTodos() {
+    concluiPendente();
     par.fecha();
     expa.fecha();
     expb.fecha();

@@ -1,19 +1,30 @@
 // The values of a validation run that every stage reads and writes: the period and its file
 // names, the mill label, the switches, the progress values, the counters of the imports and of
-// the error log, and the record buffers of the seven data files.
+// the error log, the record buffers of the seven data files, and what one stage hands the next
+// of what it read.
 //
 // One Validacao belongs to the thread that runs the stages. Stages open the data files they need
-// at their start and close them at their end; nothing stays open between stages.
+// at their start and close them at their end; nothing stays open between stages but the pending
+// work's own connection (deixaPendente).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "contexto/Interacao.h"
 #include "store/ArquivoDados.h"
 #include "store/Registros.h"
+
+namespace consecana {
+class SomasPorDia;
+}
 
 namespace contexto {
 
@@ -22,6 +33,10 @@ class Validacao {
     // `pastaTrabalho`: where the data files and the copied text files live. `ui` must outlive
     // this object.
     Validacao(std::filesystem::path pastaTrabalho, Interacao& ui);
+    // Waits for the pending work, without showing anything.
+    ~Validacao();
+    Validacao(const Validacao&) = delete;
+    Validacao& operator=(const Validacao&) = delete;
 
     const std::filesystem::path pastaTrabalho;
     Interacao& ui;
@@ -59,6 +74,25 @@ class Validacao {
     void iniciaProgresso(std::int64_t total);
     void AtualizaProgresso();
 
+    // The day sums of the loads that the import of A stored in this run, for the image of C,
+    // which takes them; null when there are none to take.
+    std::shared_ptr<consecana::SomasPorDia> somasDasCargas;
+    // The loads that the import of A stored and that fail a field check (checks::CargaComAchados),
+    // in physical order, for the field checks of A, which take them; null when the import kept
+    // none to take (as when there were too many to keep).
+    std::shared_ptr<const std::vector<store::EXPA>> cargasComAchados;
+    // Set by the image of C when it found the code of every load of EXPA in EXPB, for the checks,
+    // which take it: the integrity of A with B then has nothing to report.
+    bool codigosDeAEmB = false;
+    // The fortnight records (type "2") of C per code, as the import of C stored them: their tonnes
+    // supplied and their number, for the cane balance of the checks, which take them; null when
+    // the import stored no record of C.
+    struct CanaDeC {
+        store::Decimal<13, 3> toneladas;
+        std::int64_t registros = 0;
+    };
+    std::shared_ptr<const std::unordered_map<store::Long, CanaDeC>> canaDeC;
+
     // Counters of the error log: lines written and error lines written in this run.
     std::int32_t TotalLinhas = 0;
     std::int32_t TotalErros = 0;
@@ -72,13 +106,25 @@ class Validacao {
     store::ArquivoDados<store::EXPCC> expcc;
     store::ArquivoDados<store::ERR> err;
 
-    // Closes every data file (ending pending batches).
+    // Closes every data file (ending pending batches), after the pending work.
     void fechaTodos();
+
+    // Work a stage leaves running on a thread of its own, with its own connections (the keys of a
+    // data file built after its records were committed): `trabalho` runs there and returns what
+    // is to be shown of its outcome, which `concluiPendente` runs on the caller's thread once the
+    // work has ended. At most one at a time: leaving another waits for the first. The checks
+    // stage concludes it at its end, a stage that fails after leaving it at its own end.
+    void deixaPendente(std::function<std::function<void(Validacao&)>()> trabalho);
+    void concluiPendente();
 
     // The path in the working directory of one of the period's text files.
     std::filesystem::path caminhoNoTrabalho(std::string_view nome) const {
         return pastaTrabalho / nome;
     }
+
+  private:
+    std::thread pendente_;
+    std::function<void(Validacao&)> aoConcluir_;  // written by the pending work, read after it
 };
 
 }  // namespace contexto

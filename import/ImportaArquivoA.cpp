@@ -1,9 +1,18 @@
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <limits>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "checks/LogErros.h"
 #include "checks/Renderizacao.h"
+#include "checks/VerificaCampos.h"
+#include "consecana/Acumuladores.h"
 #include "import/Conversoes.h"
 #include "import/ImportaArquivos.h"
 #include "import/Importacao.h"
@@ -22,28 +31,134 @@ std::string textoCertificadoRepetido(const store::EXPA& r) {
            "|FUNDO: " + checks::zeros8(r.CODFUN);
 }
 
-// Gives EXPB a record holding only the code of each load when it has none, so that every load's
-// code is there until the import of B replaces the file; a failure to add is of no consequence.
+// The loads stored on a worker thread while the run's thread reads and sums the next lines. The
+// worker appends the records it is sent to EXPA, in batches, and gives EXPB a record holding only
+// the code of each load it stored, once per code, so that every load's code is there until the
+// import of B replaces the file (a failure to add one is of no consequence). It stops at its first
+// failure to append, keeping the status and the record.
 //
-// The loads of a code recur all through the file, so the codes known to be in EXPB are kept in a
-// small direct-mapped table that spares most lookups; its size is fixed, whatever the file holds.
-class RegistroDeCodigos {
+// The two data files are opened and closed by the run's thread, and are the worker's only between
+// `inicia` and `conclui`.
+class GravacaoDeCargas {
   public:
-    void registra(contexto::Validacao& v, store::Long codfun) {
-        std::int64_t& conhecido = conhecidos_[static_cast<std::uint32_t>(codfun) % tamanho];
-        if (conhecido == codfun) return;
-        v.expb.limpa();
-        v.expb.reg.CODFUN = codfun;
-        int codigo = v.expb.busca(store::EXPB::CP_CODFOR_CODFUN);
-        if (codigo == store::erro::RegistroNaoEncontrado) codigo = v.expb.adiciona();
-        if (codigo == store::erro::Nenhum) conhecido = codfun;
+    GravacaoDeCargas(const std::filesystem::path& pasta) : expa(pasta), expb(pasta) {}
+    ~GravacaoDeCargas() { conclui(); }
+    GravacaoDeCargas(const GravacaoDeCargas&) = delete;
+    GravacaoDeCargas& operator=(const GravacaoDeCargas&) = delete;
+
+    store::ArquivoDados<store::EXPA> expa;
+    store::ArquivoDados<store::EXPB> expb;
+
+    void inicia() {
+        trabalhador_ = std::thread([this] { grava(); });
+    }
+    void envia(const store::EXPA& carga) {
+        lote_.push_back(carga);
+        if (lote_.size() == tamanhoDoLote) entrega();
+    }
+    bool falhou() const { return falhou_; }
+    // Waits until every record sent is stored or the worker failed; true when all were stored.
+    // The failure's status is then the current one and `cargaDaFalha` its record.
+    bool conclui() {
+        if (!trabalhador_.joinable()) return !falhou_;
+        entrega();
+        {
+            std::lock_guard<std::mutex> trava(mutex_);
+            fim_ = true;
+        }
+        mudou_.notify_all();
+        trabalhador_.join();
+        if (falhou_) store::restauraStatus(status_);
+        return !falhou_;
+    }
+    const store::EXPA& cargaDaFalha() const { return cargaDaFalha_; }
+
+  private:
+    static constexpr std::size_t tamanhoDoLote = 2048;
+    static constexpr std::size_t lotesPendentes = 4;  // bounds the memory of a fast reader
+
+    void entrega() {
+        if (lote_.empty()) return;
+        std::unique_lock<std::mutex> trava(mutex_);
+        mudou_.wait(trava, [&] { return fila_.size() < lotesPendentes || falhou_; });
+        fila_.push_back(std::move(lote_));
+        lote_.clear();
+        trava.unlock();
+        mudou_.notify_all();
+    }
+
+    void grava() {
+        std::unordered_set<store::Long> codigos;
+        for (;;) {
+            std::vector<store::EXPA> lote;
+            {
+                std::unique_lock<std::mutex> trava(mutex_);
+                mudou_.wait(trava, [&] { return !fila_.empty() || fim_; });
+                if (fila_.empty()) return;
+                lote = std::move(fila_.front());
+                fila_.pop_front();
+            }
+            mudou_.notify_all();
+            for (const store::EXPA& carga : lote) {
+                expa.reg = carga;
+                if (expa.anexa() != store::erro::Nenhum) {
+                    std::lock_guard<std::mutex> trava(mutex_);
+                    status_ = store::ultimoStatus();
+                    cargaDaFalha_ = carga;
+                    falhou_ = true;
+                    fila_.clear();
+                    mudou_.notify_all();
+                    return;
+                }
+                if (codigos.insert(carga.CODFUN).second) {
+                    expb.limpa();
+                    expb.reg.CODFUN = carga.CODFUN;
+                    expb.adiciona();
+                }
+            }
+        }
+    }
+
+    std::vector<store::EXPA> lote_;  // the batch being filled by the run's thread
+    std::mutex mutex_;
+    std::condition_variable mudou_;
+    std::deque<std::vector<store::EXPA>> fila_;
+    bool fim_ = false;
+    std::atomic<bool> falhou_ = false;
+    store::Status status_;  // written before falhou_, read after the join
+    store::EXPA cargaDaFalha_;
+    std::thread trabalhador_;
+};
+
+// The certificate numbers met so far, so that a repeat is refused at its own line without a key
+// kept up to date through the load: one bit per number of eight digits (12.5 MB, of which only
+// the pages of the numbers met are ever touched), and a set for the numbers outside.
+class CertificadosVistos {
+  public:
+    // True when `numero` was met before; it counts as met from now on.
+    bool repete(store::Long numero) {
+        if (bits_ && numero >= 0 && numero < limite) {
+            std::uint64_t& palavra = bits_[static_cast<std::size_t>(numero) / 64];
+            const std::uint64_t bit = std::uint64_t{1} << (numero % 64);
+            const bool visto = (palavra & bit) != 0;
+            palavra |= bit;
+            return visto;
+        }
+        return !outros_.insert(numero).second;
     }
 
   private:
-    static constexpr std::size_t tamanho = 8192;
-    static constexpr std::int64_t nenhum = std::numeric_limits<std::int64_t>::min();  // no code
-    std::vector<std::int64_t> conhecidos_ = std::vector<std::int64_t>(tamanho, nenhum);
+    static constexpr store::Long limite = 100'000'000;
+    struct Libera {
+        void operator()(std::uint64_t* p) const { std::free(p); }
+    };
+    // calloc, for pages that stay untouched until used; without them every number goes to the set.
+    std::unique_ptr<std::uint64_t[], Libera> bits_{
+        static_cast<std::uint64_t*>(std::calloc(limite / 64 + 1, sizeof(std::uint64_t)))};
+    std::unordered_set<store::Long> outros_;
 };
+
+constexpr std::size_t maximoCargasComAchados = 100'000;
 
 }  // namespace
 
@@ -65,58 +180,113 @@ void ConverteLinhaA(contexto::Validacao& v, std::string_view texto) {
     r.LINHA = static_cast<store::Long>(v.numeroLinha);
 }
 
-int ImportaArquivoA(contexto::Validacao& v) {
-    detalhe::Importacao importacao(v, "Importando Dados de A", {&v.expb, &v.expa});
+int detalhe::ImportaCargas(contexto::Validacao& v) {
+    v.somasDasCargas.reset();
+    v.cargasComAchados.reset();
+    detalhe::Importacao importacao(v, "Importando Dados de A", {});
     store::ArquivoTexto a(v.caminhoNoTrabalho(v.NomeArquivoA), TXA::tamanho);
+    GravacaoDeCargas gravacao(v.pastaTrabalho);
+    store::ArquivoDados<store::EXPA>& expa = gravacao.expa;
+    store::ArquivoDados<store::EXPB>& expb = gravacao.expb;
 
-    v.expb.cria();
+    expb.cria();
     if (const int codigo = checks::ChecaErro(v)) return codigo;
-    v.expb.abre(store::modo::Padrao);
+    expb.abre(store::modo::Padrao);
     if (const int codigo = checks::ChecaErro(v)) return codigo;
     a.abre();
     if (const int codigo = checks::ChecaErro(v)) return codigo;
-    v.expa.cria();
+    expa.cria();
     if (const int codigo = checks::ChecaErro(v)) return codigo;
-    v.expa.abre(store::modo::Padrao);
+    expa.abre(store::modo::Padrao);
     if (const int codigo = checks::ChecaErro(v)) return codigo;
 
     // One batch per data file: the whole import is one transaction of each.
-    for (const int codigo : {a.stream(), v.expa.stream(), v.expb.stream()})
+    for (const int codigo : {a.stream(), expa.stream(), expb.stream()})
         if (codigo != store::erro::Nenhum) return checks::ChecaErro(v);
     if (const int codigo = detalhe::contaLinhas(v, a)) return codigo;
 
-    RegistroDeCodigos codigosEmB;
+    // A refused load: its boxes, and the loads before it kept with their keys.
+    auto recusa = [&](const store::EXPA& carga) {
+        const int falha = checks::ChecaErro(v);
+        v.ui.mensagem("ERRO GRAVE", textoCertificadoRepetido(carga), contexto::Icone::Pare);
+        expa.constroi();
+        return falha;
+    };
+    CertificadosVistos certificados;
+    auto somas = std::make_shared<consecana::SomasPorDia>();
+    auto comAchados = std::make_shared<std::vector<store::EXPA>>();
+    gravacao.inicia();
     const int codigo = detalhe::percorreLinhas(v, a, [&](std::string_view texto) {
         ConverteLinhaA(v, texto);
         if (!Linha<TXA>(texto).emBranco()) {
-            v.expa.adiciona();
-            if (const int falha = checks::ChecaErro(v)) {
-                v.ui.mensagem("ERRO GRAVE", textoCertificadoRepetido(v.expa.reg),
-                              contexto::Icone::Pare);
-                return falha;
+            // An earlier load that could not be stored comes first.
+            if (gravacao.falhou() && !gravacao.conclui()) return recusa(gravacao.cargaDaFalha());
+            // The keys are built once after the load; the unique one is kept by hand meanwhile,
+            // refusing the repeat with the status its key would give.
+            if (certificados.repete(v.expa.reg.NCERT)) {
+                if (!gravacao.conclui()) return recusa(gravacao.cargaDaFalha());
+                store::registraStatus(nullptr, store::erro::ChaveDuplicada);
+                return recusa(v.expa.reg);
             }
-            codigosEmB.registra(v, v.expa.reg.CODFUN);
+            gravacao.envia(v.expa.reg);
+            somas->acumula(v.expa.reg);
+            if (comAchados && checks::CargaComAchados(v, v.expa.reg)) {
+                // Beyond a bound, the field checks read EXPA again rather than the memory grow.
+                if (comAchados->size() < maximoCargasComAchados) {
+                    comAchados->push_back(v.expa.reg);
+                } else {
+                    comAchados.reset();
+                }
+            }
         }
         detalhe::mostraProgressoDaLinha(v);
         return 0;
     });
-    if (codigo) return codigo;
+    const bool gravou = gravacao.conclui();
+    if (!gravou && codigo == 0) return recusa(gravacao.cargaDaFalha());
+    if (codigo) {
+        // A failed read keeps the loads before it, with their keys.
+        expa.constroi();
+        return codigo;
+    }
 
     a.flush();
     a.fecha();
-    v.expb.fecha();
+    expb.fecha();
     // Losing the batch would leave EXPA empty behind a successful import: that is a failure.
-    v.expa.flush();
+    expa.flush();
     if (const int falha = checks::ChecaErro(v)) return falha;
-    if (v.expa.constroi() == store::erro::ChaveDuplicada) {
-        v.ui.cursorSeta();
-        v.ui.mensagem("Erro Grave", "Existe Numero de Certificado de PesagemDuplicado!",
-                      contexto::Icone::Exclamacao);
-    } else {
-        checks::ChecaErro(v);
-    }
-    v.expa.fecha();
+    expa.fecha();
+    // The records are committed; the image and the checks read them in physical order only, so
+    // the keys are built beside them, on a connection of their own, and a failure is shown when
+    // that work is concluded. Readers meanwhile see the records, without the keys.
+    v.deixaPendente([pasta = v.pastaTrabalho]() -> std::function<void(contexto::Validacao&)> {
+        store::ArquivoDados<store::EXPA> arquivo(pasta);
+        if (arquivo.abre(store::modo::Padrao) == store::erro::Nenhum) arquivo.constroi();
+        const store::Status status = store::ultimoStatus();
+        arquivo.fecha();
+        if (status.codigo == store::erro::ChaveDuplicada) {
+            return [](contexto::Validacao& v) {
+                v.ui.cursorSeta();
+                v.ui.mensagem("Erro Grave", "Existe Numero de Certificado de PesagemDuplicado!",
+                              contexto::Icone::Exclamacao);
+            };
+        }
+        if (status.ok()) return nullptr;
+        return [status](contexto::Validacao& v) {
+            store::restauraStatus(status);
+            checks::ChecaErro(v);
+        };
+    });
+    v.somasDasCargas = std::move(somas);
+    v.cargasComAchados = std::move(comAchados);
     return 0;
+}
+
+int ImportaArquivoA(contexto::Validacao& v) {
+    const int codigo = detalhe::ImportaCargas(v);
+    v.concluiPendente();
+    return codigo;
 }
 
 }  // namespace import

@@ -53,15 +53,16 @@ std::string tagDaLinhaC(store::Long numero, std::string_view texto,
 
 }  // namespace
 
-void ConverteLinhaC(contexto::Validacao& v, std::string_view texto) {
+namespace {
+
+void converteLinhaC(store::EXPC& r, std::string_view texto, store::Long numero,
+                    store::Data fimQuinzena) {
     const Linha<TXC> linha(texto);
-    v.expc.limpa();
-    ++v.numeroLinha;
-    store::EXPC& r = v.expc.reg;
+    r = store::EXPC{};
     r.CODFUN = numeroInteiro(linha.campo(TXC::CODFUN));
     r.TIPO = linha.campo(TXC::TIPO);
     // The fortnight's total is dated the period's last day, where the image of C looks for it.
-    r.DATA = r.TIPO == "2" ? v.FimQuinzena : dataDDMMAAAA(linha.campo(TXC::DATA));
+    r.DATA = r.TIPO == "2" ? fimQuinzena : dataDDMMAAAA(linha.campo(TXC::DATA));
     r.TONFOR = numeroDecimal<decltype(r.TONFOR)>(linha.campo(TXC::TONFOR));
     r.TONANA = numeroDecimal<decltype(r.TONANA)>(linha.campo(TXC::TONANA));
     r.CARFOR = numeroInteiro(linha.campo(TXC::CARFOR));
@@ -74,51 +75,111 @@ void ConverteLinhaC(contexto::Validacao& v, std::string_view texto) {
     r.AR = numeroReal(linha.campo(TXC::AR));
     r.FDEP = numeroReal(linha.campo(TXC::FDEP));
     r.ATR = numeroReal(linha.campo(TXC::ATR));
-    r.LINHA = static_cast<store::Long>(v.numeroLinha);
+    r.LINHA = numero;
 }
 
-int ImportaArquivoC(contexto::Validacao& v) {
-    detalhe::Importacao importacao(v, "Importando Dados de C", {&v.expc});
-    NomesDosFundos fundos(v.pastaTrabalho);
-    store::ArquivoTexto c(v.caminhoNoTrabalho(v.NomeArquivoC), TXC::tamanho);
+}  // namespace
 
-    c.abre();
-    if (const int codigo = checks::ChecaErro(v)) return codigo;
-    v.expc.cria();
-    if (const int codigo = checks::ChecaErro(v)) return codigo;
-    v.expc.abre(store::modo::Padrao);
-    if (const int codigo = checks::ChecaErro(v)) return codigo;
+void ConverteLinhaC(contexto::Validacao& v, std::string_view texto) {
+    ++v.numeroLinha;
+    converteLinhaC(v.expc.reg, texto, static_cast<store::Long>(v.numeroLinha), v.FimQuinzena);
+}
 
-    for (const int codigo : {c.stream(), v.expc.stream()})
-        if (codigo != store::erro::Nenhum) return checks::ChecaErro(v);
-    if (const int codigo = detalhe::contaLinhas(v, c)) return codigo;
+namespace detalhe {
 
-    const int codigo = detalhe::percorreLinhas(v, c, [&](std::string_view texto) {
-        ConverteLinhaC(v, texto);
-        if (!Linha<TXC>(texto).emBranco()) {
-            // Looked up before the append, whose status the box must report.
-            const store::Texto<30>& nomeFundo = fundos.nomeDe(v.expc.reg.CODFUN);
-            if (v.expc.anexa() != store::erro::Nenhum)
-                return checks::ChecaErroEm(v, tagDaLinhaC(v.expc.reg.LINHA, texto, nomeFundo));
+ImportacaoDeC::ImportacaoDeC(const contexto::Validacao& v)
+    : pasta_(v.pastaTrabalho),
+      arquivo_(v.caminhoNoTrabalho(v.NomeArquivoC)),
+      fimQuinzena_(v.FimQuinzena),
+      trabalhador_([this] { importa(); }) {}
+
+ImportacaoDeC::~ImportacaoDeC() {
+    if (trabalhador_.joinable()) trabalhador_.join();
+}
+
+void ImportacaoDeC::importa() {
+    store::ArquivoDados<store::EXPC> expc(pasta_);
+    store::ArquivoTexto c(arquivo_, TXC::tamanho);
+    auto falhou = [&](Falha f) {
+        falha_ = f;
+        status_ = store::ultimoStatus();
+    };
+    if (c.abre() != 0 || expc.cria() != 0 || expc.abre(store::modo::Padrao) != 0 ||
+        c.stream() != 0 || expc.stream() != 0)
+        return falhou(Falha::Comum);
+    if (leLinhas(c, [&](std::string_view) {
+            ++totalLinhas_;
+            return 0;
+        }).falhaDeLeitura)
+        return falhou(Falha::Comum);
+
+    const Percurso p = leLinhas(c, [&](std::string_view texto) {
+        ++numeroLinha_;
+        if (Linha<TXC>(texto).emBranco()) return 0;
+        converteLinhaC(expc.reg, texto, static_cast<store::Long>(numeroLinha_), fimQuinzena_);
+        if (expc.anexa() == store::erro::Nenhum) {
+            ++registros_;
+            if (expc.reg.TIPO[0] == '2') {
+                contexto::Validacao::CanaDeC& c = (*cana_)[expc.reg.CODFUN];
+                c.toneladas += expc.reg.TONFOR;
+                ++c.registros;
+            }
+            return 0;
         }
-        detalhe::mostraProgressoDaLinha(v);
-        return 0;
+        linhaDaFalha_ = texto;
+        return 1;
     });
-    if (codigo) return codigo;
+    if (p.falhaDeLeitura) return falhou(Falha::Comum);
+    if (p.resultado) return falhou(Falha::Linha);
 
     c.flush();
-    v.expc.flush();
-    if (const int falha = checks::ChecaErro(v)) {
-        v.ui.mensagem("", " ERROS INDEXANDO C", contexto::Icone::Nenhum);
-        return falha;
-    }
+    if (expc.flush() != 0) return falhou(Falha::Lote);
     c.fecha();
-    v.expc.constroi();
-    if (const int falha = checks::ChecaErro(v)) return falha;
-    v.expc.fecha();
-    if (const int falha = checks::ChecaErro(v)) return falha;
-    importacao.fechaProgresso();
-    return 0;
+    if (expc.constroi() != 0 || expc.fecha() != 0) falhou(Falha::Comum);
+}
+
+int ImportacaoDeC::conclui(contexto::Validacao& v) {
+    if (trabalhador_.joinable()) trabalhador_.join();
+    detalhe::Importacao importacao(v, "Importando Dados de C", {});
+    v.totalLinhas = totalLinhas_;
+    v.numeroLinha = numeroLinha_;
+    if (numeroLinha_ > 0) detalhe::mostraProgressoDaLinha(v);
+    store::restauraStatus(status_);
+    v.canaDeC.reset();
+    switch (falha_) {
+        case Falha::Nenhuma:
+            if (registros_ > 0) v.canaDeC = std::move(cana_);
+            importacao.fechaProgresso();
+            return 0;
+        case Falha::Comum:
+            return checks::ChecaErro(v);
+        case Falha::Linha: {
+            NomesDosFundos fundos(v.pastaTrabalho);
+            const store::Long codigo = numeroInteiro(Linha<TXC>(linhaDaFalha_).campo(TXC::CODFUN));
+            const std::string tag = tagDaLinhaC(static_cast<store::Long>(numeroLinha_),
+                                                linhaDaFalha_, fundos.nomeDe(codigo));
+            // The lookup leaves its own status; the box reports the append's.
+            store::restauraStatus(status_);
+            return checks::ChecaErroEm(v, tag);
+        }
+        case Falha::Lote:
+            checks::ChecaErro(v);
+            v.ui.mensagem("", " ERROS INDEXANDO C", contexto::Icone::Nenhum);
+            return status_.codigo;
+    }
+    return status_.codigo;
+}
+
+void ImportacaoDeC::descarta(contexto::Validacao& v) {
+    if (trabalhador_.joinable()) trabalhador_.join();
+    v.canaDeC.reset();
+    v.expc.cria();
+}
+
+}  // namespace detalhe
+
+int ImportaArquivoC(contexto::Validacao& v) {
+    return detalhe::ImportacaoDeC(v).conclui(v);
 }
 
 }  // namespace import

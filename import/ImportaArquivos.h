@@ -41,7 +41,9 @@ int ImportaArquivoB(contexto::Validacao& v);
 int ImportaArquivoC(contexto::Validacao& v);
 
 // The run's import step: A, B, then C, stopping at the first failure. Returns 0, or 1, 2, 3 for
-// the file whose import failed.
+// the file whose import failed. C is read and stored on a thread of its own meanwhile, its boxes
+// shown in its turn. On success the keys of EXPA may still be being built, as v's pending work,
+// which the checks conclude (Validacao::concluiPendente); on failure nothing is left open.
 int PassoImportacao(contexto::Validacao& v);
 
 // The conversion of one line of each import: adds 1 to v.numeroLinha, clears the record buffer

@@ -37,9 +37,19 @@ int contaLinhas(contexto::Validacao& v, store::ArquivoTexto& texto) {
 }  // namespace detalhe
 
 int PassoImportacao(contexto::Validacao& v) {
-    if (ImportaArquivoA(v) != 0) return 1;
-    if (ImportaArquivoB(v) != 0) return 2;
-    if (ImportaArquivoC(v) != 0) return 3;
+    // C is read and stored beside A and B, and shown in its turn; kept only if they succeed.
+    detalhe::ImportacaoDeC c(v);
+    for (int (*importa)(contexto::Validacao&) : {detalhe::ImportaCargas, ImportaArquivoB}) {
+        if (importa(v) != 0) {
+            c.descarta(v);
+            v.concluiPendente();
+            return importa == ImportaArquivoB ? 2 : 1;
+        }
+    }
+    if (c.conclui(v) != 0) {
+        v.concluiPendente();
+        return 3;
+    }
     return 0;
 }
 

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "checks/LogErros.h"
@@ -35,17 +39,28 @@ class Importacao {
 };
 
 // Reads `texto` from its first line to its end, calling `porLinha(linha)` for each line; stops at
-// the first non-zero result of `porLinha` and returns it. A failure to position or to read other
-// than the end of the file shows ChecaErro's box and returns its code. Returns 0 at the end.
+// the first non-zero result of `porLinha` and returns it in `resultado`. A failure to position or
+// to read other than the end of the file sets `falhaDeLeitura`, its status left in ultimoStatus().
+struct Percurso {
+    int resultado = 0;
+    bool falhaDeLeitura = false;
+};
 template <class F>
-int percorreLinhas(contexto::Validacao& v, store::ArquivoTexto& texto, F&& porLinha) {
-    if (texto.posiciona() != store::erro::Nenhum) return checks::ChecaErro(v);
+Percurso leLinhas(store::ArquivoTexto& texto, F&& porLinha) {
+    if (texto.posiciona() != store::erro::Nenhum) return {0, true};
     for (;;) {
         const int codigo = texto.proximo();
-        if (codigo == store::erro::FimDosRegistros) return 0;
-        if (codigo != store::erro::Nenhum) return checks::ChecaErro(v);
-        if (const int resultado = porLinha(texto.linha())) return resultado;
+        if (codigo == store::erro::FimDosRegistros) return {};
+        if (codigo != store::erro::Nenhum) return {0, true};
+        if (const int resultado = porLinha(texto.linha())) return {resultado, false};
     }
+}
+
+// As leLinhas, a failure to read shown in ChecaErro's box and its code returned.
+template <class F>
+int percorreLinhas(contexto::Validacao& v, store::ArquivoTexto& texto, F&& porLinha) {
+    const Percurso p = leLinhas(texto, std::forward<F>(porLinha));
+    return p.falhaDeLeitura ? checks::ChecaErro(v) : p.resultado;
 }
 
 // The first pass: sets the line number to 0 and counts the lines into v.totalLinhas. Returns 0 or
@@ -56,5 +71,44 @@ int contaLinhas(contexto::Validacao& v, store::ArquivoTexto& texto);
 inline void mostraProgressoDaLinha(contexto::Validacao& v) {
     v.mostraPercentual(v.numeroLinha * 100.0 / v.totalLinhas);
 }
+
+// ImportaArquivoA but for the keys of EXPA, which it leaves being built as v's pending work
+// (Validacao::deixaPendente) when it succeeds.
+int ImportaCargas(contexto::Validacao& v);
+
+// The import of C on a worker thread of its own, with its own connection, so that it can run
+// beside the imports of A and B: it reads and stores the lines as ImportaArquivoC does and keeps
+// its first failure, which `conclui` then shows on the run's thread in the import's own boxes.
+class ImportacaoDeC {
+  public:
+    // Starts the work over v's text file C and working directory; `v` is not touched after.
+    explicit ImportacaoDeC(const contexto::Validacao& v);
+    ~ImportacaoDeC();
+    ImportacaoDeC(const ImportacaoDeC&) = delete;
+    ImportacaoDeC& operator=(const ImportacaoDeC&) = delete;
+
+    // Waits for the work and shows its progress window and boxes; the result of ImportaArquivoC.
+    int conclui(contexto::Validacao& v);
+    // Waits for the work and leaves EXPC empty again, as if C had not been imported.
+    void descarta(contexto::Validacao& v);
+
+  private:
+    enum class Falha { Nenhuma, Comum, Linha, Lote };
+    void importa();
+
+    const std::filesystem::path pasta_;
+    const std::filesystem::path arquivo_;
+    const store::Data fimQuinzena_;
+    // Written by the worker, read after it is joined.
+    Falha falha_ = Falha::Nenhuma;
+    store::Status status_;
+    std::string linhaDaFalha_;
+    std::uint32_t numeroLinha_ = 0;
+    std::int32_t totalLinhas_ = 0;
+    std::int64_t registros_ = 0;
+    std::shared_ptr<std::unordered_map<store::Long, contexto::Validacao::CanaDeC>> cana_ =
+        std::make_shared<std::unordered_map<store::Long, contexto::Validacao::CanaDeC>>();
+    std::thread trabalhador_;
+};
 
 }  // namespace import::detalhe

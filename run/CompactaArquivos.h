@@ -2,11 +2,15 @@
 // into one ZIP archive in the destination folder, under their bare names.
 #pragma once
 
+#include <atomic>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "contexto/Validacao.h"
+#include "run/ArquivoTemporario.h"
 
 namespace run {
 
@@ -27,5 +31,36 @@ std::string listaDeInclusao(const contexto::Validacao& v);
 // destination folder (the path would start at the file-system root) fails like a folder that
 // cannot be written.
 int CompactaArquivos(contexto::Validacao& v, std::string_view pastaDestino);
+
+// The archive written ahead, on a worker thread of its own, while the checks run: the object
+// takes the names and paths of the period's copied text files when it is made (they must not
+// change until it goes) and writes the temporary file beside the target. CompactaArquivos with
+// it waits for the writing and renames the file over the target; an object that goes without
+// that cancels the writing and removes the temporary file, so findings leave nothing behind.
+class CompactacaoAntecipada {
+  public:
+    CompactacaoAntecipada(const contexto::Validacao& v, std::string_view pastaDestino);
+    ~CompactacaoAntecipada();
+    CompactacaoAntecipada(const CompactacaoAntecipada&) = delete;
+    CompactacaoAntecipada& operator=(const CompactacaoAntecipada&) = delete;
+
+    const std::string& destino() const { return destino_; }
+    // Waits for the writing; 0 when the archive is at its target, else the libzip error code.
+    int conclui();
+
+  private:
+    struct Membro;
+    int grava(const std::vector<Membro>& membros);
+    void espera();
+
+    const std::string destino_;
+    std::optional<ArquivoTemporario> temporario_;  // made by the worker, used after it is joined
+    int erro_ = 0;                                 // likewise
+    std::atomic<bool> cancelada_ = false;
+    std::thread trabalhador_;
+};
+
+// As above, with packing that was started ahead.
+int CompactaArquivos(contexto::Validacao& v, CompactacaoAntecipada& compactacao);
 
 }  // namespace run

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "checks/LogErros.h"
 #include "checks/Renderizacao.h"
@@ -89,11 +91,15 @@ void gravaPastas(ArquivoIni& ini, std::string_view origem, std::string_view dest
 }
 
 void PreparaValidacao::RecriaArquivos() {
+    // Each file is a database of its own: they are emptied side by side, one thread each.
+    std::vector<std::thread> recriacoes;
     for (store::ArquivoDadosBase* f : std::initializer_list<store::ArquivoDadosBase*>{
              &v_.err, &v_.expa, &v_.expb, &v_.expc, &v_.expd, &v_.expcc}) {
         f->fecha();
-        f->cria();
+        recriacoes.emplace_back([f] { f->cria(); });
     }
+    for (std::thread& t : recriacoes)
+        t.join();
 }
 
 void PreparaValidacao::MontaNomesArquivos() {
@@ -166,6 +172,8 @@ Resultado PreparaValidacao::valida() {
     MontaNomesArquivos();
     if (CopiaArquivosOrigem() != 0) return falhou("Copia de Arquivos");
     historico.textosCopiados();
+    // The archive is written while the other stages run, and kept only if they all pass.
+    CompactacaoAntecipada compactacao(v_, PASTADESTINODADOS);
     switch (import::PassoImportacao(v_)) {
         case 0:
             break;
@@ -178,7 +186,7 @@ Resultado PreparaValidacao::valida() {
     }
     if (consecana::ProcessaImagemC(v_) != 0) return falhou("Imagem de Arquivos C");
     N = checks::ValidaArquivos(v_);
-    if (N == 0) P = CompactaArquivos(v_, PASTADESTINODADOS);
+    if (N == 0) P = CompactaArquivos(v_, compactacao);
     if (N == 0 && P == 0) GravaRecibo(v_, PASTADESTINODADOS);
 
     v_.ui.cursorSeta();

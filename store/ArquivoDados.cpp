@@ -166,13 +166,21 @@ int ArquivoDadosBase::abreConexao(int flags, sqlite3** db) {
     if (rc != SQLITE_OK) return rc;
     sqlite3_busy_timeout(*db, esperaOcupadoMs);
     sqlite3_extended_result_codes(*db, 1);
-    // A cache that holds the working set of a large mill's fortnight keeps key-order reads and
-    // keyed adds off the disk; it only grows as far as it is used, so memory stays bounded
-    // whatever the size of the files. Pages freed by re-creating a file are not overwritten:
-    // the files hold nothing secret, and overwriting the last run's pages costs a second run.
-    sqlite3_exec(*db, "PRAGMA cache_size = -32768; PRAGMA secure_delete = OFF", nullptr, nullptr,
+    // A cache of 8 MB per connection keeps key-order reads and the sorts of key builds mostly
+    // off the disk; it only grows as far as it is used, so memory stays bounded whatever the size
+    // of the files, and a run holds several connections at once (one per thread). Pages freed by
+    // re-creating a file are not overwritten: the files hold nothing secret, and overwriting the
+    // last run's pages costs a second run.
+    sqlite3_exec(*db, "PRAGMA cache_size = -8192; PRAGMA secure_delete = OFF", nullptr, nullptr,
                  nullptr);
-    return SQLITE_OK;
+    // A file that holds only the last run is re-created by the next one, so it needs no sync: in
+    // WAL mode a process killed at any moment still leaves it whole (the old content or the new);
+    // only a crash of the system itself could lose it, and then the next run re-creates it. The
+    // files that keep their records are synced at each commit.
+    return sqlite3_exec(*db,
+                        esquema_.descritor->preservaRegistros ? "PRAGMA synchronous = NORMAL"
+                                                              : "PRAGMA synchronous = OFF",
+                        nullptr, nullptr, nullptr);
 }
 
 int ArquivoDadosBase::criaNaConexao(sqlite3* db) {
@@ -303,10 +311,7 @@ int ArquivoDadosBase::abre(int modoAcesso) {
     if (rc == SQLITE_OK && tabelas == 0) rc = SQLITE_NOTADB;  // a database, but not of this file
     std::int64_t versao = 0;
     if (rc == SQLITE_OK) rc = consultaInteiro("PRAGMA user_version", &versao);
-    if (rc == SQLITE_OK && !somenteLeitura_) {
-        rc = executa("PRAGMA journal_mode = WAL");
-        if (rc == SQLITE_OK) rc = executa("PRAGMA synchronous = NORMAL");
-    }
+    if (rc == SQLITE_OK && !somenteLeitura_) rc = executa("PRAGMA journal_mode = WAL");
     if (rc == SQLITE_OK && versao != esquema_.descritor->versao) {
         if (somenteLeitura_) {
             rc = SQLITE_READONLY;

@@ -7,7 +7,9 @@
 // Thread safety: an ArquivoDados object, like its connection, belongs to one thread. Several
 // objects, in one process or in several, may open the same file: SQLite's WAL mode lets a reader
 // go on while another connection re-creates and refills the file; the reader sees the old or the
-// new content whole. Writers wait for each other up to a busy timeout.
+// new content whole, in each read, or across several reads made within one batch (`stream`):
+// outside a batch, a count and the reads after it may see two different contents. Writers wait
+// for each other up to a busy timeout.
 #pragma once
 
 #include <sqlite3.h>

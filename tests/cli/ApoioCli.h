@@ -37,6 +37,12 @@ struct Execucao {
     std::string erros;
 };
 
+// The exit, the output and the errors of a run, for a failed expectation's message.
+inline std::string descreve(const Execucao& e) {
+    return "status " + std::to_string(e.status) + ", sinal " + std::to_string(e.sinal) +
+           "\n-- saída:\n" + e.saida + "\n-- erros:\n" + e.erros;
+}
+
 // Exit status of a child that could not take the user asked for (see Processo).
 inline constexpr int statusSemTrocaDeUsuario = 125;
 

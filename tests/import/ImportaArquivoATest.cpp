@@ -124,6 +124,14 @@ TEST_F(ImportaArquivoATest, RepeatedCertificateStopsTheImportAtItsLine) {
         {"certificados em branco",
          {carga("5", ""), carga("6", "ABC")},
          "ARQUIVO: A.TXT |LINHA:     2|CERTIFICADO:        0|FUNDO: 00000006"},
+        // The largest number, its neighbours and those of a 64-bit boundary before the repeat.
+        {"maior certificado na primeira e na última linha",
+         {carga("1", "99999999"), carga("1", "99999998"), carga("2", "63"), carga("2", "64"),
+          carga("2", "0"), carga("3", "99999999")},
+         "ARQUIVO: A.TXT |LINHA:     6|CERTIFICADO:99.999.999|FUNDO: 00000003"},
+        {"certificado negativo",
+         {carga("1", "-1"), carga("1", "-2"), carga("1", "1"), carga("2", "-0000001")},
+         "ARQUIVO: A.TXT |LINHA:     4|CERTIFICADO:       -1|FUNDO: 00000002"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
