@@ -136,12 +136,6 @@ inline Execucao executa(const std::vector<std::string>& comando, const std::file
     return Processo(comando, pasta, usuario).espera();
 }
 
-// How a run ended and what it wrote, for a failed expectation's message.
-inline std::string descreve(const Execucao& e) {
-    return "status " + std::to_string(e.status) + ", sinal " + std::to_string(e.sinal) +
-           "\n-- saída:\n" + e.saida + "\n-- erros:\n" + e.erros;
-}
-
 // validador-cli with `argumentos`.
 inline std::vector<std::string> cli(std::vector<std::string> argumentos) {
     argumentos.insert(argumentos.begin(), VALIDADOR_CLI);

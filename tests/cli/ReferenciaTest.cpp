@@ -130,6 +130,11 @@ void despejaZip(const fs::path& pasta, std::ostream& saida) {
     std::sort(zips.begin(), zips.end());
     if (zips.empty()) saida << "(nenhum)\n";
     for (const fs::path& z : zips) {
+        // The receipt beside the archive holds the run's date and time: only its name is fixed.
+        if (z.extension() != ".ZIP") {
+            saida << z.filename().string() << " (ao lado)\n";
+            continue;
+        }
         saida << z.filename().string() << ' ' << store::sha256Hex(semDatas(apoio::leArquivo(z)))
               << '\n';
         int erro = 0;
