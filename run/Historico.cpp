@@ -522,12 +522,24 @@ Resultado RegistroDeExecucao::conclui(Resultado r, int N, int P, std::string_vie
     return r;
 }
 
-int RegistroDeExecucao::registraConclusao(Resultado r, int N, int P, std::string_view passo) {
-    std::vector<ArquivoLido> arquivos;
-    if (textosCopiados_)
-        for (const std::string& nome : textosDoPeriodo(v_))
-            if (auto h = store::sha256DoArquivo(v_.caminhoNoTrabalho(nome)))
+void RegistroDeExecucao::textosCopiados() {
+    textosCopiados_ = true;
+    if (!db_) return;  // nothing more is recorded
+    std::vector<std::pair<std::string, std::filesystem::path>> textos;
+    for (const std::string& nome : textosDoPeriodo(v_))
+        textos.emplace_back(nome, v_.caminhoNoTrabalho(nome));
+    arquivosLidos_ = std::async(std::launch::async, [textos = std::move(textos)] {
+        std::vector<ArquivoLido> arquivos;
+        for (const auto& [nome, caminho] : textos)
+            if (auto h = store::sha256DoArquivo(caminho))
                 arquivos.push_back({nome, h->tamanho, h->sha256});
+        return arquivos;
+    });
+}
+
+int RegistroDeExecucao::registraConclusao(Resultado r, int N, int P, std::string_view passo) {
+    const std::vector<ArquivoLido> arquivos =
+        arquivosLidos_.valid() ? arquivosLidos_.get() : std::vector<ArquivoLido>{};
 
     Transacao t(db_);
     int rc = t.rc();

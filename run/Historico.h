@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,8 +112,9 @@ class RegistroDeExecucao {
     RegistroDeExecucao& operator=(const RegistroDeExecucao&) = delete;
 
     // The period's text files are in the working directory, and the error file is this run's:
-    // from here on `conclui` records their sizes and digests and its lines.
-    void textosCopiados() { textosCopiados_ = true; }
+    // from here on `conclui` records their sizes and digests and its lines. The digests are
+    // computed on a thread of their own meanwhile, as the run only reads the copies.
+    void textosCopiados();
 
     // Completes the record with the outcome (`passo` for a refusal), N and P, the summary values,
     // the error lines and the text files read. Returns `r`, for the run's return paths. Leaves
@@ -139,6 +141,7 @@ class RegistroDeExecucao {
     int trava_ = -1;
     std::int64_t id_ = 0;
     bool textosCopiados_ = false;
+    std::future<std::vector<ArquivoLido>> arquivosLidos_;
     store::Status status_;
 };
 
