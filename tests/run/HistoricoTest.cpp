@@ -9,6 +9,7 @@
 #include "apoio/QuinzenaAprovada.h"
 #include "run/Historico.h"
 #include "run/Parametros.h"
+#include "run/QuinzenaNoNucleo.h"
 #include "store/Sha256.h"
 
 namespace {
@@ -127,34 +128,15 @@ TEST(Historico, PeriodTextsAndTheBoundSetting) {
     }
 }
 
-class HistoricoTest : public ::testing::Test {
+class HistoricoTest : public apoio::QuinzenaNoNucleo {
   protected:
-    apoio::PastaTemporaria trabalho;
-    apoio::PastaTemporaria origem;
-    apoio::PastaTemporaria destino;
-    contexto::InteracaoSilenciosa ui;
-    contexto::Validacao v{trabalho.caminho(), ui};
-    apoio::Quinzena quinzena = apoio::quinzenaAprovada(30, 5);
-
-    void SetUp() override {
-        run::AlteracaoParametros p;
-        p.codigo = "US";
-        p.unidade = "USINA";
-        p.validarD = 'N';
-        ASSERT_EQ(run::GravaParametros(v, p), 0);
-        v.ANO = 2021;
-        v.MES = 10;
-        v.QZ = 1;
-    }
+    HistoricoTest() : QuinzenaNoNucleo(30, 5, "USINA") {}
 
     // One whole run over the fortnight as it is now.
     run::Resultado valida() {
         quinzena.escreve(origem.caminho());
         run::PreparaValidacao p(v, {1, 1, 2021});
-        EXPECT_TRUE(p.abre());
-        p.PASTADADOS = origem.caminho().string();
-        p.PASTADESTINODADOS = destino.caminho().string();
-        const run::Resultado r = p.valida();
+        const run::Resultado r = validaDaOrigem(p);
         EXPECT_TRUE(p.statusHistorico().ok()) << p.statusHistorico().texto;
         return r;
     }

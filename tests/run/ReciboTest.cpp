@@ -12,6 +12,7 @@
 #include "run/CompactaArquivos.h"
 #include "run/Parametros.h"
 #include "run/PreparaValidacao.h"
+#include "run/QuinzenaNoNucleo.h"
 #include "run/Recibo.h"
 #include "run/VerificaCompactado.h"
 #include "run/Versao.h"
@@ -31,41 +32,19 @@ std::vector<std::string> nomesEm(const fs::path& pasta) {
     return nomes;
 }
 
-// A working directory with the parameters of mill "US", a source folder holding a small approved
-// fortnight and a destination folder.
-class ReciboTest : public ::testing::Test {
+class ReciboTest : public apoio::QuinzenaNoNucleo {
   protected:
-    apoio::PastaTemporaria trabalho;
-    apoio::PastaTemporaria origem;
-    apoio::PastaTemporaria destino;
-    contexto::InteracaoSilenciosa ui;
-    contexto::Validacao v{trabalho.caminho(), ui};
-    apoio::Quinzena quinzena = apoio::quinzenaAprovada(40, 4);
+    ReciboTest() : QuinzenaNoNucleo(40, 4, "USINA SÃO JOSÉ", "11222333000181") {}
 
     const fs::path zip = destino / "US11021.ZIP";
     const fs::path sha256 = destino / "US11021.ZIP.sha256";
     const fs::path recibo = destino / "US11021.recibo.txt";
 
-    void SetUp() override {
-        run::AlteracaoParametros p;
-        p.codigo = "US";
-        p.unidade = "USINA SÃO JOSÉ";
-        p.cnpj = "11222333000181";
-        p.validarD = 'N';
-        ASSERT_EQ(run::GravaParametros(v, p), 0);
-    }
-
     run::Resultado valida(bool semC = false) {
         quinzena.escreve(origem.caminho());
         if (semC) fs::remove(origem / quinzena.nomeC());
         run::PreparaValidacao prepara(v, {1, 1, 2021});
-        EXPECT_TRUE(prepara.abre());
-        v.ANO = 2021;
-        v.MES = 10;
-        v.QZ = 1;
-        prepara.PASTADADOS = origem.caminho().string();
-        prepara.PASTADESTINODADOS = destino.caminho().string();
-        return prepara.valida();
+        return validaDaOrigem(prepara);
     }
 
     // The error list's lines, in UTF-8.
