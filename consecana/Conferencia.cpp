@@ -10,22 +10,16 @@
 #include "consecana/Formulas.h"
 #include "store/ArquivoDados.h"
 #include "store/Status.h"
+#include "store/Tipos.h"
 
 namespace consecana {
 
 namespace {
 
-std::int64_t escala(int casas) {
-    std::int64_t e = 1;
-    for (int i = 0; i < casas; ++i)
-        e *= 10;
-    return e;
-}
-
 // The REAL as the decimal the image's rounding makes of it, so a double that prints as 153.1619
 // counts as exactly 1531619 units whatever its last bits.
 std::int64_t unidadesDe(double valor, int casas) {
-    return std::llround(arredonda(valor, casas) * static_cast<double>(escala(casas)));
+    return std::llround(arredonda(valor, casas) * static_cast<double>(store::potenciaDeDez(casas)));
 }
 
 ValorCampo real(const char* nome, int casas, double valor) {
@@ -185,7 +179,7 @@ std::string textoDecimal(std::int64_t unidades, int casas) {
     const bool negativo = unidades < 0;
     const std::uint64_t absoluto =
         negativo ? 0 - static_cast<std::uint64_t>(unidades) : static_cast<std::uint64_t>(unidades);
-    const auto e = static_cast<std::uint64_t>(escala(casas));
+    const auto e = static_cast<std::uint64_t>(store::potenciaDeDez(casas));
     std::string r = (negativo ? "-" : "") + std::to_string(absoluto / e);
     if (casas > 0) {
         const std::string fracao = std::to_string(absoluto % e);

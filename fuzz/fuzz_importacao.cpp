@@ -99,17 +99,11 @@ std::vector<std::string> linhasDoArquivo(const std::filesystem::path& arquivo) {
     return linhas;
 }
 
-std::int64_t potenciaDeDez(int n) {
-    std::int64_t p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
-    return p;
-}
-
 void verificaConversoes(std::string_view campo) {
     for (const auto& [digitos, casas] :
          {std::pair{5, 2}, {8, 3}, {11, 3}, {15, 3}, {18, 0}, {18, 6}})
-        exige(std::abs(import::unidadesDecimais(campo, digitos, casas)) < potenciaDeDez(digitos),
+        exige(std::abs(import::unidadesDecimais(campo, digitos, casas)) <
+                  store::potenciaDeDez(digitos),
               "unidadesDecimais cabe nos dígitos");
 
     // Cut toward zero, the integer is at most one unit from the rounded reading; a field that

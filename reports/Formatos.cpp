@@ -8,17 +8,11 @@
 
 #include "checks/Renderizacao.h"
 #include "store/Codificacao.h"
+#include "store/Tipos.h"
 
 namespace reports {
 
 namespace {
-
-std::uint64_t potenciaDe10(int expoente) {
-    std::uint64_t p = 1;
-    for (int i = 0; i < expoente; ++i)
-        p *= 10;
-    return p;
-}
 
 // Rounds half away from zero while dropping `digitos` decimal places. Works on the magnitude so
 // that the most negative value needs no special case; the result always fits again.
@@ -26,7 +20,7 @@ std::int64_t semCasas(std::int64_t unidades, int digitos) {
     const bool negativo = unidades < 0;
     const std::uint64_t absoluto =
         negativo ? 0 - static_cast<std::uint64_t>(unidades) : static_cast<std::uint64_t>(unidades);
-    const std::uint64_t divisor = potenciaDe10(digitos);
+    const auto divisor = static_cast<std::uint64_t>(store::potenciaDeDez(digitos));
     std::uint64_t quociente = absoluto / divisor;
     if (2 * (absoluto % divisor) >= divisor) ++quociente;
     const auto r = static_cast<std::int64_t>(quociente);

@@ -61,6 +61,14 @@ class Texto {
     std::array<char, N> bytes_;
 };
 
+// 10^n for 0 <= n <= 18, the scales of the exact decimals.
+constexpr std::int64_t potenciaDeDez(int n) {
+    std::int64_t p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
 // Reads text as an exact decimal number scaled by 10^casas: an optional sign, one or more digits,
 // and optionally "." followed by one or more digits; nothing else (no blanks). Places beyond
 // `casas` are rounded half away from zero, or cut toward zero when `arredondar` is false. Returns
@@ -78,12 +86,7 @@ class Decimal {
   public:
     static constexpr int digitos = D;
     static constexpr int casas = P;
-    static constexpr std::int64_t escala = [] {
-        std::int64_t e = 1;
-        for (int i = 0; i < P; ++i)
-            e *= 10;
-        return e;
-    }();
+    static constexpr std::int64_t escala = potenciaDeDez(P);
 
     constexpr Decimal() = default;
     template <int D2>
