@@ -99,17 +99,17 @@ class GravacaoDeCargas {
                 fila_.pop_front();
             }
             mudou_.notify_all();
+            std::size_t gravadas = 0;
+            if (expa.anexaVarios(lote.data(), lote.size(), &gravadas) != store::erro::Nenhum) {
+                std::lock_guard<std::mutex> trava(mutex_);
+                status_ = store::ultimoStatus();
+                cargaDaFalha_ = lote[gravadas];
+                falhou_ = true;
+                fila_.clear();
+                mudou_.notify_all();
+                return;
+            }
             for (const store::EXPA& carga : lote) {
-                expa.reg = carga;
-                if (expa.anexa() != store::erro::Nenhum) {
-                    std::lock_guard<std::mutex> trava(mutex_);
-                    status_ = store::ultimoStatus();
-                    cargaDaFalha_ = carga;
-                    falhou_ = true;
-                    fila_.clear();
-                    mudou_.notify_all();
-                    return;
-                }
                 if (codigos.insert(carga.CODFUN).second) {
                     expb.limpa();
                     expb.reg.CODFUN = carga.CODFUN;
@@ -195,9 +195,10 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
     if (const int codigo = checks::ChecaErro(v)) return codigo;
     a.abre();
     if (const int codigo = checks::ChecaErro(v)) return codigo;
-    expa.cria();
-    if (const int codigo = checks::ChecaErro(v)) return codigo;
-    expa.abre(store::modo::Padrao);
+    // EXPA is built apart and put in place whole when it closes. The certificates and the lines
+    // come in increasing order in a mill's file, so their keys are kept as the loads are added,
+    // while the reading goes on; the key by code and date is built after.
+    expa.criaSubstituto({store::EXPA::CP_NCERT, store::EXPA::CS_LINHA});
     if (const int codigo = checks::ChecaErro(v)) return codigo;
 
     // One batch per data file: the whole import is one transaction of each.
@@ -257,6 +258,7 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
     expa.flush();
     if (const int falha = checks::ChecaErro(v)) return falha;
     expa.fecha();
+    if (const int falha = checks::ChecaErro(v)) return falha;
     // The records are committed; the image and the checks read them in physical order only, so
     // the keys are built beside them, on a connection of their own, and a failure is shown when
     // that work is concluded. Readers meanwhile see the records, without the keys.

@@ -116,6 +116,8 @@ int ArquivoDadosBase::ok() {
 }
 
 int ArquivoDadosBase::falha(int rc, const char* onde) {
+    // Without a journal, a failed write leaves the content built apart undefined.
+    if (substituto_) substitutoFalhou_ = true;
     const int codigo = codigoDoSqlite(rc);
     std::string detalhe;
     if (codigo != erro::ChaveDuplicada) {
@@ -139,7 +141,8 @@ int ArquivoDadosBase::preparaSeNecessario(sqlite3_stmt** stmt, const std::string
 }
 
 void ArquivoDadosBase::finalizaComandos() {
-    for (sqlite3_stmt** s : {&iteracao_, &insercao_, &alteracao_, &exclusao_, &buscaRowid_}) {
+    for (sqlite3_stmt** s :
+         {&iteracao_, &insercao_, &insercaoVarios_, &alteracao_, &exclusao_, &buscaRowid_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
@@ -161,8 +164,8 @@ int ArquivoDadosBase::consultaInteiro(const std::string& sql, std::int64_t* valo
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-int ArquivoDadosBase::abreConexao(int flags, sqlite3** db) {
-    const int rc = sqlite3_open_v2(caminho_.c_str(), db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+int ArquivoDadosBase::abreConexao(int flags, sqlite3** db, const std::filesystem::path& caminho) {
+    const int rc = sqlite3_open_v2(caminho.c_str(), db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return rc;
     sqlite3_busy_timeout(*db, esperaOcupadoMs);
     sqlite3_extended_result_codes(*db, 1);
@@ -225,7 +228,7 @@ int ArquivoDadosBase::cria() {
 
     sqlite3* db = nullptr;
     auto abreNovo = [&] {
-        const int r = abreConexao(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
+        const int r = abreConexao(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db, caminho_);
         return r == SQLITE_OK ? sqlite3_exec(db, preparoDeArquivoNovo, nullptr, nullptr, nullptr)
                               : r;
     };
@@ -246,6 +249,111 @@ int ArquivoDadosBase::cria() {
         return registraStatus(&status_, codigoDoSqlite(rc), detalhe);
     }
     sqlite3_close_v2(db);
+    return ok();
+}
+
+std::filesystem::path ArquivoDadosBase::caminhoSubstituto() const {
+    return caminho_.string() + ".novo";
+}
+
+int ArquivoDadosBase::criaSubstituto(std::initializer_list<int> chavesNaCarga) {
+    if (db_) return registraStatus(&status_, erro::ArquivoEmUso, std::string(nome()));
+    auto falhaCriando = [&](int rc, sqlite3* db) {
+        std::string detalhe =
+            std::string(nome()) + ", criando: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        return registraStatus(&status_, codigoDoSqlite(rc), detalhe);
+    };
+    // What stands in the file's place must be one the new content can replace, as `cria` finds.
+    std::error_code ec;
+    if (std::filesystem::exists(caminho_, ec)) {
+        sqlite3* atual = nullptr;
+        int rc = sqlite3_open_v2(caminho_.c_str(), &atual,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(atual, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_NOTADB && (rc & 0xff) != SQLITE_CORRUPT)
+            return falhaCriando(rc, atual);
+        sqlite3_close_v2(atual);
+    }
+
+    const std::filesystem::path novo = caminhoSubstituto();
+    if (!apagaComArquivosDoDiario(novo, &ec))  // the leftover of a build that died
+        return registraStatus(&status_, erro::AcessoNegado, ec.message());
+    sqlite3* db = nullptr;
+    int rc = abreConexao(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db, novo);
+    // Nobody else opens the file built apart: no journal, no locking between transactions.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db,
+                          "PRAGMA page_size = 16384; PRAGMA locking_mode = EXCLUSIVE; "
+                          "PRAGMA journal_mode = OFF",
+                          nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = criaNaConexao(db);
+    db_ = db;
+    for (std::size_t c = 0; c < esquema_.chaves->size() && rc == SQLITE_OK; ++c) {
+        bool naCarga = false;
+        for (const int k : chavesNaCarga)
+            naCarga = naCarga || static_cast<std::size_t>(k) == c;
+        if (!naCarga) {
+            rc = executa("DROP INDEX " + nomeIndice(esquema_, (*esquema_.chaves)[c]));
+            indicesRemovidos_ = true;
+        }
+    }
+    if (rc == SQLITE_OK) rc = executa("BEGIN");
+    db_ = nullptr;
+    if (rc != SQLITE_OK) {
+        const int codigo = falhaCriando(rc, db);
+        apagaComArquivosDoDiario(novo, &ec);
+        return codigo;
+    }
+    db_ = db;
+    somenteLeitura_ = false;
+    exclusivo_ = true;
+    substituto_ = true;
+    substitutoFalhou_ = false;
+    return ok();
+}
+
+int ArquivoDadosBase::fechaSubstituto() {
+    bool inteiro = !substitutoFalhou_ && confirmaTransacao(false) == erro::Nenhum;
+    finalizaComandos();
+    // The file goes in place in the journal mode of the others, so that readers and writers
+    // share it as they share them; with the exclusive lock the switch needs no shared memory.
+    if (inteiro) inteiro = executa("PRAGMA journal_mode = WAL") == SQLITE_OK;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    substituto_ = false;
+    exclusivo_ = false;
+    const std::filesystem::path novo = caminhoSubstituto();
+    std::error_code ec;
+    if (!inteiro) {
+        Status falhaDaEscrita = status_;
+        if (falhaDaEscrita.ok())
+            registraStatus(&falhaDaEscrita, erro::ErroDeEntradaSaida, std::string(nome()));
+        apagaComArquivosDoDiario(novo, &ec);
+        substitutoFalhou_ = false;
+        cria();
+        status_ = falhaDaEscrita;
+        restauraStatus(falhaDaEscrita);
+        return falhaDaEscrita.codigo;
+    }
+    // The current file's log is removed before the swap: a log left beside the new file would be
+    // read as its own. Readers that hold the current file open go on reading it whole, through
+    // the handles they have; what the log holds is first folded into the file, as far as those
+    // readers let it without waiting, for one that opens it in the moment before the swap.
+    sqlite3* atual = nullptr;
+    if (sqlite3_open_v2(caminho_.c_str(), &atual, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK)
+        sqlite3_exec(atual, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(atual);
+    for (const char* sufixo : {"-wal", "-shm"}) {
+        std::filesystem::remove(caminho_.string() + sufixo, ec);
+        if (ec) return registraStatus(&status_, erro::AcessoNegado, ec.message());
+    }
+    std::filesystem::rename(novo, caminho_, ec);
+    if (ec)
+        return registraStatus(&status_, erro::AcessoNegado,
+                              std::string(nome()) + ": " + ec.message());
     return ok();
 }
 
@@ -301,7 +409,8 @@ int ArquivoDadosBase::abre(int modoAcesso) {
         return registraStatus(&status_, erro::ArquivoNaoEncontrado, std::string(nome()));
 
     somenteLeitura_ = (modoAcesso & 0x0f) == modo::SoLeitura;
-    int rc = abreConexao(somenteLeitura_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, &db_);
+    int rc =
+        abreConexao(somenteLeitura_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, &db_, caminho_);
     std::int64_t tabelas = 0;
     if (rc == SQLITE_OK)
         rc =
@@ -349,6 +458,7 @@ int ArquivoDadosBase::abreOuCria(int modoAcesso) {
 
 int ArquivoDadosBase::fecha() {
     if (!db_) return ok();
+    if (substituto_) return fechaSubstituto();
     const int codigo = confirmaTransacao(false);
     finalizaComandos();
     sqlite3_close_v2(db_);
@@ -462,23 +572,7 @@ int ArquivoDadosBase::adiciona() {
         if (rc != SQLITE_OK) return falha(rc, "incluindo");
         naoUnicosAdiados_ = true;
     }
-    if (!insercao_) {
-        std::string colunas, valores;
-        for (std::size_t i = 0; i < esquema_.colunas.size(); ++i) {
-            if (i) {
-                colunas += ", ";
-                valores += ", ";
-            }
-            colunas += citado(esquema_.colunas[i].nome);
-            valores += "?" + std::to_string(i + 1);
-        }
-        const int rc =
-            preparaSeNecessario(&insercao_, "INSERT INTO " + citado(esquema_.descritor->prefixo) +
-                                                " (" + colunas + ") VALUES (" + valores + ")");
-        if (rc != SQLITE_OK) return falha(rc, "incluindo");
-    } else {
-        sqlite3_reset(insercao_);
-    }
+    if (const int rc = preparaInsercao(); rc != SQLITE_OK) return falha(rc, "incluindo");
     vinculaCampos(insercao_);
     const int rc = sqlite3_step(insercao_);
     sqlite3_reset(insercao_);
@@ -486,6 +580,33 @@ int ArquivoDadosBase::adiciona() {
     rowidCorrente_ = sqlite3_last_insert_rowid(db_);
     temCorrente_ = true;
     return ok();
+}
+
+namespace {
+// The INSERT of `registros` records per statement, their fields bound by position.
+std::string comandoDeInsercao(const Esquema& e, std::size_t registros) {
+    std::string colunas, valores;
+    for (std::size_t i = 0; i < e.colunas.size(); ++i) {
+        colunas += (i ? ", " : "") + citado(e.colunas[i].nome);
+        valores += i ? ", ?" : "(?";
+    }
+    valores += ")";
+    std::string sql = "INSERT INTO " + citado(e.descritor->prefixo) + " (" + colunas + ") VALUES ";
+    for (std::size_t r = 0; r < registros; ++r)
+        sql += (r ? ", " : "") + valores;
+    return sql;
+}
+
+// Records per statement of a bulk add: enough to spare most of the cost of a statement's step.
+constexpr std::size_t registrosPorComando = 64;
+}  // namespace
+
+int ArquivoDadosBase::preparaInsercao() {
+    if (insercao_) {
+        sqlite3_reset(insercao_);
+        return SQLITE_OK;
+    }
+    return preparaSeNecessario(&insercao_, comandoDeInsercao(esquema_, 1));
 }
 
 int ArquivoDadosBase::removeIndices() {
@@ -511,30 +632,72 @@ int ArquivoDadosBase::constroiIndices() {
     return rc;
 }
 
-int ArquivoDadosBase::anexa() {
+int ArquivoDadosBase::preparaAnexacao() {
     if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     if (!indicesRemovidos_) {
         // Keys are dropped while appending and built once at the end: far cheaper for a bulk load.
-        if (insercao_) {
-            sqlite3_finalize(insercao_);
-            insercao_ = nullptr;
+        for (sqlite3_stmt** s : {&insercao_, &insercaoVarios_}) {
+            sqlite3_finalize(*s);
+            *s = nullptr;
         }
         const int rc = removeIndices();
         if (rc != SQLITE_OK) return falha(rc, "incluindo");
         indicesRemovidos_ = true;
         naoUnicosAdiados_ = false;
     }
+    return ok();
+}
+
+int ArquivoDadosBase::anexa() {
+    if (const int codigo = preparaAnexacao()) return codigo;
     return adiciona();
+}
+
+int ArquivoDadosBase::anexaVarios(std::size_t n, const VinculaRegistro& vincula,
+                                  std::size_t* gravados) {
+    *gravados = 0;
+    if (const int codigo = preparaAnexacao()) return codigo;
+    if (n >= registrosPorComando && !insercaoVarios_) {
+        const int rc =
+            preparaSeNecessario(&insercaoVarios_, comandoDeInsercao(esquema_, registrosPorComando));
+        if (rc != SQLITE_OK) return falha(rc, "incluindo");
+    }
+    const int porRegistro = static_cast<int>(esquema_.colunas.size());
+    while (*gravados < n) {
+        const std::size_t juntos = n - *gravados >= registrosPorComando ? registrosPorComando : 1;
+        sqlite3_stmt* stmt = insercaoVarios_;
+        if (juntos == 1) {
+            if (const int rc = preparaInsercao(); rc != SQLITE_OK) return falha(rc, "incluindo");
+            stmt = insercao_;
+        }
+        for (std::size_t i = 0; i < juntos; ++i)
+            vincula(stmt, *gravados + i, 1 + static_cast<int>(i) * porRegistro);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) return falha(rc, "incluindo");
+        *gravados += juntos;
+    }
+    if (n > 0) {
+        rowidCorrente_ = sqlite3_last_insert_rowid(db_);
+        temCorrente_ = true;
+    }
+    return ok();
 }
 
 int ArquivoDadosBase::constroi() {
     if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     if (!indicesRemovidos_ && !naoUnicosAdiados_) return ok();  // kept up to date by every add
+    if (substitutoFalhou_)
+        return registraStatus(&status_, erro::ErroDeEntradaSaida, std::string(nome()));
     finalizaComandos();
+    // The sorts of the keys' builds go on helper threads: a key of a large file builds in about
+    // two thirds of the time.
+    executa("PRAGMA threads = 4");
     Transacao t(db_);
     int rc = t.rc();
     if (rc == SQLITE_OK) rc = constroiIndices();
     if (rc == SQLITE_OK) rc = t.confirma();
+    executa("PRAGMA threads = 0");
     if (rc != SQLITE_OK) return falha(rc, "indexando");
     indicesRemovidos_ = false;
     naoUnicosAdiados_ = false;

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -94,6 +96,15 @@ class ArquivoDadosBase {
     int adiciona();
     // Adds the buffer without keeping the keys (they are dropped until `constroi`).
     int anexa();
+    // Starts a whole new content of the file, built apart: the records go to a file beside it
+    // under a temporary name, with no journal and no sync, and other connections go on seeing the
+    // current file whole until `fecha` puts the new one in its place at once. The keys listed in
+    // `chavesNaCarga` are kept by every add (cheap for a key whose values come in increasing
+    // order); the others are left out, as after `anexa`, until `constroi`. A process killed
+    // meanwhile leaves only the temporary file, which the next build removes; after a failed
+    // write the new content is dropped and `fecha` leaves the file empty. The file is open, in
+    // one transaction until `fecha`, when this returns.
+    int criaSubstituto(std::initializer_list<int> chavesNaCarga);
     // Builds the keys that are missing; 40 when a unique key finds a repeated value.
     int constroi();
     // Number of records (-1 on failure).
@@ -112,6 +123,11 @@ class ArquivoDadosBase {
 
     // Binds the buffer's fields to parameters 1..n of `stmt`.
     virtual void vinculaCampos(sqlite3_stmt* stmt) const = 0;
+    // Binds record `i` of a series to parameters `primeiro`.. of `stmt`.
+    using VinculaRegistro = std::function<void(sqlite3_stmt* stmt, std::size_t i, int primeiro)>;
+    // Adds `n` records as `anexa` would, many per statement; *gravados counts those stored before
+    // a failure.
+    int anexaVarios(std::size_t n, const VinculaRegistro& vincula, std::size_t* gravados);
     // Binds the components of key `chave` from the buffer to parameters 1..k.
     virtual void vinculaChave(sqlite3_stmt* stmt, int chave) const = 0;
     // Reads columns 1..n of the current row of `stmt` into the buffer.
@@ -123,12 +139,18 @@ class ArquivoDadosBase {
     int executa(const std::string& sql);
     int preparaSeNecessario(sqlite3_stmt** stmt, const std::string& sql);
     void finalizaComandos();
-    int abreConexao(int flags, sqlite3** db);
+    int abreConexao(int flags, sqlite3** db, const std::filesystem::path& caminho);
     int criaNaConexao(sqlite3* db);
     int migraNaConexao();
     int consultaInteiro(const std::string& sql, std::int64_t* valor);
     int removeIndices();
     int constroiIndices();
+    int preparaAnexacao();
+    int preparaInsercao();
+    std::filesystem::path caminhoSubstituto() const;
+    // Commits the file built by `criaSubstituto` and puts it in place of the current one (or,
+    // after a failed write, drops it and leaves the file empty); the connection is closed.
+    int fechaSubstituto();
     int iniciaIteracao(const std::string& sql);
     // Steps a lookup prepared and bound by the caller: its one row becomes the current record.
     int leUm(sqlite3_stmt* stmt);
@@ -144,8 +166,11 @@ class ArquivoDadosBase {
     bool exclusivo_ = false;  // opened denying write to others: one transaction until close
     bool indicesRemovidos_ = false;
     bool naoUnicosAdiados_ = false;  // non-unique keys dropped until the batch ends
+    bool substituto_ = false;        // open on the content built apart by `criaSubstituto`
+    bool substitutoFalhou_ = false;
     sqlite3_stmt* iteracao_ = nullptr;
     sqlite3_stmt* insercao_ = nullptr;
+    sqlite3_stmt* insercaoVarios_ = nullptr;
     sqlite3_stmt* alteracao_ = nullptr;
     sqlite3_stmt* exclusao_ = nullptr;
     std::vector<sqlite3_stmt*> buscas_;
@@ -244,15 +269,20 @@ class ArquivoDados final : public ArquivoDadosBase {
     // Clears the buffer: numbers 0, texts blank, dates empty.
     void limpa() { reg = R{}; }
 
-  protected:
-    void vinculaCampos(sqlite3_stmt* stmt) const override {
-        int i = 1;
-        std::apply(
-            [&](auto... c) {
-                (detalhe::Tipo<Membro<decltype(c)>>::vincula(stmt, i++, reg.*c.membro), ...);
+    // Adds the `n` records from `registros` as `anexa` would add each from the buffer, but many
+    // per statement, which is far cheaper for a bulk load; *gravados counts the records stored
+    // before a failure. The buffer is left alone.
+    int anexaVarios(const R* registros, std::size_t n, std::size_t* gravados) {
+        return ArquivoDadosBase::anexaVarios(
+            n,
+            [registros](sqlite3_stmt* stmt, std::size_t i, int primeiro) {
+                vinculaRegistro(stmt, registros[i], primeiro);
             },
-            R::campos());
+            gravados);
     }
+
+  protected:
+    void vinculaCampos(sqlite3_stmt* stmt) const override { vinculaRegistro(stmt, reg, 1); }
     void vinculaChave(sqlite3_stmt* stmt, int chave) const override {
         int parametro = 1;
         for (std::string_view componente : R::chaves()[chave].componentes) {
@@ -279,6 +309,15 @@ class ArquivoDados final : public ArquivoDadosBase {
   private:
     template <class C>
     using Membro = detalhe::MembroDe<R, C>;
+
+    static void vinculaRegistro(sqlite3_stmt* stmt, const R& r, int primeiro) {
+        int i = primeiro;
+        std::apply(
+            [&](auto... c) {
+                (detalhe::Tipo<Membro<decltype(c)>>::vincula(stmt, i++, r.*c.membro), ...);
+            },
+            R::campos());
+    }
 };
 
 }  // namespace store

@@ -390,6 +390,142 @@ TEST_F(ArquivoDadosTest, ReaderSeesTheOldOrTheNewContentWholeWhileAnotherRecreat
     EXPECT_EQ(vistos.front(), 100001);
 }
 
+// Loads numbered from `primeira`, certificates and lines increasing, codes going back and forth.
+std::vector<EXPA> cargasNumeradas(Long primeira, std::size_t n) {
+    std::vector<EXPA> cargas(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Long k = primeira + static_cast<Long>(i);
+        cargas[i].NCERT = k;
+        cargas[i].LINHA = k;
+        cargas[i].CODFUN = 1 + k % 7;
+        cargas[i].DATAP1 = dataDe(1 + k % 15, 10, 2021);
+        cargas[i].PLACA = "ABC1234";
+        cargas[i].BRIX = k / 8.0;
+    }
+    return cargas;
+}
+
+TEST_F(ArquivoDadosTest, ManyPerStatementStoreEachInOrderWithAllItsFields) {
+    for (const std::size_t n : {0, 1, 63, 64, 65, 200}) {
+        SCOPED_TRACE(n);
+        ArquivoDados<EXPA> a(pasta.caminho());
+        criaEAbre(a);
+        const std::vector<EXPA> cargas = cargasNumeradas(1, n);
+        std::size_t gravadas = 99;
+        ASSERT_EQ(a.anexaVarios(cargas.data(), cargas.size(), &gravadas), 0) << a.status().texto;
+        EXPECT_EQ(gravadas, n);
+        EXPECT_EQ(a.rowid(), static_cast<std::int64_t>(n));
+        ASSERT_EQ(a.constroi(), 0);
+        ASSERT_EQ(a.posiciona(), 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(a.proximo(), 0);
+            EXPECT_EQ(a.rowid(), static_cast<std::int64_t>(i + 1));
+            EXPECT_EQ(a.reg.NCERT, cargas[i].NCERT);
+            EXPECT_EQ(a.reg.CODFUN, cargas[i].CODFUN);
+            EXPECT_EQ(a.reg.DATAP1, cargas[i].DATAP1);
+            EXPECT_EQ(a.reg.BRIX, cargas[i].BRIX);
+            EXPECT_EQ(a.reg.PLACA.vista(), "ABC1234");
+        }
+        EXPECT_EQ(a.proximo(), erro::FimDosRegistros);
+        ASSERT_EQ(a.fecha(), 0);
+    }
+}
+
+TEST_F(ArquivoDadosTest, ContentBuiltApartIsUnseenUntilCloseThenReplacesTheFileWhole) {
+    {
+        ArquivoDados<EXPA> antigo(pasta.caminho());
+        criaEAbre(antigo);
+        const std::vector<EXPA> cargas = cargasNumeradas(1, 2000);
+        std::size_t gravadas = 0;
+        ASSERT_EQ(antigo.anexaVarios(cargas.data(), cargas.size(), &gravadas), 0);
+        ASSERT_EQ(antigo.constroi(), 0);
+        ASSERT_EQ(antigo.fecha(), 0);
+    }
+    // A reader in the middle of the old content, and a writer whose last add is still in the log.
+    ArquivoDados<EXPA> leitor(pasta.caminho());
+    ASSERT_EQ(leitor.abre(modo::SoLeitura | modo::NegaNada), 0);
+    ASSERT_EQ(leitor.posiciona(), 0);
+    ASSERT_EQ(leitor.proximo(), 0);
+    ArquivoDados<EXPA> outro(pasta.caminho());
+    ASSERT_EQ(outro.abre(modo::LeituraEscrita | modo::NegaNada), 0);
+    carga(outro, 999999, 1, 1, 2001);
+    ASSERT_EQ(outro.adiciona(), 0);
+
+    ArquivoDados<EXPA> novo(pasta.caminho());
+    ASSERT_EQ(novo.criaSubstituto({EXPA::CP_NCERT, EXPA::CS_LINHA}), 0) << novo.status().texto;
+    const std::vector<EXPA> cargas = cargasNumeradas(5001, 130);
+    std::size_t gravadas = 0;
+    ASSERT_EQ(novo.anexaVarios(cargas.data(), cargas.size(), &gravadas), 0);
+    carga(novo, 9999, 3, 3, 9999);
+    ASSERT_EQ(novo.anexa(), 0);
+    {
+        ArquivoDados<EXPA> durante(pasta.caminho());
+        ASSERT_EQ(durante.abre(modo::SoLeitura | modo::NegaNada), 0);
+        EXPECT_EQ(durante.registros(), 2001);
+    }
+    ASSERT_EQ(novo.fecha(), 0) << novo.status().texto;
+    EXPECT_FALSE(std::filesystem::exists(pasta / "VXDAT90A.db.novo"));
+
+    // The reader goes on through the old content whole; one that opens now sees the new.
+    std::int64_t restantes = 0;
+    while (leitor.proximo() == 0)
+        ++restantes;
+    EXPECT_EQ(leitor.status().codigo, erro::FimDosRegistros);
+    EXPECT_EQ(restantes, 1999);  // its snapshot was taken before the other writer's add
+    ArquivoDados<EXPA> depois(pasta.caminho());
+    ASSERT_EQ(depois.abre(), 0) << depois.status().texto;
+    EXPECT_EQ(depois.registros(), 131);
+    depois.limpa();
+    depois.reg.NCERT = 5100;
+    ASSERT_EQ(depois.busca(EXPA::CP_NCERT), 0);
+    EXPECT_EQ(depois.rowid(), 100);
+    // The key left out of the load is built on the file in place.
+    ASSERT_EQ(depois.constroi(), 0);
+    ASSERT_EQ(depois.posicionaChave(EXPA::CS_CODFOR_CODFUN_DATA), 0);
+    ASSERT_EQ(depois.proximo(), 0);
+    EXPECT_EQ(depois.reg.CODFUN, 1);
+    ASSERT_EQ(depois.posiciona(), 0);
+    EXPECT_EQ(linhasNaOrdem(depois).back(), 9999);
+}
+
+TEST_F(ArquivoDadosTest, BuildKilledMidwayLeavesTheFileAsItWasAndTheNextBuildGoesOn) {
+    {
+        ArquivoDados<EXPA> antigo(pasta.caminho());
+        criaEAbre(antigo);
+        carga(antigo, 1, 1, 1, 1);
+        ASSERT_EQ(antigo.adiciona(), 0);
+    }
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ArquivoDados<EXPA> a(pasta.caminho());
+        const std::vector<EXPA> cargas = cargasNumeradas(1, 20000);
+        std::size_t gravadas = 0;
+        const bool ok = a.criaSubstituto({EXPA::CS_LINHA}) == 0 &&
+                        a.anexaVarios(cargas.data(), cargas.size(), &gravadas) == 0;
+        raise(SIGKILL);
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(filho, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(std::filesystem::exists(pasta / "VXDAT90A.db.novo"));
+
+    ArquivoDados<EXPA> a(pasta.caminho());
+    ASSERT_EQ(a.abre(modo::SoLeitura | modo::NegaNada), 0);
+    EXPECT_EQ(a.registros(), 1);
+    ASSERT_EQ(a.fecha(), 0);
+    ASSERT_EQ(a.criaSubstituto({}), 0);
+    carga(a, 7, 7, 7, 7);
+    ASSERT_EQ(a.anexa(), 0);
+    ASSERT_EQ(a.constroi(), 0);
+    ASSERT_EQ(a.fecha(), 0);
+    ASSERT_EQ(a.abre(), 0);
+    EXPECT_EQ(a.registros(), 1);
+    ASSERT_EQ(a.posiciona(), 0);
+    EXPECT_EQ(linhasNaOrdem(a), std::vector<Long>{7});
+}
+
 }  // namespace
 
 namespace {
@@ -435,6 +571,46 @@ TEST(ArquivoDadosDiscoCheio, RefusedWriteGivesACodeAndLeavesOtherFilesAlone) {
     EXPECT_EQ(p.registros(), 1);
     ArquivoDados<EXPA> a(pasta.caminho());
     EXPECT_EQ(a.abreOuCria(), 0);  // the refused file is still usable, or re-created
+}
+
+// A content built apart whose write is refused is dropped: the file is left empty, never holding
+// a part of the new loads or the old ones of another run.
+TEST(ArquivoDadosDiscoCheio, RefusedWriteOfAContentBuiltApartLeavesTheFileEmpty) {
+    apoio::PastaTemporaria pasta;
+    {
+        ArquivoDados<EXPA> antigo(pasta.caminho());
+        ASSERT_EQ(antigo.cria(), 0);
+        ASSERT_EQ(antigo.abre(), 0);
+        antigo.reg.NCERT = 1;
+        ASSERT_EQ(antigo.adiciona(), 0);
+    }
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{512 * 1024, 512 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limite);
+        ArquivoDados<EXPA> a(pasta.caminho());
+        std::vector<EXPA> cargas(200000);
+        for (std::size_t i = 0; i < cargas.size(); ++i)
+            cargas[i].NCERT = cargas[i].LINHA = static_cast<Long>(i + 1);
+        std::size_t gravadas = 0;
+        int codigo = a.criaSubstituto({EXPA::CP_NCERT});
+        // Nothing need reach the disk before the end: the refusal may come at the close.
+        if (codigo == 0) codigo = a.anexaVarios(cargas.data(), cargas.size(), &gravadas);
+        const int fechando = a.fecha();
+        if (codigo == 0) codigo = fechando;
+        _exit(codigo == 0 ? 100 : codigo);
+    }
+    int status = 0;
+    waitpid(filho, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
+    const int codigo = WEXITSTATUS(status);
+    EXPECT_TRUE(codigo == erro::DiscoCheio || codigo == erro::ErroDeEntradaSaida) << codigo;
+    EXPECT_FALSE(std::filesystem::exists(pasta / "VXDAT90A.db.novo"));
+    ArquivoDados<EXPA> a(pasta.caminho());
+    ASSERT_EQ(a.abre(modo::SoLeitura | modo::NegaNada), 0);
+    EXPECT_EQ(a.registros(), 0);
 }
 
 }  // namespace
