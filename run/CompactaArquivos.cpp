@@ -43,6 +43,15 @@ struct CompactacaoAntecipada::Membro {
     std::string origem;  // the copy in the working directory
 };
 
+DigestosDoCompactado digestosDe(const std::vector<std::filesystem::path>& arquivos,
+                                const std::filesystem::path& compactado) {
+    DigestosDoCompactado d;
+    for (const std::filesystem::path& a : arquivos)
+        d.arquivos.push_back(store::sha256DoArquivo(a));
+    d.compactado = store::sha256DoArquivo(compactado);
+    return d;
+}
+
 CompactacaoAntecipada::CompactacaoAntecipada(const contexto::Validacao& v,
                                              std::string_view pastaDestino)
     : destino_(caminhoDoArquivoZip(pastaDestino, v)) {
@@ -87,6 +96,11 @@ int CompactacaoAntecipada::grava(const std::vector<Membro>& membros) {
             return descarta(zip, ZIP_ER_INTERNAL);
     }
     if (zip_close(zip) != 0) return descarta(zip, ZIP_ER_WRITE);
+    // The receipt's digests, here rather than after the checks, which they would keep waiting.
+    std::vector<std::filesystem::path> origens;
+    for (const Membro& m : membros)
+        origens.emplace_back(m.origem);
+    digestos_ = digestosDe(origens, temporario_->caminho());
     return 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include "contexto/Validacao.h"
 #include "run/ArquivoTemporario.h"
+#include "store/Sha256.h"
 
 namespace run {
 
@@ -32,6 +33,15 @@ std::string listaDeInclusao(const contexto::Validacao& v);
 // cannot be written.
 int CompactaArquivos(contexto::Validacao& v, std::string_view pastaDestino);
 
+// The size and digest of each packed file, in the order of `nomesIncluidos`, and of the archive;
+// nothing for one that could not be read.
+struct DigestosDoCompactado {
+    std::vector<std::optional<store::HashArquivo>> arquivos;
+    std::optional<store::HashArquivo> compactado;
+};
+DigestosDoCompactado digestosDe(const std::vector<std::filesystem::path>& arquivos,
+                                const std::filesystem::path& compactado);
+
 // The archive written ahead, on a worker thread of its own, while the checks run: the object
 // takes the names and paths of the period's copied text files when it is made (they must not
 // change until it goes) and writes the temporary file beside the target. CompactaArquivos with
@@ -47,6 +57,9 @@ class CompactacaoAntecipada {
     const std::string& destino() const { return destino_; }
     // Waits for the writing; 0 when the archive is at its target, else the libzip error code.
     int conclui();
+    // The digests of the files and of the archive, taken by the worker once the archive was
+    // written. REQUIRES: `conclui` returned 0.
+    const DigestosDoCompactado& digestos() const { return digestos_; }
 
   private:
     struct Membro;
@@ -56,6 +69,7 @@ class CompactacaoAntecipada {
     const std::string destino_;
     std::optional<ArquivoTemporario> temporario_;  // made by the worker, used after it is joined
     int erro_ = 0;                                 // likewise
+    DigestosDoCompactado digestos_;                // likewise
     std::atomic<bool> cancelada_ = false;
     std::thread trabalhador_;
 };

@@ -187,7 +187,7 @@ Resultado PreparaValidacao::valida() {
     if (consecana::ProcessaImagemC(v_) != 0) return falhou("Imagem de Arquivos C");
     N = checks::ValidaArquivos(v_);
     if (N == 0) P = CompactaArquivos(v_, compactacao);
-    if (N == 0 && P == 0) GravaRecibo(v_, PASTADESTINODADOS);
+    if (N == 0 && P == 0) GravaRecibo(v_, PASTADESTINODADOS, &compactacao.digestos());
 
     v_.ui.cursorSeta();
     if (N != 0) {

@@ -145,7 +145,8 @@ std::optional<std::string> leLinhaSha256(std::string_view texto) {
     return sha256Valido(texto.substr(0, 64));
 }
 
-int GravaRecibo(contexto::Validacao& v, std::string_view pastaDestino, std::time_t momento) {
+int GravaRecibo(contexto::Validacao& v, std::string_view pastaDestino,
+                const DigestosDoCompactado* digestos, std::time_t momento) {
     const std::filesystem::path zip = caminhoDoArquivoZip(pastaDestino, v);
     const std::filesystem::path sha256 = caminhoDoSha256(zip);
     const std::filesystem::path recibo = caminhoDoRecibo(zip);
@@ -163,14 +164,23 @@ int GravaRecibo(contexto::Validacao& v, std::string_view pastaDestino, std::time
     auto resumo = resumoDaValidacao(v);
     bool completo = resumo.has_value();
     if (resumo) r.resumo = std::move(*resumo);
-    for (const std::string& nome : nomesIncluidos(v)) {
-        auto hash = store::sha256DoArquivo(v.caminhoNoTrabalho(nome));
-        completo = completo && hash;
-        if (hash) r.arquivos.arquivos.push_back({nome, std::move(*hash)});
+    const std::vector<std::string> nomes = nomesIncluidos(v);
+    DigestosDoCompactado tomados;
+    if (!digestos) {
+        std::vector<std::filesystem::path> arquivos;
+        for (const std::string& nome : nomes)
+            arquivos.push_back(v.caminhoNoTrabalho(nome));
+        tomados = digestosDe(arquivos, zip);
+        digestos = &tomados;
     }
-    auto hashZip = store::sha256DoArquivo(zip);
-    completo = completo && hashZip;
-    if (hashZip) r.arquivos.compactado = {zip.filename().string(), std::move(*hashZip)};
+    for (std::size_t i = 0; i < nomes.size(); ++i) {
+        const bool lido = i < digestos->arquivos.size() && digestos->arquivos[i];
+        completo = completo && lido;
+        if (lido) r.arquivos.arquivos.push_back({nomes[i], *digestos->arquivos[i]});
+    }
+    completo = completo && digestos->compactado;
+    if (digestos->compactado)
+        r.arquivos.compactado = {zip.filename().string(), *digestos->compactado};
 
     std::string falhas;
     auto grava = [&](const std::filesystem::path& caminho, const std::string& conteudo) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "contexto/Validacao.h"
+#include "run/CompactaArquivos.h"
 #include "store/Sha256.h"
 #include "store/Tipos.h"
 
@@ -64,8 +65,10 @@ std::optional<std::string> leLinhaSha256(std::string_view texto);
 // of the archive in `pastaDestino`, each through a temporary file. The receipt's summary lines
 // are those the checks left in the error list after its first line. A file that cannot be written
 // is reported in the box "RECIBO NÃO GRAVADO" and, when an earlier approval left one there,
-// removed (the archive and the approval stay); returns 0 when both were written, else 1.
+// removed (the archive and the approval stay); returns 0 when both were written, else 1. The
+// digests are those given, or, without them, taken of the files now.
 int GravaRecibo(contexto::Validacao& v, std::string_view pastaDestino,
+                const DigestosDoCompactado* digestos = nullptr,
                 std::time_t momento = std::time(nullptr));
 
 }  // namespace run

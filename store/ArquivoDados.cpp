@@ -690,9 +690,9 @@ int ArquivoDadosBase::constroi() {
     if (substitutoFalhou_)
         return registraStatus(&status_, erro::ErroDeEntradaSaida, std::string(nome()));
     finalizaComandos();
-    // The sorts of the keys' builds go on helper threads: a key of a large file builds in about
-    // two thirds of the time.
-    executa("PRAGMA threads = 4");
+    // The sorts of the keys' builds go on a helper thread, which spares a large file's build a
+    // good part of its time for about a cache's worth of memory.
+    executa("PRAGMA threads = 2");
     Transacao t(db_);
     int rc = t.rc();
     if (rc == SQLITE_OK) rc = constroiIndices();

@@ -128,6 +128,8 @@ TEST_F(InterrupcaoTest, RunKilledInEachStagesBulkWriteLeavesTheNextRunApprovedAn
             << descreve(seguinte);
         EXPECT_TRUE(fs::exists(destino / (std::string(Quinzena::periodo) + ".ZIP")));
         EXPECT_EQ(cli({"listar", "PAR"}).saida, parametrosAntes);
+        // What a killed build of EXPA left apart is gone with the next one.
+        EXPECT_FALSE(fs::exists(trabalho / "VXDAT90A.db.novo"));
         fs::remove(destino / (std::string(Quinzena::periodo) + ".ZIP"));
     }
 }
