@@ -91,10 +91,18 @@ void gravaPastas(ArquivoIni& ini, std::string_view origem, std::string_view dest
 }
 
 void PreparaValidacao::RecriaArquivos() {
-    // Each file is a database of its own: they are emptied side by side, one thread each.
+    // Each file is a database of its own: they are emptied side by side, one thread each. The
+    // loads' file, by far the largest, is replaced by an empty one put in its place: emptying it
+    // in place would free its pages one by one.
     std::vector<std::thread> recriacoes;
+    v_.expa.fecha();
+    recriacoes.emplace_back([this] {
+        v_.expa.criaSubstituto(
+            {store::EXPA::CP_NCERT, store::EXPA::CS_CODFOR_CODFUN_DATA, store::EXPA::CS_LINHA});
+        v_.expa.fecha();
+    });
     for (store::ArquivoDadosBase* f : std::initializer_list<store::ArquivoDadosBase*>{
-             &v_.err, &v_.expa, &v_.expb, &v_.expc, &v_.expd, &v_.expcc}) {
+             &v_.err, &v_.expb, &v_.expc, &v_.expd, &v_.expcc}) {
         f->fecha();
         recriacoes.emplace_back([f] { f->cria(); });
     }

@@ -102,10 +102,10 @@ TEST_F(FalhasTest, RunKilledDuringAnImportLeavesTheNextRunApprovedAndTheParamete
     grande.escreve(origem);
 
     apoio::Processo run(comandoNoTrabalho(validar(destino)), raiz.caminho());
-    // C is the last file copied in; then the import of A holds EXPA open, its shared-memory file
-    // beside it (re-creating the data files before the copy opens them only one at a time).
+    // C is the last file copied in; then the import of A builds EXPA apart, under its temporary
+    // name, until its last line.
     const fs::path copiaDeC = trabalho / grande.nomeC();
-    const fs::path expaAberto = trabalho / "VXDAT90A.db-shm";
+    const fs::path expaAberto = trabalho / "VXDAT90A.db.novo";
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!(fs::exists(copiaDeC) && fs::exists(expaAberto)) && !run.terminou() &&
            std::chrono::steady_clock::now() < limite)
@@ -116,7 +116,7 @@ TEST_F(FalhasTest, RunKilledDuringAnImportLeavesTheNextRunApprovedAndTheParamete
     const Execucao morto = run.mata(SIGKILL);
     ASSERT_EQ(morto.sinal, SIGKILL)
         << "a validação terminou antes de ser morta: " << descreve(morto);
-    ASSERT_TRUE(fs::exists(expaAberto)) << "EXPA não estava aberto quando a validação morreu";
+    ASSERT_TRUE(fs::exists(expaAberto)) << "EXPA não era gravado quando a validação morreu";
 
     quinzena.escreve(origem);
     const Execucao seguinte = cli(validar(destino));

@@ -129,29 +129,44 @@ TEST(Consulta, FilterNamesAndLocate) {
 }
 
 TEST(Consulta, OneSnapshotUntilReadAgain) {
-    apoio::PastaTemporaria pasta;
-    gravaCargas(pasta.caminho(), 300);
-    store::Consulta consulta(pasta.caminho(), porCertificado(), 10);
-    ASSERT_EQ(consulta.abre(), 0);
-    ASSERT_NE(consulta.linha(0), nullptr);
+    // A run re-creates the file with other loads while the view is open: in place, or by putting
+    // a new file in its place (which a connection left on the old one would never see).
+    for (const bool posto : {false, true}) {
+        SCOPED_TRACE(posto ? "posto no lugar" : "no lugar");
+        apoio::PastaTemporaria pasta;
+        gravaCargas(pasta.caminho(), 300);
+        store::Consulta consulta(pasta.caminho(), porCertificado(), 10);
+        ASSERT_EQ(consulta.abre(), 0);
+        ASSERT_NE(consulta.linha(0), nullptr);
 
-    // A run re-creates the file with other loads while the view is open.
-    gravaCargas(pasta.caminho(), 40, 99);
-    store::ArquivoDados<store::EXPA> a(pasta.caminho());
-    ASSERT_EQ(a.abre(), 0);
-    a.reg = {};
-    a.reg.NCERT = 1;
-    ASSERT_EQ(a.adiciona(), 0);
-    ASSERT_EQ(a.fecha(), 0);
+        store::ArquivoDados<store::EXPA> a(pasta.caminho());
+        if (posto) {
+            ASSERT_EQ(a.criaSubstituto({}), 0);
+            for (store::Long i = 0; i < 40; ++i) {
+                a.reg = {};
+                a.reg.NCERT = 5000 + i;
+                ASSERT_EQ(a.anexa(), 0);
+            }
+            ASSERT_EQ(a.constroi(), 0);
+            ASSERT_EQ(a.fecha(), 0);
+        } else {
+            gravaCargas(pasta.caminho(), 40, 99);
+        }
+        ASSERT_EQ(a.abre(), 0);
+        a.reg = {};
+        a.reg.NCERT = 1;
+        ASSERT_EQ(a.adiciona(), 0);
+        ASSERT_EQ(a.fecha(), 0);
 
-    EXPECT_EQ(consulta.total(), 300);
-    for (std::int64_t i : {299, 150, 1}) {
-        ASSERT_NE(consulta.linha(i), nullptr);
-        EXPECT_EQ(inteiro(consulta.linha(i)->valores[0]), 1000 + i * 3);  // the old content
+        EXPECT_EQ(consulta.total(), 300);
+        for (std::int64_t i : {299, 150, 1}) {
+            ASSERT_NE(consulta.linha(i), nullptr);
+            EXPECT_EQ(inteiro(consulta.linha(i)->valores[0]), 1000 + i * 3);  // the old content
+        }
+        ASSERT_EQ(consulta.abre(), 0);
+        EXPECT_EQ(consulta.total(), 41);
+        EXPECT_EQ(inteiro(consulta.linha(0)->valores[0]), 1);
     }
-    ASSERT_EQ(consulta.abre(), 0);
-    EXPECT_EQ(consulta.total(), 41);
-    EXPECT_EQ(inteiro(consulta.linha(0)->valores[0]), 1);
 }
 
 TEST(Consulta, MissingFilesAreCreatedEmpty) {
