@@ -90,17 +90,17 @@ void gravaPastas(ArquivoIni& ini, std::string_view origem, std::string_view dest
     ini.define(secaoPastas, chavePastaDestino, destino);
 }
 
-void PreparaValidacao::RecriaArquivos() {
+std::future<void> PreparaValidacao::RecriaArquivos() {
     // Each file is a database of its own: they are emptied side by side, one thread each. The
     // loads' file, by far the largest, is replaced by an empty one put in its place: emptying it
     // in place would free its pages one by one.
-    std::vector<std::thread> recriacoes;
     v_.expa.fecha();
-    recriacoes.emplace_back([this] {
+    std::future<void> cargas = std::async(std::launch::async, [this] {
         v_.expa.criaSubstituto(
             {store::EXPA::CP_NCERT, store::EXPA::CS_CODFOR_CODFUN_DATA, store::EXPA::CS_LINHA});
         v_.expa.fecha();
     });
+    std::vector<std::thread> recriacoes;
     for (store::ArquivoDadosBase* f : std::initializer_list<store::ArquivoDadosBase*>{
              &v_.err, &v_.expb, &v_.expc, &v_.expd, &v_.expcc}) {
         f->fecha();
@@ -108,6 +108,7 @@ void PreparaValidacao::RecriaArquivos() {
     }
     for (std::thread& t : recriacoes)
         t.join();
+    return cargas;
 }
 
 void PreparaValidacao::MontaNomesArquivos() {
@@ -176,9 +177,11 @@ Resultado PreparaValidacao::valida() {
     if (store::semBrancosFinais(PASTADADOS).empty())
         return recusa("É Obrigatório Informar a Pasta de Origem dos Dados");
     if (!codigoUsinaSeguro(codigoUsina_)) return recusa(textoCodigoUsinaInvalido);
-    RecriaArquivos();
+    std::future<void> cargasRecriadas = RecriaArquivos();
     MontaNomesArquivos();
-    if (CopiaArquivosOrigem() != 0) return falhou("Copia de Arquivos");
+    const int copia = CopiaArquivosOrigem();
+    cargasRecriadas.get();
+    if (copia != 0) return falhou("Copia de Arquivos");
     historico.textosCopiados();
     // The archive is written while the other stages run, and kept only if they all pass.
     CompactacaoAntecipada compactacao(v_, PASTADESTINODADOS);

@@ -6,6 +6,7 @@
 // Validacao it is given and are kept from one opening to the next while that object lives.
 #pragma once
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,9 @@ class PreparaValidacao {
     const store::Status& statusHistorico() const { return statusHistorico_; }
 
     // The steps of the run, exposed for the front ends and tests.
-    void RecriaArquivos();
+    // The loads' file is replaced on a thread of its own while the texts are copied: the future
+    // waits for it.
+    [[nodiscard]] std::future<void> RecriaArquivos();
     void MontaNomesArquivos();
     int CopiaArquivosOrigem();
 

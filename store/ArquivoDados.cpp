@@ -467,6 +467,10 @@ int ArquivoDadosBase::fecha() {
     return codigo == erro::Nenhum ? ok() : codigo;
 }
 
+void ArquivoDadosBase::deixaDiarioAoFechar() {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 int ArquivoDadosBase::iniciaIteracao(const std::string& sql) {
     if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     sqlite3_finalize(iteracao_);

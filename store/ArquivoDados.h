@@ -76,6 +76,10 @@ class ArquivoDadosBase {
     int abreOuCria(int modoAcesso = modo::Padrao);
     // Ends a pending stream (committing it) and closes. Closing a closed file does nothing.
     int fecha();
+    // At close, leaves what this connection wrote in the file's log, beside it, rather than
+    // folding it into the file (readers find it there): for a file the next run replaces whole,
+    // which would only spend the time of the fold. REQUIRES: the file is open.
+    void deixaDiarioAoFechar();
 
     // Positions before the first record in physical order (the order of adding).
     int posiciona();
