@@ -91,21 +91,20 @@ void gravaPastas(ArquivoIni& ini, std::string_view origem, std::string_view dest
 }
 
 std::future<void> PreparaValidacao::RecriaArquivos() {
-    // Each file is a database of its own: they are emptied side by side, one thread each. The
-    // loads' file, by far the largest, is replaced by an empty one put in its place: emptying it
-    // in place would free its pages one by one.
+    // Each file is a database of its own: they are emptied side by side, one thread each. Those
+    // that no form edits are replaced by empty files put in their place, far cheaper for a large
+    // one; the image, which a form may hold open for an edit, is emptied in place, where the form
+    // finds its record gone rather than saving it into a file no longer there.
     v_.expa.fecha();
-    std::future<void> cargas = std::async(std::launch::async, [this] {
-        v_.expa.criaSubstituto(
-            {store::EXPA::CP_NCERT, store::EXPA::CS_CODFOR_CODFUN_DATA, store::EXPA::CS_LINHA});
-        v_.expa.fecha();
-    });
+    std::future<void> cargas = std::async(std::launch::async, [this] { v_.expa.recria(); });
     std::vector<std::thread> recriacoes;
-    for (store::ArquivoDadosBase* f : std::initializer_list<store::ArquivoDadosBase*>{
-             &v_.err, &v_.expb, &v_.expc, &v_.expd, &v_.expcc}) {
+    for (store::ArquivoDadosBase* f :
+         std::initializer_list<store::ArquivoDadosBase*>{&v_.err, &v_.expb, &v_.expc, &v_.expd}) {
         f->fecha();
-        recriacoes.emplace_back([f] { f->cria(); });
+        recriacoes.emplace_back([f] { f->recria(); });
     }
+    v_.expcc.fecha();
+    recriacoes.emplace_back([this] { v_.expcc.cria(); });
     for (std::thread& t : recriacoes)
         t.join();
     return cargas;

@@ -1,5 +1,6 @@
 #include "store/ArquivoDados.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "store/SqliteComum.h"
@@ -257,6 +258,18 @@ std::filesystem::path ArquivoDadosBase::caminhoSubstituto() const {
 }
 
 int ArquivoDadosBase::criaSubstituto(std::initializer_list<int> chavesNaCarga) {
+    return iniciaSubstituto([&](std::size_t chave) {
+        return std::find(chavesNaCarga.begin(), chavesNaCarga.end(), static_cast<int>(chave)) !=
+               chavesNaCarga.end();
+    });
+}
+
+int ArquivoDadosBase::recria() {
+    if (iniciaSubstituto([](std::size_t) { return true; }) != erro::Nenhum) return status_.codigo;
+    return fecha();
+}
+
+int ArquivoDadosBase::iniciaSubstituto(const std::function<bool(std::size_t)>& naCarga) {
     if (db_) return registraStatus(&status_, erro::ArquivoEmUso, std::string(nome()));
     auto falhaCriando = [&](int rc, sqlite3* db) {
         std::string detalhe =
@@ -291,10 +304,7 @@ int ArquivoDadosBase::criaSubstituto(std::initializer_list<int> chavesNaCarga) {
     if (rc == SQLITE_OK) rc = criaNaConexao(db);
     db_ = db;
     for (std::size_t c = 0; c < esquema_.chaves->size() && rc == SQLITE_OK; ++c) {
-        bool naCarga = false;
-        for (const int k : chavesNaCarga)
-            naCarga = naCarga || static_cast<std::size_t>(k) == c;
-        if (!naCarga) {
+        if (!naCarga(c)) {
             rc = executa("DROP INDEX " + nomeIndice(esquema_, (*esquema_.chaves)[c]));
             indicesRemovidos_ = true;
         }

@@ -109,6 +109,9 @@ class ArquivoDadosBase {
     // write the new content is dropped and `fecha` leaves the file empty. The file is open, in
     // one transaction until `fecha`, when this returns.
     int criaSubstituto(std::initializer_list<int> chavesNaCarga);
+    // As `cria`, for a closed file, by an empty file put in its place as `criaSubstituto` does:
+    // emptying a large file in place frees its pages one by one, and holds readers up meanwhile.
+    int recria();
     // Builds the keys that are missing; 40 when a unique key finds a repeated value.
     int constroi();
     // Number of records (-1 on failure).
@@ -152,6 +155,7 @@ class ArquivoDadosBase {
     int preparaAnexacao();
     int preparaInsercao();
     std::filesystem::path caminhoSubstituto() const;
+    int iniciaSubstituto(const std::function<bool(std::size_t chave)>& naCarga);
     // Commits the file built by `criaSubstituto` and puts it in place of the current one (or,
     // after a failed write, drops it and leaves the file empty); the connection is closed.
     int fechaSubstituto();

@@ -488,6 +488,23 @@ TEST_F(ArquivoDadosTest, ContentBuiltApartIsUnseenUntilCloseThenReplacesTheFileW
     EXPECT_EQ(linhasNaOrdem(depois).back(), 9999);
 }
 
+TEST_F(ArquivoDadosTest, RecreatedByAnEmptyFileInItsPlaceWithEveryKey) {
+    ArquivoDados<EXPA> a(pasta.caminho());
+    criaEAbre(a);
+    carga(a, 4567, 1, 1, 1);
+    ASSERT_EQ(a.adiciona(), 0);
+    EXPECT_EQ(a.recria(), erro::ArquivoEmUso);  // only a closed file is put aside
+    ASSERT_EQ(a.fecha(), 0);
+    ASSERT_EQ(a.recria(), 0) << a.status().texto;
+    EXPECT_FALSE(a.aberto());
+    ASSERT_EQ(a.abre(), 0);
+    EXPECT_EQ(a.registros(), 0);
+    carga(a, 4567, 2, 2, 2);
+    ASSERT_EQ(a.adiciona(), 0);
+    carga(a, 4567, 3, 3, 3);
+    EXPECT_EQ(a.adiciona(), erro::ChaveDuplicada);  // the unique key is there from the start
+}
+
 TEST_F(ArquivoDadosTest, BuildKilledMidwayLeavesTheFileAsItWasAndTheNextBuildGoesOn) {
     {
         ArquivoDados<EXPA> antigo(pasta.caminho());
