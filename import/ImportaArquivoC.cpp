@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "checks/LogErros.h"
 #include "checks/Renderizacao.h"
 #include "import/Conversoes.h"
@@ -104,7 +107,11 @@ void ImportacaoDeC::importa() {
         falha_ = f;
         status_ = store::ultimoStatus();
     };
-    if (c.abre() != 0 || expc.cria() != 0 || expc.abre(store::modo::Padrao) != 0 ||
+    // EXPC is built apart and put in place whole when it closes; its lines come by code, and
+    // dated within a code, so every key is kept as they are added.
+    if (c.abre() != 0 ||
+        expc.criaSubstituto({store::EXPC::CP_CODFOR_CODFUN_TIPO_DATA, store::EXPC::CS_FOR_FUN,
+                             store::EXPC::CS_LINHA}) != 0 ||
         c.stream() != 0 || expc.stream() != 0)
         return falhou(Falha::Comum);
     if (leLinhas(c, [&](std::string_view) {
@@ -113,24 +120,45 @@ void ImportacaoDeC::importa() {
         }).falhaDeLeitura)
         return falhou(Falha::Comum);
 
+    // The lines are stored many per statement. A statement that fails is told by its first line,
+    // the first not stored, as the line whose append failed.
+    constexpr std::size_t tamanhoDoLote = 256;
+    std::vector<store::EXPC> lote;
+    std::vector<std::string> textos;
+    auto grava = [&] {
+        std::size_t gravados = 0;
+        const bool gravou =
+            expc.anexaVarios(lote.data(), lote.size(), &gravados) == store::erro::Nenhum;
+        registros_ += static_cast<std::int64_t>(gravados);
+        if (!gravou) {
+            linhaDaFalha_ = textos[gravados];
+            numeroLinha_ = static_cast<std::uint32_t>(lote[gravados].LINHA);
+        }
+        lote.clear();
+        textos.clear();
+        return gravou ? 0 : 1;
+    };
     const Percurso p = leLinhas(c, [&](std::string_view texto) {
         ++numeroLinha_;
         if (Linha<TXC>(texto).emBranco()) return 0;
-        converteLinhaC(expc.reg, texto, static_cast<store::Long>(numeroLinha_), fimQuinzena_);
-        if (expc.anexa() == store::erro::Nenhum) {
-            ++registros_;
-            if (expc.reg.TIPO[0] == '2') {
-                contexto::Validacao::CanaDeC& c = (*cana_)[expc.reg.CODFUN];
-                c.toneladas += expc.reg.TONFOR;
-                ++c.registros;
-            }
-            return 0;
+        store::EXPC& r = lote.emplace_back();
+        converteLinhaC(r, texto, static_cast<store::Long>(numeroLinha_), fimQuinzena_);
+        textos.emplace_back(texto);
+        if (r.TIPO[0] == '2') {
+            contexto::Validacao::CanaDeC& c = (*cana_)[r.CODFUN];
+            c.toneladas += r.TONFOR;
+            ++c.registros;
         }
-        linhaDaFalha_ = texto;
-        return 1;
+        return lote.size() == tamanhoDoLote ? grava() : 0;
     });
-    if (p.falhaDeLeitura) return falhou(Falha::Comum);
-    if (p.resultado) return falhou(Falha::Linha);
+    if (p.falhaDeLeitura) {
+        // The lines read before the failure are kept, and the failure is the read's.
+        const store::Status leitura = store::ultimoStatus();
+        grava();
+        store::restauraStatus(leitura);
+        return falhou(Falha::Comum);
+    }
+    if (p.resultado || grava()) return falhou(Falha::Linha);
 
     c.flush();
     if (expc.flush() != 0) return falhou(Falha::Lote);

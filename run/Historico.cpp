@@ -446,7 +446,7 @@ int RegistroDeExecucao::inicia(std::string_view codigoUsina, std::string_view pa
         // After the version check: a history this program does not know is never changed.
         if (rc == SQLITE_OK)
             rc = executa(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
-        if (rc == SQLITE_OK) dobraDiarioAoLado();
+        if (rc == SQLITE_OK) dobraDiarioNoInicio();
         if (rc == SQLITE_OK && versao < versaoHistorico) {
             Transacao t(db_);
             rc = t.rc();
@@ -523,22 +523,15 @@ Resultado RegistroDeExecucao::conclui(Resultado r, int N, int P, std::string_vie
     return r;
 }
 
-void RegistroDeExecucao::dobraDiarioAoLado() {
-    // The run's own connection never folds the log into the file: folding waits for the disk to
-    // write out what the run wrote to its other files, which at the end of a large run takes
-    // longer than most of its stages. What earlier runs left in the log is folded in beside this
-    // one instead, on a connection of its own, while the disk is still quiet. Each commit stays as
-    // safe as before: whole after any failure, lost at worst to a failure of the system itself.
+void RegistroDeExecucao::dobraDiarioNoInicio() {
+    // The log is folded into the file, and synced, here at the start, before the run's first
+    // write, and never at its end: there a sync waits for the disk to write out what the run
+    // wrote to its other files, which after a large run takes longer than most of its stages.
+    // Each commit stays as safe as before: whole after any failure, lost at worst to a failure of
+    // the system itself.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_wal_autocheckpoint(db_, 0);
-    dobra_ = std::async(std::launch::async, [arquivo = v_.pastaTrabalho / arquivoHistorico] {
-        sqlite3* db = nullptr;
-        if (abreConexao(arquivo, SQLITE_OPEN_READWRITE, &db) == SQLITE_OK) {
-            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            executa(db, "PRAGMA wal_checkpoint(PASSIVE)");
-        }
-        fecha(db);
-    });
+    executa(db_, "PRAGMA wal_checkpoint(PASSIVE)");
 }
 
 void RegistroDeExecucao::textosCopiados() {

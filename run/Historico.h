@@ -132,7 +132,7 @@ class RegistroDeExecucao {
     int inicia(std::string_view codigoUsina, std::string_view pastaOrigem,
                std::string_view pastaDestino);
     int registraConclusao(Resultado r, int N, int P, std::string_view passo);
-    void dobraDiarioAoLado();
+    void dobraDiarioNoInicio();
     // Keeps the failure and ends the record: nothing more is written.
     void falha(int rc, const char* onde);
 
@@ -143,7 +143,6 @@ class RegistroDeExecucao {
     std::int64_t id_ = 0;
     bool textosCopiados_ = false;
     std::future<std::vector<ArquivoLido>> arquivosLidos_;
-    std::future<void> dobra_;  // the fold of the log begun at the start; waited for at the end
     store::Status status_;
 };
 

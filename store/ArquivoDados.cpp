@@ -575,7 +575,7 @@ int ArquivoDadosBase::buscaRowid(std::int64_t rowid) {
 
 int ArquivoDadosBase::adiciona() {
     if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
-    if (emStream_ && !indicesRemovidos_ && !naoUnicosAdiados_) {
+    if (emStream_ && !indicesRemovidos_ && !naoUnicosAdiados_ && !substituto_) {
         // Within a batch only the unique keys are kept record by record (they refuse a repeat at
         // its own record); the others are built once when the batch ends, which is far cheaper
         // than keeping them in step with every add.
@@ -648,7 +648,8 @@ int ArquivoDadosBase::constroiIndices() {
 
 int ArquivoDadosBase::preparaAnexacao() {
     if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
-    if (!indicesRemovidos_) {
+    // A file built apart keeps the keys chosen for its load.
+    if (!indicesRemovidos_ && !substituto_) {
         // Keys are dropped while appending and built once at the end: far cheaper for a bulk load.
         for (sqlite3_stmt** s : {&insercao_, &insercaoVarios_}) {
             sqlite3_finalize(*s);

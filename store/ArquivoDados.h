@@ -98,7 +98,8 @@ class ArquivoDadosBase {
 
     // Adds the buffer as a new record, keeping every key; 40 when a unique key would repeat.
     int adiciona();
-    // Adds the buffer without keeping the keys (they are dropped until `constroi`).
+    // Adds the buffer without keeping the keys (they are dropped until `constroi`), but those a
+    // file built apart keeps through its load (`criaSubstituto`).
     int anexa();
     // Starts a whole new content of the file, built apart: the records go to a file beside it
     // under a temporary name, with no journal and no sync, and other connections go on seeing the
