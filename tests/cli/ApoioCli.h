@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,11 +51,14 @@ inline constexpr int statusSemTrocaDeUsuario = 125;
 // folder `pasta`, with its standard output and error captured into files of its own. With
 // `usuario`, the child drops its supplementary groups and takes that group and user before it
 // starts the program, which needs a root caller: when that fails the child ends with
-// statusSemTrocaDeUsuario; a program that cannot be started ends it with 127.
+// statusSemTrocaDeUsuario; a program that cannot be started ends it with 127. With
+// `limiteDeArquivo`, no file the child writes may grow past that many bytes: the write that would
+// is refused, as on a full disk.
 class Processo {
   public:
     Processo(const std::vector<std::string>& comando, const std::filesystem::path& pasta,
-             std::optional<Usuario> usuario = std::nullopt) {
+             std::optional<Usuario> usuario = std::nullopt,
+             std::optional<rlim_t> limiteDeArquivo = std::nullopt) {
         std::vector<char*> argv;
         for (const std::string& a : comando)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -72,6 +76,14 @@ class Processo {
                 static const char nota[] = "não foi possível trocar de usuário\n";
                 [[maybe_unused]] const auto n = write(STDERR_FILENO, nota, sizeof nota - 1);
                 _exit(statusSemTrocaDeUsuario);
+            }
+            if (limiteDeArquivo) {
+                struct sigaction ignora {};
+                ignora.sa_handler = SIG_IGN;
+                const rlimit limite{*limiteDeArquivo, *limiteDeArquivo};
+                if (sigaction(SIGXFSZ, &ignora, nullptr) != 0 ||
+                    setrlimit(RLIMIT_FSIZE, &limite) != 0)
+                    _exit(127);
             }
             execvp(argv[0], argv.data());
             _exit(127);

@@ -131,6 +131,31 @@ TEST_F(FalhasTest, RunKilledDuringAnImportLeavesTheNextRunApprovedAndTheParamete
     EXPECT_TRUE(contem(historico.saida, ",interrompida,")) << descreve(historico);
 }
 
+// The loads' file built apart cannot be written whole (the text files fit under the limit, the
+// loads' file does not): the run fails at A with the write's own box, never leaving a part of the
+// loads in place, and the next run is approved.
+TEST_F(FalhasTest, RefusedWriteOfTheLoadsFailsTheRunAndLeavesNoPartOfThem) {
+    const apoio::Quinzena grande = apoio::quinzenaAprovada(20000, 50);
+    grande.escreve(origem);
+    ASSERT_LT(fs::file_size(origem / grande.nomeA()), 1'500'000u);
+
+    const Execucao recusada = apoio::Processo(comandoNoTrabalho(validar(destino)), raiz.caminho(),
+                                              std::nullopt, 1'500'000)
+                                  .espera();
+    EXPECT_EQ(recusada.status, 2) << descreve(recusada);
+    EXPECT_TRUE(contem(recusada.erros, "Erro grave")) << descreve(recusada);
+    EXPECT_TRUE(contem(recusada.erros, "(VXDAT90A, ")) << descreve(recusada);
+    EXPECT_TRUE(contem(recusada.erros, "Conversão de Arquivo A")) << descreve(recusada);
+    EXPECT_FALSE(fs::exists(trabalho / "VXDAT90A.db.novo"));
+    const Execucao cargas = cli({"listar", "EXPA"});
+    EXPECT_EQ(std::count(cargas.saida.begin(), cargas.saida.end(), '\n'), 1) << descreve(cargas);
+    EXPECT_EQ(registroDeParametros(), registroAntes);
+
+    const Execucao seguinte = cli(validar(destino));
+    EXPECT_EQ(seguinte.status, 0) << descreve(seguinte);
+    EXPECT_TRUE(contem(seguinte.saida, "VALIDAÇÃO APROVADA")) << descreve(seguinte);
+}
+
 TEST_F(FalhasTest, MissingDestinationFolderShowsThePackingBoxAndLeavesNoArchive) {
     const fs::path inexistente = raiz / "sem-pasta" / "destino";
 
