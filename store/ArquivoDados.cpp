@@ -52,6 +52,8 @@ namespace {
 // effect on a file that holds nothing yet, and must come before the journal mode.
 constexpr const char* preparoDeArquivoNovo = "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL";
 
+constexpr const char* tamanhoDoCache = "PRAGMA cache_size = -8192";
+
 // Process-wide settings, applied once before the first connection: no memory statistics (they
 // take a global mutex on every allocation) and connections without their own mutexes, since each
 // belongs to one thread.
@@ -170,13 +172,13 @@ int ArquivoDadosBase::abreConexao(int flags, sqlite3** db, const std::filesystem
     if (rc != SQLITE_OK) return rc;
     sqlite3_busy_timeout(*db, esperaOcupadoMs);
     sqlite3_extended_result_codes(*db, 1);
-    // A cache of 8 MB per connection keeps key-order reads and the sorts of key builds mostly
-    // off the disk; it only grows as far as it is used, so memory stays bounded whatever the size
-    // of the files, and a run holds several connections at once (one per thread). Pages freed by
-    // re-creating a file are not overwritten: the files hold nothing secret, and overwriting the
-    // last run's pages costs a second run.
-    sqlite3_exec(*db, "PRAGMA cache_size = -8192; PRAGMA secure_delete = OFF", nullptr, nullptr,
-                 nullptr);
+    // A cache of 8 MB per connection keeps key-order reads mostly off the disk; it only grows as
+    // far as it is used, so memory stays bounded whatever the size of the files, and a run holds
+    // several connections at once (one per thread). Pages freed by re-creating a file are not
+    // overwritten: the files hold nothing secret, and overwriting the last run's pages costs a
+    // second run.
+    sqlite3_exec(*db, (std::string(tamanhoDoCache) + "; PRAGMA secure_delete = OFF").c_str(),
+                 nullptr, nullptr, nullptr);
     // A file that holds only the last run is re-created by the next one, so it needs no sync: in
     // WAL mode a process killed at any moment still leaves it whole (the old content or the new);
     // only a crash of the system itself could lose it, and then the next run re-creates it. The
@@ -705,14 +707,15 @@ int ArquivoDadosBase::constroi() {
     if (substitutoFalhou_)
         return registraStatus(&status_, erro::ErroDeEntradaSaida, std::string(nome()));
     finalizaComandos();
-    // The sorts of the keys' builds go on a helper thread, which spares a large file's build a
-    // good part of its time for about a cache's worth of memory.
-    executa("PRAGMA threads = 2");
+    // The sorts of the keys' builds go on helper threads, each sorting a part of the size of the
+    // cache: a smaller cache and more helpers build a large file's key in about two thirds of the
+    // time, in the memory of one helper with the whole cache.
+    executa("PRAGMA threads = 6; PRAGMA cache_size = -4096");
     Transacao t(db_);
     int rc = t.rc();
     if (rc == SQLITE_OK) rc = constroiIndices();
     if (rc == SQLITE_OK) rc = t.confirma();
-    executa("PRAGMA threads = 0");
+    executa(std::string("PRAGMA threads = 0; ") + tamanhoDoCache);
     if (rc != SQLITE_OK) return falha(rc, "indexando");
     indicesRemovidos_ = false;
     naoUnicosAdiados_ = false;
