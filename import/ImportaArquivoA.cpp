@@ -264,11 +264,7 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
     // that work is concluded. Readers meanwhile see the records, without the keys.
     v.deixaPendente([pasta = v.pastaTrabalho]() -> std::function<void(contexto::Validacao&)> {
         store::ArquivoDados<store::EXPA> arquivo(pasta);
-        if (arquivo.abre(store::modo::Padrao) == store::erro::Nenhum) {
-            // Folding the key into the file would keep the run's end waiting for it.
-            arquivo.deixaDiarioAoFechar();
-            arquivo.constroi();
-        }
+        if (arquivo.abre(store::modo::Padrao) == store::erro::Nenhum) arquivo.constroi();
         const store::Status status = store::ultimoStatus();
         arquivo.fecha();
         if (status.codigo == store::erro::ChaveDuplicada) {

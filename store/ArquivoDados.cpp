@@ -179,6 +179,11 @@ int ArquivoDadosBase::abreConexao(int flags, sqlite3** db, const std::filesystem
     // second run.
     sqlite3_exec(*db, (std::string(tamanhoDoCache) + "; PRAGMA secure_delete = OFF").c_str(),
                  nullptr, nullptr, nullptr);
+    // Folding the log of a file the next run replaces whole would only keep this run waiting.
+    if (esquema_.descritor->substituidoInteiro) {
+        sqlite3_db_config(*db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_wal_autocheckpoint(*db, 0);
+    }
     // A file that holds only the last run is re-created by the next one, so it needs no sync: in
     // WAL mode a process killed at any moment still leaves it whole (the old content or the new);
     // only a crash of the system itself could lose it, and then the next run re-creates it. The
@@ -351,13 +356,8 @@ int ArquivoDadosBase::fechaSubstituto() {
     }
     // The current file's log is removed before the swap: a log left beside the new file would be
     // read as its own. Readers that hold the current file open go on reading it whole, through
-    // the handles they have; what the log holds is first folded into the file, as far as those
-    // readers let it without waiting, for one that opens it in the moment before the swap.
-    sqlite3* atual = nullptr;
-    if (sqlite3_open_v2(caminho_.c_str(), &atual, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) == SQLITE_OK)
-        sqlite3_exec(atual, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(atual);
+    // the handles they have; one that opens it in the moment between finds it without its log,
+    // as it stood when it was put in place: an earlier content, but a whole one.
     for (const char* sufixo : {"-wal", "-shm"}) {
         std::filesystem::remove(caminho_.string() + sufixo, ec);
         if (ec) return registraStatus(&status_, erro::AcessoNegado, ec.message());
@@ -366,6 +366,9 @@ int ArquivoDadosBase::fechaSubstituto() {
     if (ec)
         return registraStatus(&status_, erro::AcessoNegado,
                               std::string(nome()) + ": " + ec.message());
+    std::error_code sobra;  // what the switch of the journal mode may leave beside the new file
+    for (const char* sufixo : {"-wal", "-shm"})
+        std::filesystem::remove(novo.string() + sufixo, sobra);
     return ok();
 }
 
@@ -477,10 +480,6 @@ int ArquivoDadosBase::fecha() {
     db_ = nullptr;
     exclusivo_ = false;
     return codigo == erro::Nenhum ? ok() : codigo;
-}
-
-void ArquivoDadosBase::deixaDiarioAoFechar() {
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 int ArquivoDadosBase::iniciaIteracao(const std::string& sql) {

@@ -76,10 +76,6 @@ class ArquivoDadosBase {
     int abreOuCria(int modoAcesso = modo::Padrao);
     // Ends a pending stream (committing it) and closes. Closing a closed file does nothing.
     int fecha();
-    // At close, leaves what this connection wrote in the file's log, beside it, rather than
-    // folding it into the file (readers find it there): for a file the next run replaces whole,
-    // which would only spend the time of the fold. REQUIRES: the file is open.
-    void deixaDiarioAoFechar();
 
     // Positions before the first record in physical order (the order of adding).
     int posiciona();
@@ -110,7 +106,8 @@ class ArquivoDadosBase {
     // write the new content is dropped and `fecha` leaves the file empty. The file is open, in
     // one transaction until `fecha`, when this returns.
     int criaSubstituto(std::initializer_list<int> chavesNaCarga);
-    // As `cria`, for a closed file, by an empty file put in its place as `criaSubstituto` does:
+    // As `cria`, for a closed file, by an empty file put in its place as `criaSubstituto` does
+    // (for a file replaced whole by each run):
     // emptying a large file in place frees its pages one by one, and holds readers up meanwhile.
     int recria();
     // Builds the keys that are missing; 40 when a unique key finds a repeated value.

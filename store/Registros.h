@@ -74,6 +74,10 @@ struct Descritor {
     // A file whose structure version differs is migrated keeping its records when true (the
     // parameters); otherwise it holds only the last run and is re-created empty.
     bool preservaRegistros = false;
+    // Replaced whole by each run, by a new file put in its place, and edited by no form: what a
+    // run writes to it in place stays in its log, never folded into it, since the next run drops
+    // both.
+    bool substituidoInteiro = false;
 };
 
 // Parameters of the mill; the system uses the first record only.
@@ -128,7 +132,7 @@ struct EXPA {
     static constexpr int CS_CODFOR_CODFUN_DATA = 1;
     static constexpr int CS_LINHA = 2;
 
-    static constexpr Descritor descritor{"EXPA", "VXDAT90A", 3, 56};
+    static constexpr Descritor descritor{"EXPA", "VXDAT90A", 3, 56, false, true};
     static constexpr auto campos() {
         return std::make_tuple(campo("CODFUN", &EXPA::CODFUN), campo("NCERT", &EXPA::NCERT),
                                campo("PLACA", &EXPA::PLACA), campo("DATAP1", &EXPA::DATAP1),
@@ -163,7 +167,7 @@ struct EXPB {
     static constexpr int CE_FORNEC = 1;
     static constexpr int CS_LINHA = 2;
 
-    static constexpr Descritor descritor{"EXPB", "VXDAT90B", 4, 113};
+    static constexpr Descritor descritor{"EXPB", "VXDAT90B", 4, 113, false, true};
     static constexpr auto campos() {
         return std::make_tuple(campo("CODFUN", &EXPB::CODFUN), campo("NOMEFOR", &EXPB::NOMEFOR),
                                campo("NOMEFUN", &EXPB::NOMEFUN), campo("CPF_CNPJ", &EXPB::CPF_CNPJ),
@@ -220,7 +224,7 @@ struct EXPC : MediasQualidade {
     static constexpr int CS_FOR_FUN = 1;
     static constexpr int CS_LINHA = 2;
 
-    static constexpr Descritor descritor{"EXPC", "VXDAT90C", 3, 101};
+    static constexpr Descritor descritor{"EXPC", "VXDAT90C", 3, 101, false, true};
     static constexpr auto campos() {
         return std::tuple_cat(camposMedias<EXPC>(),
                               std::make_tuple(campo<EXPC, Long>("LINHA", &EXPC::LINHA)));
@@ -265,7 +269,7 @@ struct EXPD {
     static constexpr int CP_CODFOR_CODFUN = 0;
     static constexpr int CS_LINHA = 1;
 
-    static constexpr Descritor descritor{"EXPD", "VXDAT90D", 3, 129};
+    static constexpr Descritor descritor{"EXPD", "VXDAT90D", 3, 129, false, true};
     static constexpr auto campos() {
         using R = EXPD;
         return std::make_tuple(
@@ -300,7 +304,7 @@ struct ERR {
 
     static constexpr int CP_NUMERO = 0;  // "Numero sequencial do Erro"
 
-    static constexpr Descritor descritor{"ERR", "VXDATERR", 2, 108};
+    static constexpr Descritor descritor{"ERR", "VXDATERR", 2, 108, false, true};
     static constexpr auto campos() {
         return std::make_tuple(campo("NUMERO", &ERR::NUMERO), campo("LINHA", &ERR::LINHA),
                                campo("TIPODEERRO", &ERR::TIPODEERRO));

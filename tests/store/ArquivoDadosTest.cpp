@@ -310,22 +310,25 @@ TEST_F(ArquivoDadosTest, FilesThatAreNoDatabaseGiveAClearErrorAndCreateReplacesT
     EXPECT_EQ(a.abre(), 0);
 }
 
+// The image, whose log is folded into it at close (the run's other files keep theirs beside).
 TEST_F(ArquivoDadosTest, TruncatedDatabaseFailsWithACodeNeverACrash) {
     {
-        ArquivoDados<EXPA> a(pasta.caminho());
+        ArquivoDados<EXPCC> a(pasta.caminho());
         criaEAbre(a);
         ASSERT_EQ(a.stream(), 0);
         for (Long i = 1; i <= 3000; ++i) {
-            carga(a, i, i % 50, 1 + i % 15, i);
+            a.limpa();
+            a.reg.CODFUN = i;
+            a.reg.TIPO = "2";
             ASSERT_EQ(a.adiciona(), 0);
         }
         ASSERT_EQ(a.fecha(), 0);
     }
-    ArquivoDados<EXPA> a(pasta.caminho());
+    ArquivoDados<EXPCC> a(pasta.caminho());
     ::truncate(a.caminho().c_str(), 8192);
     int codigo = a.abre();
     if (codigo == 0) {
-        codigo = a.posicionaChave(EXPA::CS_CODFOR_CODFUN_DATA);
+        codigo = a.posicionaChave(EXPCC::CP_CODFOR_CODFUN_TIPO_DATA);
         while (codigo == 0)
             codigo = a.proximo();
     }
