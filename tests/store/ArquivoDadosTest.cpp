@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <vector>
 
 #include "apoio/Apoio.h"
@@ -550,7 +551,21 @@ TEST_F(ArquivoDadosTest, BuildKilledMidwayLeavesTheFileAsItWasAndTheNextBuildGoe
 
 namespace {
 
-// A disk that refuses a write, made by a file-size limit in a child process.
+// A disk that refuses a write, made by a file-size limit of `bytes` in a child process that runs
+// `corpo`: the engine's code the child ended with, or -1 when it crashed.
+int codigoNumDiscoCheio(rlim_t bytes, const std::function<int()>& corpo) {
+    const pid_t filho = fork();
+    if (filho == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &limite);
+        _exit(corpo());
+    }
+    int status = 0;
+    waitpid(filho, &status, 0);
+    return filho > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(ArquivoDadosDiscoCheio, RefusedWriteGivesACodeAndLeavesOtherFilesAlone) {
     apoio::PastaTemporaria pasta;
     {
@@ -561,12 +576,7 @@ TEST(ArquivoDadosDiscoCheio, RefusedWriteGivesACodeAndLeavesOtherFilesAlone) {
         ASSERT_EQ(p.adiciona(), 0);
         ASSERT_EQ(p.fecha(), 0);
     }
-    const pid_t filho = fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limite{256 * 1024, 256 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limite);
+    const int codigo = codigoNumDiscoCheio(256 * 1024, [&] {
         ArquivoDados<EXPA> a(pasta.caminho());
         int codigo = a.cria();
         if (codigo == 0) codigo = a.abre();
@@ -579,12 +589,8 @@ TEST(ArquivoDadosDiscoCheio, RefusedWriteGivesACodeAndLeavesOtherFilesAlone) {
         }
         if (codigo == 0) codigo = a.fecha();
         const bool textoClaro = !ultimoStatus().texto.empty();
-        _exit(codigo == 0 ? 100 : textoClaro ? codigo : 101);
-    }
-    int status = 0;
-    waitpid(filho, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
-    const int codigo = WEXITSTATUS(status);
+        return codigo == 0 ? 100 : textoClaro ? codigo : 101;
+    });
     EXPECT_TRUE(codigo == erro::DiscoCheio || codigo == erro::ErroDeEntradaSaida) << codigo;
     ArquivoDados<PAR> p(pasta.caminho());
     ASSERT_EQ(p.abre(), 0);
@@ -604,12 +610,7 @@ TEST(ArquivoDadosDiscoCheio, RefusedWriteOfAContentBuiltApartLeavesTheFileEmpty)
         antigo.reg.NCERT = 1;
         ASSERT_EQ(antigo.adiciona(), 0);
     }
-    const pid_t filho = fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limite{512 * 1024, 512 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limite);
+    const int codigo = codigoNumDiscoCheio(512 * 1024, [&] {
         ArquivoDados<EXPA> a(pasta.caminho());
         std::vector<EXPA> cargas(200000);
         for (std::size_t i = 0; i < cargas.size(); ++i)
@@ -620,12 +621,8 @@ TEST(ArquivoDadosDiscoCheio, RefusedWriteOfAContentBuiltApartLeavesTheFileEmpty)
         if (codigo == 0) codigo = a.anexaVarios(cargas.data(), cargas.size(), &gravadas);
         const int fechando = a.fecha();
         if (codigo == 0) codigo = fechando;
-        _exit(codigo == 0 ? 100 : codigo);
-    }
-    int status = 0;
-    waitpid(filho, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
-    const int codigo = WEXITSTATUS(status);
+        return codigo == 0 ? 100 : codigo;
+    });
     EXPECT_TRUE(codigo == erro::DiscoCheio || codigo == erro::ErroDeEntradaSaida) << codigo;
     EXPECT_FALSE(std::filesystem::exists(pasta / "VXDAT90A.db.novo"));
     ArquivoDados<EXPA> a(pasta.caminho());
