@@ -284,9 +284,10 @@ int ArquivoDadosBase::iniciaSubstituto(const std::function<bool(std::size_t)>& n
         sqlite3_close_v2(db);
         return registraStatus(&status_, codigoDoSqlite(rc), detalhe);
     };
-    // What stands in the file's place must be one the new content can replace, as `cria` finds.
+    // What stands in the file's place must be one the new content can replace, as `cria` finds;
+    // a regular file always is (and opening it would read its whole log for nothing).
     std::error_code ec;
-    if (std::filesystem::exists(caminho_, ec)) {
+    if (std::filesystem::exists(caminho_, ec) && !std::filesystem::is_regular_file(caminho_, ec)) {
         sqlite3* atual = nullptr;
         int rc = sqlite3_open_v2(caminho_.c_str(), &atual,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
