@@ -9,7 +9,9 @@
 // go on while another connection re-creates and refills the file; the reader sees the old or the
 // new content whole, in each read, or across several reads made within one batch (`stream`):
 // outside a batch, a count and the reads after it may see two different contents. Writers wait
-// for each other up to a busy timeout.
+// for each other up to a busy timeout. A file put in place of another whole (`criaSubstituto`,
+// `recria`) is seen as it was by the connections that hold the old one open, and as the new one
+// by those that open it after.
 #pragma once
 
 #include <sqlite3.h>
@@ -106,9 +108,8 @@ class ArquivoDadosBase {
     // write the new content is dropped and `fecha` leaves the file empty. The file is open, in
     // one transaction until `fecha`, when this returns.
     int criaSubstituto(std::initializer_list<int> chavesNaCarga);
-    // As `cria`, for a closed file, by an empty file put in its place as `criaSubstituto` does
-    // (for a file replaced whole by each run):
-    // emptying a large file in place frees its pages one by one, and holds readers up meanwhile.
+    // As `cria`, for a closed file replaced whole by each run, but by an empty file put in its
+    // place as `criaSubstituto` does: emptying a large file in place frees its pages one by one.
     int recria();
     // Builds the keys that are missing; 40 when a unique key finds a repeated value.
     int constroi();
