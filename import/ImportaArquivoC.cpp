@@ -124,7 +124,7 @@ void ImportacaoDeC::importa() {
     // the first not stored, as the line whose append failed.
     constexpr std::size_t tamanhoDoLote = 256;
     std::vector<store::EXPC> lote;
-    std::vector<std::string> textos;
+    std::vector<std::string> textos(tamanhoDoLote);  // reused: no allocation per line
     auto grava = [&] {
         std::size_t gravados = 0;
         const bool gravou =
@@ -135,7 +135,6 @@ void ImportacaoDeC::importa() {
             numeroLinha_ = static_cast<std::uint32_t>(lote[gravados].LINHA);
         }
         lote.clear();
-        textos.clear();
         return gravou ? 0 : 1;
     };
     const Percurso p = leLinhas(c, [&](std::string_view texto) {
@@ -143,7 +142,7 @@ void ImportacaoDeC::importa() {
         if (Linha<TXC>(texto).emBranco()) return 0;
         store::EXPC& r = lote.emplace_back();
         converteLinhaC(r, texto, static_cast<store::Long>(numeroLinha_), fimQuinzena_);
-        textos.emplace_back(texto);
+        textos[lote.size() - 1].assign(texto);
         if (r.TIPO[0] == '2') {
             contexto::Validacao::CanaDeC& c = (*cana_)[r.CODFUN];
             c.toneladas += r.TONFOR;

@@ -194,7 +194,7 @@ int ArquivoDadosBase::abreConexao(int flags, sqlite3** db, const std::filesystem
                         nullptr, nullptr, nullptr);
 }
 
-int ArquivoDadosBase::criaNaConexao(sqlite3* db) {
+int ArquivoDadosBase::criaNaConexao(sqlite3* db, const QuaisChaves& quais) {
     sqlite3* anterior = db_;
     db_ = db;
     std::string tabela = "CREATE TABLE " + citado(esquema_.descritor->prefixo) + " (";
@@ -212,13 +212,15 @@ int ArquivoDadosBase::criaNaConexao(sqlite3* db) {
         if (rc == SQLITE_OK)
             rc = executa("DROP TABLE IF EXISTS " + citado(esquema_.descritor->prefixo));
         if (rc == SQLITE_OK) rc = executa(tabela);
-        if (rc == SQLITE_OK) rc = constroiIndices();
+        if (rc == SQLITE_OK) rc = constroiIndices(quais);
         if (rc == SQLITE_OK)
             rc = executa("PRAGMA user_version = " + std::to_string(esquema_.descritor->versao));
         if (rc == SQLITE_OK) rc = t.confirma();
     }
     if (rc == SQLITE_OK) {
         indicesRemovidos_ = false;
+        for (std::size_t k = 0; quais && k < esquema_.chaves->size(); ++k)
+            indicesRemovidos_ = indicesRemovidos_ || !quais(k);
         naoUnicosAdiados_ = false;
     }
     db_ = anterior;
@@ -272,11 +274,11 @@ int ArquivoDadosBase::criaSubstituto(std::initializer_list<int> chavesNaCarga) {
 }
 
 int ArquivoDadosBase::recria() {
-    if (iniciaSubstituto([](std::size_t) { return true; }) != erro::Nenhum) return status_.codigo;
+    if (iniciaSubstituto(nullptr) != erro::Nenhum) return status_.codigo;
     return fecha();
 }
 
-int ArquivoDadosBase::iniciaSubstituto(const std::function<bool(std::size_t)>& naCarga) {
+int ArquivoDadosBase::iniciaSubstituto(const QuaisChaves& naCarga) {
     if (db_) return registraStatus(&status_, erro::ArquivoEmUso, std::string(nome()));
     auto falhaCriando = [&](int rc, sqlite3* db) {
         std::string detalhe =
@@ -309,16 +311,8 @@ int ArquivoDadosBase::iniciaSubstituto(const std::function<bool(std::size_t)>& n
                           "PRAGMA page_size = 16384; PRAGMA locking_mode = EXCLUSIVE; "
                           "PRAGMA journal_mode = OFF",
                           nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = criaNaConexao(db);
-    db_ = db;
-    for (std::size_t c = 0; c < esquema_.chaves->size() && rc == SQLITE_OK; ++c) {
-        if (!naCarga(c)) {
-            rc = executa("DROP INDEX " + nomeIndice(esquema_, (*esquema_.chaves)[c]));
-            indicesRemovidos_ = true;
-        }
-    }
-    if (rc == SQLITE_OK) rc = executa("BEGIN");
-    db_ = nullptr;
+    if (rc == SQLITE_OK) rc = criaNaConexao(db, naCarga);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const int codigo = falhaCriando(rc, db);
         apagaComArquivosDoDiario(novo, &ec);
@@ -632,10 +626,11 @@ int ArquivoDadosBase::removeIndices() {
     return rc;
 }
 
-int ArquivoDadosBase::constroiIndices() {
+int ArquivoDadosBase::constroiIndices(const QuaisChaves& quais) {
     int rc = SQLITE_OK;
-    for (const Chave& c : *esquema_.chaves) {
-        if (rc != SQLITE_OK) break;
+    for (std::size_t k = 0; k < esquema_.chaves->size() && rc == SQLITE_OK; ++k) {
+        const Chave& c = (*esquema_.chaves)[k];
+        if (quais && !quais(k)) continue;
         std::string colunas;
         for (std::string_view comp : c.componentes) {
             if (!colunas.empty()) colunas += ", ";

@@ -146,15 +146,17 @@ class ArquivoDadosBase {
     int preparaSeNecessario(sqlite3_stmt** stmt, const std::string& sql);
     void finalizaComandos();
     int abreConexao(int flags, sqlite3** db, const std::filesystem::path& caminho);
-    int criaNaConexao(sqlite3* db);
+    // Which keys to make: those for which it is true; every key when it is empty.
+    using QuaisChaves = std::function<bool(std::size_t chave)>;
+    int criaNaConexao(sqlite3* db, const QuaisChaves& quais = nullptr);
     int migraNaConexao();
     int consultaInteiro(const std::string& sql, std::int64_t* valor);
     int removeIndices();
-    int constroiIndices();
+    int constroiIndices(const QuaisChaves& quais = nullptr);
     int preparaAnexacao();
     int preparaInsercao();
     std::filesystem::path caminhoSubstituto() const;
-    int iniciaSubstituto(const std::function<bool(std::size_t chave)>& naCarga);
+    int iniciaSubstituto(const QuaisChaves& naCarga);
     // Commits the file built by `criaSubstituto` and puts it in place of the current one (or,
     // after a failed write, drops it and leaves the file empty); the connection is closed.
     int fechaSubstituto();
