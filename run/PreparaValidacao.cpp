@@ -15,6 +15,7 @@
 #include "run/Parametros.h"
 #include "run/Recibo.h"
 #include "store/Codificacao.h"
+#include "store/DescarteAdiado.h"
 
 namespace run {
 
@@ -139,6 +140,14 @@ int PreparaValidacao::CopiaArquivosOrigem() {
         const bool mesmoArquivo = std::filesystem::equivalent(origem, destino, ec) && !ec;
         ec.clear();
         if (!mesmoArquivo) {
+            // The last run's copy goes by name first, as truncating it in place would wait for
+            // its pages to be freed; it stays when there is nothing to copy over it.
+            store::DescarteAdiado anterior;
+            if (std::filesystem::is_regular_file(origem, ec)) {
+                anterior.retem(destino);
+                std::filesystem::remove(destino, ec);
+            }
+            ec.clear();
             std::filesystem::copy_file(origem, destino,
                                        std::filesystem::copy_options::overwrite_existing, ec);
         }

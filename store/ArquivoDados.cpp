@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "store/DescarteAdiado.h"
 #include "store/SqliteComum.h"
 
 namespace store {
@@ -353,6 +354,9 @@ int ArquivoDadosBase::fechaSubstituto() {
     // read as its own. Readers that hold the current file open go on reading it whole, through
     // the handles they have; one that opens it in the moment between finds it without its log,
     // as it stood when it was put in place: an earlier content, but a whole one.
+    DescarteAdiado anterior;
+    anterior.retem(caminho_);
+    anterior.retem(caminho_.string() + "-wal");
     for (const char* sufixo : {"-wal", "-shm"}) {
         std::filesystem::remove(caminho_.string() + sufixo, ec);
         if (ec) return registraStatus(&status_, erro::AcessoNegado, ec.message());
