@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <system_error>
 #include <unordered_map>
 
 #include "checks/ValidaArquivos.h"
@@ -404,8 +405,21 @@ RegistroDeExecucao::RegistroDeExecucao(const contexto::Validacao& v, std::string
                                        std::string_view pastaOrigem, std::string_view pastaDestino,
                                        store::Status* statusFinal)
     : v_(v), statusFinal_(statusFinal) {
-    protegido("iniciando o registro da validação",
-              [&] { return inicia(codigoUsina, pastaOrigem, pastaDestino); });
+    auto inicio = [this, codigoUsina = std::string(codigoUsina),
+                   pastaOrigem = std::string(pastaOrigem),
+                   pastaDestino = std::string(pastaDestino)] {
+        protegido("iniciando o registro da validação",
+                  [&] { return inicia(codigoUsina, pastaOrigem, pastaDestino); });
+    };
+    try {
+        inicio_ = std::async(std::launch::async, inicio);
+    } catch (const std::system_error&) {
+        inicio();  // no thread to spare: the run waits for its start
+    }
+}
+
+void RegistroDeExecucao::esperaInicio() const {
+    if (inicio_.valid()) inicio_.get();
 }
 
 void RegistroDeExecucao::protegido(const char* onde, const std::function<int()>& passo) {
@@ -503,6 +517,7 @@ int RegistroDeExecucao::inicia(std::string_view codigoUsina, std::string_view pa
 }
 
 RegistroDeExecucao::~RegistroDeExecucao() {
+    esperaInicio();
     fecha(db_);
     fecha(trava_);
     if (statusFinal_) *statusFinal_ = status_;
@@ -515,6 +530,7 @@ void RegistroDeExecucao::falha(int rc, const char* onde) {
 }
 
 Resultado RegistroDeExecucao::conclui(Resultado r, int N, int P, std::string_view passo) {
+    esperaInicio();
     if (db_)
         protegido("concluindo o registro da validação",
                   [&] { return registraConclusao(r, N, P, passo); });
@@ -527,16 +543,17 @@ void RegistroDeExecucao::dobraDiarioNoInicio() {
     // The log is folded into the file, and synced, here at the start, before the run's first
     // write, and never at its end: there a sync waits for the disk to write out what the run
     // wrote to its other files, which after a large run takes longer than most of its stages.
-    // Each commit stays as safe as before: whole after any failure, lost at worst to a failure of
-    // the system itself.
+    // The log then starts over at the start's own commit, whose sync of the log's new header
+    // falls on this thread too. Each commit stays as safe as before: whole after any failure,
+    // lost at worst to a failure of the system itself.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_wal_autocheckpoint(db_, 0);
     executa(db_, "PRAGMA wal_checkpoint(PASSIVE)");
 }
 
 void RegistroDeExecucao::textosCopiados() {
-    textosCopiados_ = true;
-    if (!db_) return;  // nothing more is recorded
+    textosCopiados_ = true;  // the start may still be under way: `conclui` drops the digests
+                             // if it failed
     std::vector<std::pair<std::string, std::filesystem::path>> textos;
     for (const std::string& nome : textosDoPeriodo(v_))
         textos.emplace_back(nome, v_.caminhoNoTrabalho(nome));

@@ -16,7 +16,7 @@
 // "Zentra.INI" says (500 when the key is missing, not a number or less than 1); each run's start
 // removes the oldest runs beyond that, whole, with their lines and files.
 //
-// Thread safety: an object, like its connection, belongs to one thread.
+// Thread safety: an object, like its connection, belongs to one thread (its start aside).
 #pragma once
 
 #include <sqlite3.h>
@@ -97,8 +97,11 @@ std::string textoDataHora(std::int64_t segundos);
 std::string textoIso8601(std::int64_t segundos);
 
 // Records one run. Construction starts the record (marking the runs left in progress by dead
-// runs interrupted and removing the oldest beyond the bound); `conclui` completes it. A failure of
-// the history never reaches the run: it is kept in status() and the object does nothing more.
+// runs interrupted and removing the oldest beyond the bound) on a thread of its own, beside the
+// run: the start folds the history's log into its file and syncs both, which waits for the disk,
+// and at a run's start the disk may still be writing out the last run. status(), id(), `conclui`
+// and the destructor wait for the start. `conclui` completes the record. A failure of the history
+// never reaches the run: it is kept in status() and the object does nothing more.
 class RegistroDeExecucao {
   public:
     // `v`: the run's values (period, working directory); it must outlive this object. With
@@ -122,8 +125,14 @@ class RegistroDeExecucao {
     Resultado conclui(Resultado r, int N, int P, std::string_view passo = {});
 
     // Nenhum, or why the run could not be recorded (its text names the history).
-    const store::Status& status() const { return status_; }
-    std::int64_t id() const { return id_; }
+    const store::Status& status() const {
+        esperaInicio();
+        return status_;
+    }
+    std::int64_t id() const {
+        esperaInicio();
+        return id_;
+    }
 
   private:
     // Runs `passo` (an SQLite result), leaving store::ultimoStatus() as it was; its failure, or
@@ -133,6 +142,7 @@ class RegistroDeExecucao {
                std::string_view pastaDestino);
     int registraConclusao(Resultado r, int N, int P, std::string_view passo);
     void dobraDiarioNoInicio();
+    void esperaInicio() const;
     // Keeps the failure and ends the record: nothing more is written.
     void falha(int rc, const char* onde);
 
@@ -144,6 +154,8 @@ class RegistroDeExecucao {
     bool textosCopiados_ = false;
     std::future<std::vector<ArquivoLido>> arquivosLidos_;
     store::Status status_;
+    // The start, on its thread: until it is over, it alone touches db_, trava_, id_ and status_.
+    mutable std::future<void> inicio_;
 };
 
 // Reading the history, for the window and the command line.

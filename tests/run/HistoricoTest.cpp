@@ -333,6 +333,19 @@ TEST_F(HistoricoTest, BoundRemovesTheOldestRunsWhole) {
     EXPECT_EQ(consulta(arquivo(), "SELECT count(*) FROM arquivo"), "6");
 }
 
+TEST_F(HistoricoTest, LogIsFoldedAtEachStartAndStopsGrowing) {
+    // Each start folds the log of the runs before it into the file and the log starts over, so
+    // runs alike leave it as large as the first such run left it, with every run kept.
+    const std::filesystem::path diario = arquivo().string() + "-wal";
+    EXPECT_EQ(valida(), run::Resultado::Aprovado);
+    EXPECT_EQ(valida(), run::Resultado::Aprovado);
+    const auto tamanho = std::filesystem::file_size(diario);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(valida(), run::Resultado::Aprovado);
+    EXPECT_EQ(std::filesystem::file_size(diario), tamanho);
+    EXPECT_EQ(execucoes().size(), 8u);
+}
+
 TEST_F(HistoricoTest, HistoryOutlivesRunsAndANewerOrForeignFileIsLeftAlone) {
     EXPECT_EQ(valida(), run::Resultado::Aprovado);
     EXPECT_EQ(valida(), run::Resultado::Aprovado);
