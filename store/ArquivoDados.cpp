@@ -361,7 +361,7 @@ int ArquivoDadosBase::fechaSubstituto() {
         std::filesystem::remove(caminho_.string() + sufixo, ec);
         if (ec) return registraStatus(&status_, erro::AcessoNegado, ec.message());
     }
-    std::filesystem::rename(novo, caminho_, ec);
+    substituiArquivo(novo, caminho_, ec);
     if (ec)
         return registraStatus(&status_, erro::AcessoNegado,
                               std::string(nome()) + ": " + ec.message());

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -54,6 +55,18 @@ DescarteAdiado::~DescarteAdiado() {
         const std::lock_guard<std::mutex> l(p.m);
         if (--p.n == 0) p.acabou.notify_all();
     }
+}
+
+void substituiArquivo(const std::filesystem::path& novo, const std::filesystem::path& destino,
+                      std::error_code& ec) {
+    if (::renameat2(AT_FDCWD, novo.c_str(), AT_FDCWD, destino.c_str(), RENAME_EXCHANGE) == 0) {
+        ec.clear();
+        std::error_code
+            sobra;  // the old file, left under the new one's name, goes later if not now
+        std::filesystem::remove(novo, sobra);
+        return;
+    }
+    std::filesystem::rename(novo, destino, ec);
 }
 
 void esperaDescartes() {

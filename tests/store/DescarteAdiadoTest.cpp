@@ -40,6 +40,35 @@ TEST(DescarteAdiado, FileOutlivesItsNameUntilReleasedOnItsThread) {
     EXPECT_EQ(retidosSemNome(pasta.caminho()), 0);
 }
 
+TEST(DescarteAdiado, ReplacementPutsTheNewFileInPlaceWithOrWithoutAnOldOne) {
+    for (const bool haAntigo : {true, false}) {
+        SCOPED_TRACE(haAntigo ? "sobre um arquivo" : "sem arquivo no lugar");
+        apoio::PastaTemporaria pasta;
+        const auto novo = pasta.caminho() / "a.db.novo";
+        const auto destino = pasta.caminho() / "a.db";
+        apoio::escreveArquivo(novo, "novo");
+        if (haAntigo) apoio::escreveArquivo(destino, "antigo e maior");
+        {
+            store::DescarteAdiado anterior;
+            anterior.retem(destino);
+            std::error_code ec;
+            store::substituiArquivo(novo, destino, ec);
+            EXPECT_FALSE(ec) << ec.message();
+        }
+        EXPECT_EQ(apoio::leArquivo(destino), "novo");
+        EXPECT_FALSE(std::filesystem::exists(novo));
+        store::esperaDescartes();
+        EXPECT_EQ(retidosSemNome(pasta.caminho()), 0);
+    }
+    // Nothing to put in place: the failure, and the file in place untouched.
+    apoio::PastaTemporaria pasta;
+    apoio::escreveArquivo(pasta.caminho() / "a.db", "antigo");
+    std::error_code ec;
+    store::substituiArquivo(pasta.caminho() / "falta", pasta.caminho() / "a.db", ec);
+    EXPECT_TRUE(ec);
+    EXPECT_EQ(apoio::leArquivo(pasta.caminho() / "a.db"), "antigo");
+}
+
 TEST(DescarteAdiado, FileReplacedWholeLetsTheOldContentGoAfterwards) {
     apoio::PastaTemporaria pasta;
     store::ArquivoDados<store::EXPA> a(pasta.caminho());
