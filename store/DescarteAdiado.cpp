@@ -50,7 +50,7 @@ DescarteAdiado::~DescarteAdiado() {
             const std::lock_guard<std::mutex> l(p.m);
             if (--p.n == 0) p.acabou.notify_all();
         }).detach();
-    } catch (const std::system_error&) {
+    } catch (...) {
         fechaTodos(retidos_);  // no thread to spare: freed here, as without this object
         const std::lock_guard<std::mutex> l(p.m);
         if (--p.n == 0) p.acabou.notify_all();
@@ -61,8 +61,8 @@ void substituiArquivo(const std::filesystem::path& novo, const std::filesystem::
                       std::error_code& ec) {
     if (::renameat2(AT_FDCWD, novo.c_str(), AT_FDCWD, destino.c_str(), RENAME_EXCHANGE) == 0) {
         ec.clear();
-        std::error_code
-            sobra;  // the old file, left under the new one's name, goes later if not now
+        // The old file, now under the new one's name; the next build removes it if this cannot.
+        std::error_code sobra;
         std::filesystem::remove(novo, sobra);
         return;
     }

@@ -28,8 +28,9 @@ class DescarteAdiado {
 // Puts the file at `novo` in the place of the one at `destino` at once, as a rename over it does,
 // by exchanging the two names where the file system can and then removing the old file's: a
 // rename over another file makes ext4 start writing out the whole new one, which for a large file
-// takes as long as a stage, for files the program never syncs. Hold the old file in a
-// DescarteAdiado first for its freeing to wait too. With nothing at `destino`, a rename.
+// takes as long as a stage, and the files put in place this way are never synced anyway. Hold the
+// old file in a DescarteAdiado first for its freeing to wait too. With nothing at `destino`, a
+// rename.
 void substituiArquivo(const std::filesystem::path& novo, const std::filesystem::path& destino,
                       std::error_code& ec);
 
