@@ -14,7 +14,13 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("validador"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Validador CONSECANA"));
+    // No display name: Qt would add it to every caption. The program is named by its desktop
+    // entry and window class.
+    QApplication::setDesktopFileName(QStringLiteral("validador"));
+    if (!gui::carregaTraducoesDoQt())
+        std::fputs(
+            "validador: traduções do Qt não encontradas; os diálogos do Qt ficam em inglês\n",
+            stderr);
 
     QString erro;
     bool uso = false;

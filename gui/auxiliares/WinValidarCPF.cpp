@@ -2,7 +2,6 @@
 
 #include "checks/CpfCnpj.h"
 #include "gui/shell/Caixas.h"
-#include "gui/shell/EnterComoTab.h"
 #include "gui/shell/Janelas.h"
 #include "gui/shell/Sessao.h"
 #include "gui/shell/Unidades.h"
@@ -20,7 +19,6 @@ WinValidarCPF::WinValidarCPF(Sessao& sessao, QWidget* pai)
             [this](const QString& texto) { sessao_.CPF = texto; });
     connect(ui_->botaoValidar, &QAbstractButton::clicked, this, &WinValidarCPF::valida);
     connect(ui_->botaoCancelar, &QAbstractButton::clicked, this, [this] { fechaJanela(this); });
-    enterComoTab(this);
 }
 
 WinValidarCPF::~WinValidarCPF() = default;

@@ -4,7 +4,6 @@
 
 #include "checks/CpfCnpj.h"
 #include "gui/shell/Caixas.h"
-#include "gui/shell/EnterComoTab.h"
 #include "gui/shell/Sessao.h"
 #include "gui/shell/Unidades.h"
 #include "run/Parametros.h"
@@ -93,7 +92,6 @@ UpdateVXDAT900::UpdateVXDAT900(Sessao& sessao, Pedido pedido, std::int64_t rowid
     historico(ui_->entradaRazaoSocial,
               [](const store::PAR& r) { return textoDoCampo(r.USI_EMPRESA); });
     historico(ui_->entradaCnpj, [](const store::PAR& r) { return cnpjParaMostrar(r.CGCUSINA); });
-    enterComoTab(this);
 
     if (arquivo_.abreOuCria(modoFormulario) != 0 ||
         (pedido_ != Pedido::Inclusao && arquivo_.buscaRowid(rowid_) != 0)) {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include "gui/shell/EnterComoTab.h"
 #include "gui/shell/Sessao.h"
 #include "gui/shell/Unidades.h"
 #include "ui_UpdateVXDAT9CC.h"
@@ -66,7 +65,6 @@ UpdateVXDAT9CC::UpdateVXDAT9CC(Sessao& sessao, std::int64_t rowid, QWidget* pai)
     historico(ui_->entradaCargasAnalisadas, [this](const store::EXPCC& r) {
         ui_->entradaCargasAnalisadas->defineUnidades(r.CARANA);
     });
-    enterComoTab(this);
 
     if (arquivo_.abreOuCria(modoFormulario) != 0 || arquivo_.buscaRowid(rowid_) != 0) {
         mostra(lido_);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "gui/shell/Caixas.h"
+#include "gui/shell/LugarJanela.h"
 
 namespace gui {
 
@@ -14,7 +15,8 @@ namespace {
 constexpr auto IntervaloPercentual = std::chrono::milliseconds(50);
 }
 
-InteracaoQt::InteracaoQt(QWidget* janela) : janela_(janela) {}
+InteracaoQt::InteracaoQt(QWidget* janela, std::filesystem::path arquivoIni)
+    : janela_(janela), arquivoIni_(std::move(arquivoIni)) {}
 
 InteracaoQt::~InteracaoQt() {
     desliga();
@@ -65,6 +67,14 @@ void InteracaoQt::abreProgresso() {
             if (progresso_) progresso_->encerra();
             progresso_ = new JanelaProgresso(janela_);
             progresso_->setAttribute(Qt::WA_DeleteOnClose);
+            if (janela_) {
+                progresso_->adjustSize();
+                QRect lugar(QPoint(), progresso_->size());
+                lugar.moveCenter(janela_->mapToGlobal(janela_->rect().center()));
+                progresso_->move(lugar.topLeft());
+            }
+            if (!arquivoIni_.empty())
+                acompanhaLugar(progresso_, arquivoIni_, QStringLiteral("JanelaProgresso"));
             progresso_->show();
         },
         false);

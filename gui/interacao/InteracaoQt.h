@@ -13,6 +13,7 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include "contexto/Interacao.h"
@@ -26,8 +27,10 @@ namespace gui {
 class InteracaoQt : public QObject, public contexto::Interacao {
     Q_OBJECT
   public:
-    // `janela`: the window the boxes and the progress window belong to.
-    explicit InteracaoQt(QWidget* janela);
+    // `janela`: the window the boxes and the progress window belong to. With `arquivoIni` the
+    // progress window keeps its place in that settings file; it first opens centred over
+    // `janela`.
+    explicit InteracaoQt(QWidget* janela, std::filesystem::path arquivoIni = {});
     ~InteracaoQt() override;
 
     contexto::Resposta mensagem(std::string_view titulo, std::string_view texto,
@@ -65,6 +68,7 @@ class InteracaoQt : public QObject, public contexto::Interacao {
 
     std::atomic<bool> desligada_{false};
     QPointer<QWidget> janela_;
+    const std::filesystem::path arquivoIni_;
     QPointer<JanelaProgresso> progresso_;                     // GUI thread
     bool cursorEspera_ = false;                               // GUI thread
     std::chrono::steady_clock::time_point ultimoPercentual_;  // the run's thread

@@ -17,6 +17,8 @@ JanelaProgresso::JanelaProgresso(QWidget* pai)
       percentual_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Validação em Andamento"));
     setObjectName(QStringLiteral("janelaProgresso"));
+    // It only shows: the keyboard stays with the window that started the run.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     auto* mensagem = new QGroupBox(QStringLiteral("Mensagem"), this);
     auto* caixaMensagem = new QVBoxLayout(mensagem);

@@ -9,8 +9,11 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyle>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "gui/relatorios/PintorRelatorio.h"
 #include "gui/shell/Caixas.h"
@@ -58,6 +61,19 @@ JanelaRelatorio::JanelaRelatorio(Sessao& sessao, reports::Relatorio relatorio,
             [this] { mostraPagina(static_cast<int>(relatorio_.paginas.size()) - 1); });
     connect(ui_->listaZoom, &QComboBox::currentIndexChanged, this, [this] { atualiza(); });
     connect(ui_->botaoImprimir, &QPushButton::clicked, this, [this] { imprime(); });
+    // The keys of a book: a page back and forth, the first and the last, wherever the focus is.
+    const std::pair<QKeySequence, std::function<void()>> teclas[] = {
+        {QKeySequence(Qt::Key_PageUp), [this] { mostraPagina(pagina_ - 1); }},
+        {QKeySequence(Qt::Key_PageDown), [this] { mostraPagina(pagina_ + 1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { mostraPagina(0); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_End),
+         [this] { mostraPagina(static_cast<int>(relatorio_.paginas.size()) - 1); }},
+    };
+    for (const auto& [tecla, acao] : teclas) {
+        auto* atalho = new QShortcut(tecla, this);
+        atalho->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(atalho, &QShortcut::activated, this, acao);
+    }
     connect(ui_->botaoSalvarPdf, &QPushButton::clicked, this, [this] { salvaPdf(); });
 
     defineZoom(relatorio_.zoomInicial);
@@ -67,7 +83,10 @@ JanelaRelatorio::JanelaRelatorio(Sessao& sessao, reports::Relatorio relatorio,
 JanelaRelatorio::~JanelaRelatorio() = default;
 
 QSize JanelaRelatorio::sizeHint() const {
-    return {760, 640};
+    // Wide enough for the whole width of a sheet at 100 %, the zoom the error list opens at.
+    const int borda = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 40;
+    return {std::max(760, static_cast<int>(relatorio_.largura * logicalDpiX() / 25.4) + borda),
+            640};
 }
 
 void JanelaRelatorio::mostraPagina(int pagina) {
@@ -114,6 +133,9 @@ void JanelaRelatorio::atualiza() {
     if (!folha_) return;  // a resize while the window is being built
     const int total = static_cast<int>(relatorio_.paginas.size());
     ui_->textoPagina->setText(QStringLiteral("Página %1 de %2").arg(pagina_ + 1).arg(total));
+    // As wide as its widest text, so that it never moves the buttons nor is cut.
+    ui_->textoPagina->setMinimumWidth(ui_->textoPagina->fontMetrics().horizontalAdvance(
+        QStringLiteral("Página %1 de %1").arg(total)));
     ui_->botaoPrimeira->setEnabled(pagina_ > 0);
     ui_->botaoAnterior->setEnabled(pagina_ > 0);
     ui_->botaoProxima->setEnabled(pagina_ + 1 < total);

@@ -1,8 +1,12 @@
 #include "gui/shell/Aplicacao.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QTranslator>
 
 namespace gui {
 
@@ -35,6 +39,18 @@ std::optional<std::filesystem::path> pastaDeTrabalho(const QStringList& argument
         return std::nullopt;
     }
     return std::filesystem::path(propria.toStdString());
+}
+
+bool carregaTraducoesDoQt() {
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(brasil);
+    auto* traducao = new QTranslator(QCoreApplication::instance());
+    if (!traducao->load(brasil, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traducao;
+        return false;
+    }
+    return QCoreApplication::installTranslator(traducao);
 }
 
 }  // namespace gui

@@ -15,6 +15,12 @@ namespace gui {
 std::optional<std::filesystem::path> pastaDeTrabalho(const QStringList& argumentos, QString* erro,
                                                      bool* uso);
 
+// Qt's own dialogs and buttons (file and print dialogs, standard box buttons, the subwindows'
+// system menu) in Brazilian Portuguese, whatever the user's language, and Qt's locale too. False
+// when Qt's translations are not installed: its English texts stay then, and nothing else
+// changes. Call once, before the first window.
+bool carregaTraducoesDoQt();
+
 // Showing window contents while a window is dragged is switched off while the program runs and
 // restored when it ends. Linux desktops have no such setting, so there is nothing to read or
 // switch; the step stays here for the platforms that have one.

@@ -60,9 +60,10 @@ contexto::Resposta mostraCaixa(QWidget* pai, std::string_view titulo, std::strin
         return contexto::respostaPadrao(botoes);
     }
 
-    QMessageBox caixa(iconeQt(icone),
-                      QString::fromUtf8(titulo.data(), static_cast<qsizetype>(titulo.size())),
-                      textoDaCaixa(texto), QMessageBox::NoButton, pai);
+    QString legenda = QString::fromUtf8(titulo.data(), static_cast<qsizetype>(titulo.size()));
+    // A box without a caption: Qt would show the program's name in place of an empty one.
+    if (legenda.isEmpty()) legenda = QStringLiteral(" ");
+    QMessageBox caixa(iconeQt(icone), legenda, textoDaCaixa(texto), QMessageBox::NoButton, pai);
     switch (botoes) {
         case contexto::Botoes::Ok:
             caixa.setStandardButtons(QMessageBox::Ok);

@@ -3,13 +3,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -25,8 +28,10 @@
 #include "gui/relatorios/ProgressoRelatorio.h"
 #include "gui/shell/AreaJanelas.h"
 #include "gui/shell/Caixas.h"
+#include "gui/shell/Janelas.h"
 #include "gui/shell/LugarJanela.h"
 #include "gui/shell/Sessao.h"
+#include "gui/shell/Teclado.h"
 #include "gui/validacao/PreparaValidacao_new2.h"
 #include "run/ArquivoIni.h"
 #include "run/PreparaValidacao.h"
@@ -46,13 +51,23 @@ QAction* item(QMenu* menu, const QString& texto, const QString& nome, const QStr
     return a;
 }
 
-QPushButton* botao(QToolBar* barra, const QString& texto, const QString& nome,
-                   const QString& icone) {
+// A button of the row along the top. Its mnemonic belongs to the main window rather than to the
+// button, so it still works when a narrow window folds the button into the row's overflow menu;
+// `comMnemonico` false leaves the letter underlined but pressing nothing.
+QPushButton* botao(QMainWindow* janela, QToolBar* barra, const QString& texto, const QString& nome,
+                   const QString& icone, bool comMnemonico = true) {
     auto* b = new QPushButton(QIcon(icone), texto, barra);
     b->setObjectName(nome);
     b->setIconSize(QSize(24, 24));
     b->setFocusPolicy(Qt::TabFocus);
     barra->addWidget(b);
+    const QKeySequence tecla = b->shortcut();
+    b->setShortcut({});
+    if (comMnemonico && !tecla.isEmpty()) {
+        auto* atalho = new QShortcut(tecla, janela);
+        atalho->setObjectName(nome + QStringLiteral("Atalho"));
+        QObject::connect(atalho, &QShortcut::activated, b, &QAbstractButton::click);
+    }
     return b;
 }
 
@@ -67,6 +82,7 @@ JanelaPrincipal::JanelaPrincipal(Sessao& sessao, QWidget* pai)
 
     area_->setObjectName(QStringLiteral("areaJanelas"));
     setCentralWidget(area_);
+    instalaTeclado(area_);
     montaMenus();
     montaBotoes();
 
@@ -165,22 +181,25 @@ void JanelaPrincipal::montaBotoes() {
     barra->toggleViewAction()->setVisible(false);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    connect(botao(barra, QStringLiteral("&Parâmetros"), QStringLiteral("botaoParametros"),
+    connect(botao(this, barra, QStringLiteral("&Parâmetros"), QStringLiteral("botaoParametros"),
                   QStringLiteral(":/recursos/parametros.svg")),
             &QPushButton::clicked, this, [this] { abreParametros(); });
-    connect(botao(barra, QStringLiteral("E&rros na Validação"), QStringLiteral("botaoErros"),
+    connect(botao(this, barra, QStringLiteral("E&rros na Validação"), QStringLiteral("botaoErros"),
                   QStringLiteral(":/recursos/erros.svg")),
             &QPushButton::clicked, this, [this] { abreListaErros(); });
-    QPushButton* impressora = botao(barra, {}, QStringLiteral("botaoImpressora"),
+    QPushButton* impressora = botao(this, barra, {}, QStringLiteral("botaoImpressora"),
                                     QStringLiteral(":/recursos/impressora.svg"));
     impressora->setAccessibleName(QStringLiteral("Listagem de Fornecedores"));
     connect(impressora, &QPushButton::clicked, this, [this] { abreListagemFornecedores(); });
-    connect(botao(barra, QStringLiteral("&Validar Dados"), QStringLiteral("botaoValidarDados"),
-                  QStringLiteral(":/recursos/validar.svg")),
+    connect(botao(this, barra, QStringLiteral("&Validar Dados"),
+                  QStringLiteral("botaoValidarDados"), QStringLiteral(":/recursos/validar.svg")),
             &QPushButton::clicked, this, [this] { abreValidacao(); });
+    // "E&rros na Validação" and "Sai&r do Sistema" share the letter R, which would then press
+    // neither: it opens the error list, which is harmless, and leaving the program stays with
+    // this button, its menu item and the window's close.
     QPushButton* sair =
-        botao(barra, QStringLiteral("Sai&r do Sistema"), QStringLiteral("botaoSairDoSistema"),
-              QStringLiteral(":/recursos/sair.svg"));
+        botao(this, barra, QStringLiteral("Sai&r do Sistema"), QStringLiteral("botaoSairDoSistema"),
+              QStringLiteral(":/recursos/sair.svg"), false);
     sair->setToolTip(QStringLiteral("Sair do Sistema"));
     connect(sair, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -190,7 +209,7 @@ QMdiSubWindow* JanelaPrincipal::abreJanela(QWidget* conteudo, const QString& sec
     sub->setAttribute(Qt::WA_DeleteOnClose);
     if (!secaoLugar.isEmpty()) acompanhaLugar(sub, sessao_.arquivoIni(), secaoLugar);
     sub->show();
-    conteudo->setFocus();
+    focaPrimeiroControle(conteudo);
     return sub;
 }
 
@@ -282,7 +301,22 @@ void JanelaPrincipal::verificaArquivoCompactado() {
 }
 
 void JanelaPrincipal::configuraImpressora() {
-    QPageSetupDialog dialogo(&sessao_.impressora(), this);
+    // Without a printer Qt's dialog still offers printing into a PDF file.
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        mostraCaixa(this, "Configuração da impressora",
+                    "Nenhuma impressora está instalada neste computador.|Os relatórios podem ser "
+                    "gravados em PDF: escolha a impressão em arquivo (PDF) a seguir, ou \"Salvar "
+                    "PDF\" na visualização do relatório.",
+                    contexto::Icone::Exclamacao);
+    QPrintDialog dialogo(&sessao_.impressora(), this);
+    dialogo.setObjectName(QStringLiteral("dialogoImpressora"));
+    dialogo.setWindowTitle(QStringLiteral("Configuração da impressora"));
+    dialogo.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    // Set-up only: the printer, paper and orientation chosen are kept for the reports, and
+    // nothing is printed now.
+    if (auto* botoes = dialogo.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = botoes->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
     dialogo.exec();
 }
 

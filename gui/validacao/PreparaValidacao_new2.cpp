@@ -7,7 +7,6 @@
 
 #include "contexto/Validacao.h"
 #include "gui/interacao/InteracaoQt.h"
-#include "gui/shell/EnterComoTab.h"
 #include "gui/shell/Janelas.h"
 #include "gui/shell/Sessao.h"
 #include "gui/shell/Unidades.h"
@@ -52,7 +51,7 @@ PreparaValidacao_new2::PreparaValidacao_new2(Sessao& sessao, const run::PreparaV
                                              QWidget* pai)
     : QWidget(pai), sessao_(sessao), ui_(std::make_unique<Ui::PreparaValidacao_new2>()) {
     ui_->setupUi(this);
-    interacao_ = std::make_unique<InteracaoQt>(this);
+    interacao_ = std::make_unique<InteracaoQt>(this, sessao_.arquivoIni());
 
     const QFont& f = font();
     ui_->entradaAno->setMaximum(anoMaximo(sessao_.hoje()));
@@ -62,6 +61,10 @@ PreparaValidacao_new2::PreparaValidacao_new2(Sessao& sessao, const run::PreparaV
     ui_->textoUnidade->setMinimumWidth(emPixels(34 * 4, 0, f).width());
     ui_->textoProcesso->setMinimumWidth(emPixels(40 * 4, 0, f).width());
     ui_->textoValidaD->setMaximumWidth(emPixels(19 * 4, 0, f).width());
+
+    // The run does not drive this bar; the progress window shows the stage's figure, and an
+    // idle "0%" here would contradict it.
+    ui_->barraProcessamento->setTextVisible(false);
 
     ui_->entradaAno->setValue(sessao_.ANO);
     ui_->entradaMes->setValue(sessao_.MES);
@@ -83,7 +86,6 @@ PreparaValidacao_new2::PreparaValidacao_new2(Sessao& sessao, const run::PreparaV
     connect(interacao_.get(), &InteracaoQt::processoMostrado, ui_->textoProcesso,
             &QLineEdit::setText);
     connect(interacao_.get(), &InteracaoQt::pedeLinha, this, &PreparaValidacao_new2::pedeLinha);
-    enterComoTab(this);
 }
 
 PreparaValidacao_new2::~PreparaValidacao_new2() {
@@ -127,7 +129,12 @@ void PreparaValidacao_new2::valida() {
 
     ui_->textoProcesso->clear();
     executando_ = true;
-    setEnabled(false);
+    // The window takes no input while the run goes on, yet keeps the focus: disabled as a whole
+    // it would hand it to the main window's buttons, where a Space would open another window.
+    focoAntesDaExecucao_ = focusWidget();
+    setFocus(Qt::OtherFocusReason);
+    for (QWidget* controle : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        controle->setEnabled(false);
     execucao_ = new ExecucaoValidacao(std::move(pedido), *interacao_, this);
     connect(execucao_, &ExecucaoValidacao::terminou, this,
             [this](run::Resultado r, int, int) { aoTerminar(r); });
@@ -140,9 +147,16 @@ void PreparaValidacao_new2::aoTerminar(run::Resultado resultado) {
     // closing now never meets a running thread.
     if (execucao_) execucao_->wait();
     executando_ = false;
-    setEnabled(true);
+    for (QWidget* controle : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        controle->setEnabled(true);
     emit execucaoTerminada(resultado);
-    if (resultado == run::Resultado::Recusado) return;
+    if (resultado == run::Resultado::Recusado) {
+        if (focoAntesDaExecucao_)
+            focoAntesDaExecucao_->setFocus(Qt::OtherFocusReason);
+        else
+            focaPrimeiroControle(this);
+        return;
+    }
     emit pedeListaErros();
     fechaJanela(this);
 }

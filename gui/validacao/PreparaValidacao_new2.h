@@ -57,6 +57,7 @@ class PreparaValidacao_new2 : public QWidget {
     std::unique_ptr<InteracaoQt> interacao_;
     QPointer<ExecucaoValidacao> execucao_;
     bool executando_ = false;
+    QPointer<QWidget> focoAntesDaExecucao_;
 };
 
 // The highest year the window offers: the next one, so a period is never out of reach.

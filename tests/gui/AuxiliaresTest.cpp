@@ -18,6 +18,7 @@
 #include "gui/auxiliares/WindowDebugger.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/Sessao.h"
+#include "gui/shell/Teclado.h"
 
 using namespace std::chrono_literals;
 
@@ -75,6 +76,8 @@ Q_DECLARE_METATYPE(Fechamento)
 class AuxiliaresTest : public QObject {
     Q_OBJECT
   private slots:
+    // As the program does at start-up: Enter moves on as Tab does.
+    void initTestCase() { gui::instalaTeclado(); }
     void init() { gui::respostasDeTeste(); }
 
     void ShowClienteMostraSistemaEdicaoContatoEVersao_data();

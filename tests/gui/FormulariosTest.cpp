@@ -20,6 +20,7 @@
 #include "gui/formularios/UpdateVXDAT9CC.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/Sessao.h"
+#include "gui/shell/Teclado.h"
 #include "run/PreparaValidacao.h"
 #include "store/ArquivoDados.h"
 
@@ -175,6 +176,8 @@ const QByteArray textoCodigoInvalido = run::textoCodigoUsinaInvalido;
 class FormulariosTest : public QObject {
     Q_OBJECT
   private slots:
+    // As the program does at start-up: Enter moves on as Tab does.
+    void initTestCase() { gui::instalaTeclado(); }
     void init() { gui::respostasDeTeste(); }
 
     void InclusaoComecaEmSimEGravaSSeguidoDeBrancos();

@@ -172,7 +172,14 @@ class ValidacaoTest : public QObject {
         respostasDeTeste({}, [&](const contexto::Caixa& c) {
             if (c.titulo != "VALIDAÇÃO APROVADA") return;
             voltasNaCaixa = voltas;
-            entradaBloqueada = !j->isEnabled();
+            // No control of the window takes input, and the focus stays with it.
+            const QList<QWidget*> controles = j->findChildren<QWidget*>();
+            entradaBloqueada =
+                std::none_of(controles.begin(), controles.end(),
+                             [](const QWidget* c) {
+                                 return c->isEnabled() && c->focusPolicy() != Qt::NoFocus;
+                             }) &&
+                programa->principal->focusWidget() == j;
             principalLivre = programa->principal->isEnabled();
         });
         apoio_gui::validaEEspera(j);
