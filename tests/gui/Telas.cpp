@@ -31,6 +31,7 @@
 #include "gui/interacao/JanelaProgresso.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/relatorios/JanelaRelatorio.h"
+#include "gui/shell/Aplicacao.h"
 #include "gui/shell/AreaJanelas.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
         std::fputs("Uso: validador-telas PASTA\n", stderr);
         return 3;
     }
+    // As the program starts: Qt's own texts in Portuguese.
+    carregaTraducoesDoQt();
     saida = QDir(QString::fromLocal8Bit(argv[1]));
     if (!saida.mkpath(QStringLiteral("."))) return 1;
     respostasDeTeste();
@@ -115,10 +118,11 @@ int main(int argc, char** argv) {
     auto* validacao = ultima<PreparaValidacao_new2>(principal);
     validacao->findChild<QSpinBox*>(QStringLiteral("entradaMes"))->setValue(3);
     validacao->findChild<QRadioButton*>(QStringLiteral("opcaoQz2"))->setChecked(true);
+    // Folders as a user of this system has them; the temporary ones mean nothing to a reader.
     validacao->findChild<QLineEdit*>(QStringLiteral("entradaPastaOrigem"))
-        ->setText(QStringLiteral("C:\\Exportacao\\Quinzena"));
+        ->setText(QStringLiteral("/home/usuario/exportacao/quinzena"));
     validacao->findChild<QLineEdit*>(QStringLiteral("entradaPastaDestino"))
-        ->setText(QStringLiteral("C:\\Exportacao\\Validados"));
+        ->setText(QStringLiteral("/home/usuario/exportacao/validados"));
     gravaSubjanela(validacao, "validacao");
     grava(&principal, "janela-principal-validacao");
 
@@ -199,7 +203,7 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitFor([verificacao] { return !verificacao->verificando(); }, 30000)) return 1;
     // As in the main window's picture: the temporary folder's name means nothing to a reader.
     verificacao->findChild<QLabel*>(QStringLiteral("rotuloArquivo"))
-        ->setText(QStringLiteral("Arquivo: /home/usuario/Validados/0720321.ZIP"));
+        ->setText(QStringLiteral("Arquivo: /home/usuario/exportacao/validados/0720321.ZIP"));
     gravaSubjanela(verificacao, "verificar");
 
     principal.abreValidarCPF();
