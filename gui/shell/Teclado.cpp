@@ -159,8 +159,9 @@ class Teclado : public QObject {
         auto* foco = qobject_cast<QWidget*>(objeto);
         auto* tecla = static_cast<QKeyEvent*>(evento);
         if (!daJanelaDoPrograma(foco)) return false;
+        // An open menu or drop list takes Enter as its choice.
         if (evento->type() == QEvent::KeyPress && ehEnter(tecla) &&
-            foco == QApplication::focusWidget())
+            foco == QApplication::focusWidget() && !QApplication::activePopupWidget())
             return enterComoTab(foco);
         return mnemonicoDaSubjanela(tecla);
     }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop program on a real X display with a window manager, driven by keys alone (xdotool),
 # as a user with no mouse would: the captions the window manager draws, the focus a window opens
-# with, the validation window's own "&Validar" before the frame's "&Validar Dados", the focus after
-# a failed run, and the box that has no caption. What the offscreen platform cannot show.
+# with, the validation window's own "&Validar" before the frame's "&Validar Dados", the focus
+# after a failed run, Enter in a menu, and the box that has no caption. What the offscreen
+# platform cannot show.
 #
 # Usage: tela-real.sh VALIDADOR VALIDADOR-CLI PASTA-DOS-EXEMPLOS
 # Exit status 77 (skipped) when Xvfb, openbox, xdotool or xprop is missing.
@@ -90,6 +91,11 @@ xprop -id "$principal" WM_CLASS | grep -q '"validador"' ||
     falha "a classe da janela principal não é validador: $(xprop -id "$principal" WM_CLASS)"
 xdotool windowactivate --sync "$principal"
 sleep 0.5
+
+# Enter in an open menu chooses its item: Qt's file dialog, in Portuguese, under the item's title.
+teclas alt+a Down Return
+espera "Verificar Arquivo Compactado" >/dev/null
+teclas Escape
 
 # Alt+V in the frame opens the validation window with the focus in "Ano"; the period and the two
 # folders are typed in; Alt+V there runs the validation, approved.
