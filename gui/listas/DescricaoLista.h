@@ -2,6 +2,7 @@
 // seven list windows are seven of these over one window and one model.
 #pragma once
 
+#include <QFontMetrics>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,14 @@ namespace gui {
 // How a column's stored value is read before it is formatted.
 enum class TipoValor { Inteiro, Real, Decimal, Data, Texto };
 
+// The characters a text field holds, which make the widest value of its column.
+enum class Caracteres {
+    Livre,           // names and descriptions
+    Digitos,         // a CPF or CNPJ, the mill's code, a record type
+    Letras,          // a state
+    LetrasEDigitos,  // a plate, a flag
+};
+
 struct ColunaLista {
     QString cabecalho;
     QString grupo;    // the title over it and its neighbours of the same group; empty: none
@@ -27,7 +36,8 @@ struct ColunaLista {
     TipoValor tipo = TipoValor::Inteiro;
     int escala = 0;  // decimals of a DECIMAL field
     reports::Apresentacao formato;
-    bool fixa = false;
+    bool fixa = false;                          // the fixed columns of a list stand together
+    Caracteres caracteres = Caracteres::Livre;  // of a text
 };
 
 struct OrdemLista {
@@ -86,5 +96,11 @@ DescricaoLista descricaoVXDAT9CC();
 
 // The text a column shows for a stored value.
 QString textoDaCelula(const ColunaLista& coluna, const store::Valor& valor);
+
+// The advance in `metricas` of the widest text the column can show, whatever the rows: its
+// format's widest number or date in the font's widest digit, a line number up to the most lines
+// a file is taken to have, a text's characters at its format's length in the widest of its kind,
+// or, for a free text, in capitals of average width.
+int larguraDoValorMaisLargo(const ColunaLista& coluna, const QFontMetrics& metricas);
 
 }  // namespace gui

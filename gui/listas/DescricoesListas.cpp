@@ -1,7 +1,9 @@
 // The seven list windows as data: their files, columns, orders, filters and totals.
 #include <QObject>
+#include <limits>
 
 #include "gui/listas/DescricaoLista.h"
+#include "gui/listas/TabelaLista.h"
 #include "store/Codificacao.h"
 
 namespace gui {
@@ -43,6 +45,15 @@ ColunaLista coluna(TipoValor tipo, QString cab, QString grupo, int largura, Qt::
     return {std::move(cab), std::move(grupo), largura, a, std::move(expr), tipo, escala, f, fixa};
 }
 
+// A column of a text field of `n` characters of kind `caracteres`.
+ColunaLista texto(Caracteres caracteres, QString cab, QString grupo, int largura, Qt::Alignment a,
+                  std::string expr, int n) {
+    ColunaLista c = coluna(TipoValor::Texto, std::move(cab), std::move(grupo), largura, a,
+                           std::move(expr), texto(n));
+    c.caracteres = caracteres;
+    return c;
+}
+
 const ControleFiltro codigoDoFundo{ControleFiltro::Tipo::Codigo,
                                    QStringLiteral("Fundo Agrícola"),
                                    QStringLiteral("Código de Identificação do Fundo Agrícola"),
@@ -65,6 +76,46 @@ std::string semBrancos(const char* campo) {
     return std::string("trim(CAST(") + campo + " AS TEXT))";
 }
 
+// The most lines a list takes a file to have. The imports set no bound but the 32-bit count of
+// lines, which no export file comes near (A would be 120 GB): ten million lines, six times the
+// largest fortnight the program is measured with, keep the line number to seven digits.
+constexpr std::int64_t maisLinhas = 9'999'999;
+
+constexpr QStringView digitos = u"0123456789";
+constexpr QStringView letras = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr QStringView letrasEDigitos = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// The shape of the widest text of a number, date or mask, its digits to be counted as the
+// widest: the largest number whose text the format's width holds.
+QString modeloDoFormato(const Apresentacao& formato) {
+    std::string modelo;
+    switch (formato.formato) {
+        case Formato::Texto:
+            break;
+        case Formato::MascaraCnpj:
+            modelo = reports::formataTexto(formato, std::string(14, '9'));
+            break;
+        case Formato::DataCurta:
+        case Formato::DataLonga:
+        case Formato::DataLongaZeros:
+            modelo = reports::formataData(formato, store::dataDe(28, 12, 2000));
+            break;
+        case Formato::Linha:
+            modelo = reports::formataNumero(formato, {maisLinhas, 0});
+            break;
+        default:
+            for (std::int64_t noves = 9; noves < std::numeric_limits<std::int64_t>::max() / 10;
+                 noves = noves * 10 + 9) {
+                std::string texto =
+                    reports::formataNumero(formato, {noves, reports::casasDe(formato)});
+                if (static_cast<int>(texto.size()) > formato.largura) break;
+                modelo = std::move(texto);
+            }
+            break;
+    }
+    return QString::fromStdString(modelo);
+}
+
 }  // namespace
 
 DescricaoLista descricaoVXDAT900() {
@@ -76,13 +127,13 @@ DescricaoLista descricaoVXDAT900() {
     d.esquema = &esquemaDe<store::PAR>();
     const QString unidade = QStringLiteral("Unidade Produtora");
     d.colunas = {
-        coluna(TipoValor::Texto, "Código", unidade, 54, esquerda, "R.CODUSI", texto(2)),
+        texto(Caracteres::Digitos, "Código", unidade, 54, esquerda, "R.CODUSI", 2),
         coluna(TipoValor::Texto, "Empresa", unidade, 128, esquerda, "R.NOMEUSINA", texto(30)),
         coluna(TipoValor::Texto, "Razão Social", unidade, 215, esquerda, "R.USI_EMPRESA",
                texto(50)),
         coluna(TipoValor::Texto, "CNPJ", {}, 82, esquerda, "R.CGCUSINA", mascaraCnpj),
-        coluna(TipoValor::Texto, "Clarificante/Apaga TXT", {}, 4, esquerda, "R.EMAILESC",
-               texto(4))};
+        texto(Caracteres::LetrasEDigitos, "Clarificante/Apaga TXT", {}, 4, esquerda, "R.EMAILESC",
+              4)};
     d.ordens = {{{}, {}, false}};
     d.textoSair = QStringLiteral("&Fechar");
     return d;
@@ -106,14 +157,15 @@ DescricaoLista descricaoVXDAT90A() {
                true),
         coluna(TipoValor::Texto, "Fundo Agrícola", {}, 103, esquerda, "B.NOMEFUN", texto(30), 0,
                true),
-        coluna(TipoValor::Texto, "Placa", entrega, 30, esquerda, "R.PLACA", texto(7)),
+        texto(Caracteres::LetrasEDigitos, "Placa", entrega, 30, esquerda, "R.PLACA", 7),
         coluna(TipoValor::Data, "Data", {}, 43, esquerda, "R.DATAP1", dataLonga),
         coluna(TipoValor::Inteiro, "Peso Liq.", entrega, 46, direita, "R.PESOLIQ", pontos(6)),
         coluna(TipoValor::Real, "Brix", tecnologicos, 23, esquerda, "R.BRIX", decimal(5, 2)),
         coluna(TipoValor::Real, "L Sac", tecnologicos, 23, esquerda, "R.LSAC", decimal(5, 2)),
         coluna(TipoValor::Inteiro, "Temp", tecnologicos, 21, centro, "R.TEMP", inteiro(2)),
         coluna(TipoValor::Real, "PBU", tecnologicos, 20, esquerda, "R.PBU", decimal(5, 1)),
-        coluna(TipoValor::Texto, "Clarif", tecnologicos, 4, esquerda, "R.CLARIFICANTE", texto(1))};
+        texto(Caracteres::LetrasEDigitos, "Clarif", tecnologicos, 4, esquerda, "R.CLARIFICANTE",
+              1)};
     d.colunas[6].grupo = entrega;
     d.ordens = {{QStringLiteral("Por Certi&ficado"), {"NCERT"}, true},
                 {QStringLiteral("Por Fornece&dor"), {"CODFUN", "DATAP1"}, true},
@@ -156,13 +208,13 @@ DescricaoLista descricaoVXDAT90B() {
                true),
         coluna(TipoValor::Texto, "Fundo Agricola", {}, 131, esquerda, "R.NOMEFUN", texto(30), 0,
                true),
-        coluna(TipoValor::Texto, "CPF / CNPJ", fundo, 69, esquerda, "R.CPF_CNPJ", texto(14)),
-        coluna(TipoValor::Texto, "UF", fundo, 21, esquerda, "R.UF", texto(2)),
+        texto(Caracteres::Digitos, "CPF / CNPJ", fundo, 69, esquerda, "R.CPF_CNPJ", 14),
+        texto(Caracteres::Letras, "UF", fundo, 21, esquerda, "R.UF", 2),
         coluna(TipoValor::Texto, "Município", fundo, 109, esquerda, "R.MUNICIPIO", texto(25)),
-        coluna(TipoValor::Texto, "Tipo", {}, 24, esquerda, "R.TIPOFORNE", texto(1)),
-        coluna(TipoValor::Texto, "AFC", {}, 25, esquerda, "R.AFC", texto(1)),
-        coluna(TipoValor::Texto, "Sindicato", {}, 37, esquerda, "R.SINDICATO", texto(1)),
-        coluna(TipoValor::Texto, "Maior ATR do  Mês", {}, 4, esquerda, "R.MAIORATR", texto(1))};
+        texto(Caracteres::LetrasEDigitos, "Tipo", {}, 24, esquerda, "R.TIPOFORNE", 1),
+        texto(Caracteres::LetrasEDigitos, "AFC", {}, 25, esquerda, "R.AFC", 1),
+        texto(Caracteres::LetrasEDigitos, "Sindicato", {}, 37, esquerda, "R.SINDICATO", 1),
+        texto(Caracteres::LetrasEDigitos, "Maior ATR do  Mês", {}, 4, esquerda, "R.MAIORATR", 1)};
     d.ordens = {{{}, {"LINHA"}, true}};
     ControleFiltro fornecedor = codigoDoFundo;
     fornecedor.dica = QStringLiteral("Código de Identificação do Fornecedor");
@@ -188,7 +240,7 @@ DescricaoLista descricaoVXDAT90C() {
         coluna(TipoValor::Inteiro, "Código", {}, 37, esquerda, "R.CODFUN", codigo, 0, true),
         coluna(TipoValor::Texto, "Nome do Fornecedor", {}, 131, esquerda, "B.NOMEFOR", texto(30)),
         coluna(TipoValor::Texto, "Fundo Agrícola", {}, 112, esquerda, "B.NOMEFUN", texto(30)),
-        coluna(TipoValor::Texto, "TP", {}, 16, centro, "R.TIPO", texto(1)),
+        texto(Caracteres::Digitos, "TP", {}, 16, centro, "R.TIPO", 1),
         coluna(TipoValor::Data, "Data", {}, 39, direita, "R.DATA", dataCurta),
         coluna(TipoValor::Decimal, "Ton Forne", toneladasGrupo, 50, direita, "R.TONFOR",
                decimal(11, 3), 3),
@@ -284,7 +336,7 @@ DescricaoLista descricaoVXDAT90D() {
     for (const Par& p : pares) {
         if (!p.grupo) {
             d.colunas.push_back(
-                coluna(TipoValor::Texto, "Tp Pag", {}, 29, direita, "R.TIPOPAGTO", texto(1)));
+                texto(Caracteres::LetrasEDigitos, "Tp Pag", {}, 29, direita, "R.TIPOPAGTO", 1));
             continue;
         }
         d.colunas.push_back(coluna(TipoValor::Decimal, QString::fromUtf8(p.mes),
@@ -324,7 +376,7 @@ DescricaoLista descricaoVXDAT9CC() {
     d.dicaLista = QStringLiteral("Browsing Records");
     d.colunas = {
         coluna(TipoValor::Inteiro, "Fundo", {}, 39, direita, "R.CODFUN", codigo),
-        coluna(TipoValor::Texto, "TR", {}, 21, esquerda, "R.TIPO", texto(1)),
+        texto(Caracteres::Digitos, "TR", {}, 21, esquerda, "R.TIPO", 1),
         coluna(TipoValor::Data, "Data", {}, 40, direita, "R.DATA", dataCurta),
         coluna(TipoValor::Decimal, "Ton Fornecidas", {}, 59, direita, "R.TONFOR", toneladas(18), 3),
         coluna(TipoValor::Decimal, "Ton Analisadas", {}, 56, direita, "R.TONANA", toneladas(18), 3),
@@ -372,6 +424,26 @@ QString textoDaCelula(const ColunaLista& coluna, const store::Valor& valor) {
             return {};
     }
     return {};
+}
+
+int larguraDoValorMaisLargo(const ColunaLista& coluna, const QFontMetrics& metricas) {
+    if (coluna.formato.formato != Formato::Texto)
+        return avancoDoModelo(metricas, modeloDoFormato(coluna.formato));
+    const int n = coluna.formato.largura;
+    switch (coluna.caracteres) {
+        case Caracteres::Digitos:
+            return n * avancoMaximo(metricas, digitos);
+        case Caracteres::Letras:
+            return n * avancoMaximo(metricas, letras);
+        case Caracteres::LetrasEDigitos:
+            return n * avancoMaximo(metricas, letrasEDigitos);
+        case Caracteres::Livre:
+            break;
+    }
+    int soma = 0;
+    for (const QChar c : letras)
+        soma += metricas.horizontalAdvance(c);
+    return (n * soma + static_cast<int>(letras.size()) - 1) / static_cast<int>(letras.size());
 }
 
 }  // namespace gui

@@ -46,30 +46,19 @@ struct JanelaLista::Soma {
 
 namespace {
 
-// The design's width, but never less than the title and, for numbers, codes and dates, the
-// widest value of the format: fonts wider than the design's must not cut figures.
-int larguraDaColuna(const ColunaLista& coluna, const QFont& fonte) {
-    const QFontMetrics m(fonte);
-    int largura = std::max(emPixels(coluna.largura, 0, fonte).width(),
-                           m.horizontalAdvance(coluna.cabecalho) + 12);
-    QString amostra;
-    switch (coluna.formato.formato) {
-        case reports::Formato::Texto:
-        case reports::Formato::MascaraCnpj:
-            break;
-        case reports::Formato::DataCurta:
-            amostra = QStringLiteral("00/00/00");
-            break;
-        case reports::Formato::DataLonga:
-        case reports::Formato::DataLongaZeros:
-            amostra = QStringLiteral("00/00/0000");
-            break;
-        default:
-            amostra = QString(coluna.formato.largura, QLatin1Char('0'));
-            break;
-    }
-    if (!amostra.isEmpty()) largura = std::max(largura, m.horizontalAdvance(amostra) + 12);
-    return largura;
+// The design's width, but never less than its title needs nor than the widest value the column
+// can show: fonts wider than the design's must cut neither. A free text (a name, a farm, a
+// municipality, an error) is sized for its whole length in capitals, as the files write them,
+// except where it stays in view: there it keeps the design's width, which leaves the list room to
+// scroll beside the fixed columns.
+int larguraDaColuna(const ColunaLista& coluna, const QTableView& tabela, int indice) {
+    int largura = std::max(emPixels(coluna.largura, 0, tabela.font()).width(),
+                           tabela.horizontalHeader()->sectionSizeHint(indice));
+    if (coluna.fixa && coluna.formato.formato == reports::Formato::Texto &&
+        coluna.caracteres == Caracteres::Livre)
+        return largura;
+    return std::max(
+        largura, larguraParaTexto(tabela, larguraDoValorMaisLargo(coluna, tabela.fontMetrics())));
 }
 
 QString oitoDigitos(qlonglong n) {
@@ -105,19 +94,22 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
     tabela_->setToolTip(descricao_.dicaLista);
     tabela_->setModel(modelo_);
     QStringList grupos;
-    int fixas = 0;
+    int primeiraFixa = -1, fixas = 0;
     for (std::size_t c = 0; c < descricao_.colunas.size(); ++c) {
         const ColunaLista& coluna = descricao_.colunas[c];
-        grupos << coluna.grupo;
-        if (coluna.fixa) fixas = static_cast<int>(c) + 1;
         const int col = static_cast<int>(c);
+        grupos << coluna.grupo;
+        if (coluna.fixa) {
+            if (primeiraFixa < 0) primeiraFixa = col;
+            fixas = col - primeiraFixa + 1;
+        }
         if (coluna.largura == 0)
             tabela_->setColumnHidden(col, true);
         else
-            tabela_->setColumnWidth(col, larguraDaColuna(coluna, tabela_->font()));
+            tabela_->setColumnWidth(col, larguraDaColuna(coluna, *tabela_, col));
     }
     tabela_->horizontalHeader()->setStretchLastSection(true);
-    tabela_->configura(fixas, grupos);
+    tabela_->configura(std::max(primeiraFixa, 0), fixas, grupos);
     tabela_->installEventFilter(this);
     connect(tabela_, &QAbstractItemView::doubleClicked, this, [this] {
         if (alterar_ && alterar_->isEnabled()) alterar_->click();
@@ -216,8 +208,13 @@ void JanelaLista::montaFiltro(QHBoxLayout* barra) {
                     grupo->addButton(r, i);
                     linha->addWidget(r);
                 }
+                // The option alone: what is typed elsewhere waits for the filter button.
                 if (c.aplicaAoMudar)
-                    connect(grupo, &QButtonGroup::idClicked, this, [this] { aplicaFiltro(); });
+                    connect(grupo, &QButtonGroup::idClicked, this,
+                            [this, indice = controlesFiltro_.size()](int opcao) {
+                                aplicados_[indice] = opcao;
+                                releia();
+                            });
                 controle = g;
                 break;
             }

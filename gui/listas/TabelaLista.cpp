@@ -2,8 +2,30 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace gui {
+
+int avancoMaximo(const QFontMetrics& metricas, QStringView caracteres) {
+    int avanco = 0;
+    for (const QChar c : caracteres)
+        avanco = std::max(avanco, metricas.horizontalAdvance(c));
+    return avanco;
+}
+
+int avancoDoModelo(const QFontMetrics& metricas, QStringView modelo) {
+    const int digito = avancoMaximo(metricas, u"0123456789");
+    int avanco = 0;
+    for (const QChar c : modelo)
+        avanco += c.isDigit() ? digito : metricas.horizontalAdvance(c);
+    return avanco;
+}
+
+int larguraParaTexto(const QTableView& tabela, int avanco) {
+    const int margem =
+        tabela.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tabela) + 1;
+    return avanco + 2 * margem + (tabela.showGrid() ? 1 : 0);
+}
 
 CabecalhoAgrupado::CabecalhoAgrupado(QWidget* pai) : QHeaderView(Qt::Horizontal, pai) {
     setSectionsClickable(false);
@@ -16,6 +38,14 @@ void CabecalhoAgrupado::defineGrupos(QStringList grupos) {
     viewport()->update();
 }
 
+int CabecalhoAgrupado::larguraDoGrupo(const QString& grupo) const {
+    QStyleOptionHeader opcao;
+    initStyleOption(&opcao);
+    opcao.text = grupo;
+    opcao.fontMetrics = fontMetrics();
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &opcao, QSize(), this).width();
+}
+
 QSize CabecalhoAgrupado::sizeHint() const {
     QSize s = QHeaderView::sizeHint();
     const bool agrupa =
@@ -23,7 +53,6 @@ QSize CabecalhoAgrupado::sizeHint() const {
     if (agrupa) s.setHeight(2 * fontMetrics().height() + 10);
     return s;
 }
-
 void CabecalhoAgrupado::paintSection(QPainter* pintor, const QRect& retangulo, int coluna) const {
     const QString grupo = coluna < grupos_.size() ? grupos_[coluna] : QString();
     if (grupo.isEmpty()) {
@@ -65,6 +94,9 @@ void CabecalhoAgrupado::paintSection(QPainter* pintor, const QRect& retangulo, i
 TabelaLista::TabelaLista(QWidget* pai) : QTableView(pai), fixas_(new QTableView(this)) {
     setHorizontalHeader(new CabecalhoAgrupado(this));
     fixas_->setHorizontalHeader(new CabecalhoAgrupado(fixas_));
+    // The table's new header came after the view over the fixed columns: that view goes back
+    // on top, its header over the table's.
+    fixas_->raise();
     for (QTableView* v : {static_cast<QTableView*>(this), fixas_}) {
         v->verticalHeader()->hide();
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -82,33 +114,61 @@ TabelaLista::TabelaLista(QWidget* pai) : QTableView(pai), fixas_(new QTableView(
             &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, fixas_->verticalScrollBar(),
             &QAbstractSlider::setValue);
+    // A fixed column resized from either header has its new width in both.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int coluna, int, int n) {
-        if (coluna < quantasFixas_) {
-            fixas_->setColumnWidth(coluna, n);
-            posicionaFixas();
-        }
+        if (fixa(coluna)) fixas_->setColumnWidth(coluna, n);
+        posicionaFixas();
     });
+    connect(fixas_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int coluna, int, int n) {
+                if (fixa(coluna)) setColumnWidth(coluna, n);
+            });
+    // A row picked or opened on a fixed column is the table's, keys and double click alike.
+    connect(fixas_, &QAbstractItemView::pressed, this, [this] { setFocus(Qt::MouseFocusReason); });
+    connect(fixas_, &QAbstractItemView::doubleClicked, this, &QAbstractItemView::doubleClicked);
 }
 
-void TabelaLista::configura(int fixas, const QStringList& grupos) {
-    quantasFixas_ = fixas;
-    static_cast<CabecalhoAgrupado*>(horizontalHeader())->defineGrupos(grupos);
-    static_cast<CabecalhoAgrupado*>(fixas_->horizontalHeader())->defineGrupos(grupos);
-    if (fixas <= 0 || !model()) {
+void TabelaLista::configura(int primeiraFixa, int fixas, const QStringList& grupos) {
+    primeiraFixa_ = primeiraFixa;
+    quantasFixas_ = model() ? std::max(fixas, 0) : 0;
+    for (QHeaderView* h : {horizontalHeader(), fixas_->horizontalHeader()})
+        static_cast<CabecalhoAgrupado*>(h)->defineGrupos(grupos);
+    if (model()) alargaGrupos(grupos);
+    fixas_->horizontalHeader()->setFixedHeight(horizontalHeader()->sizeHint().height());
+    horizontalHeader()->setFixedHeight(horizontalHeader()->sizeHint().height());
+    if (quantasFixas_ == 0) {
         fixas_->hide();
         return;
     }
     fixas_->setModel(model());
     fixas_->setSelectionModel(selectionModel());
     for (int c = 0; c < model()->columnCount(); ++c) {
-        fixas_->setColumnHidden(c, c >= fixas || isColumnHidden(c));
+        fixas_->setColumnHidden(c, !fixa(c) || isColumnHidden(c));
         fixas_->setColumnWidth(c, columnWidth(c));
     }
-    fixas_->horizontalHeader()->setFixedHeight(horizontalHeader()->sizeHint().height());
-    horizontalHeader()->setFixedHeight(horizontalHeader()->sizeHint().height());
-    fixas_->show();
-    viewport()->stackUnder(fixas_);
     posicionaFixas();
+}
+
+void TabelaLista::alargaGrupos(const QStringList& grupos) {
+    const auto* cabecalho = static_cast<const CabecalhoAgrupado*>(horizontalHeader());
+    for (int primeira = 0; primeira < grupos.size();) {
+        int fim = primeira + 1;
+        while (fim < grupos.size() && grupos[fim] == grupos[primeira])
+            ++fim;
+        if (!grupos[primeira].isEmpty()) {
+            int largura = 0, visiveis = 0;
+            for (int c = primeira; c < fim; ++c)
+                if (!isColumnHidden(c)) {
+                    largura += columnWidth(c);
+                    ++visiveis;
+                }
+            const int falta = cabecalho->larguraDoGrupo(grupos[primeira]) - largura;
+            for (int c = primeira; falta > 0 && c < fim; ++c)
+                if (!isColumnHidden(c))
+                    setColumnWidth(c, columnWidth(c) + (falta + visiveis - 1) / visiveis);
+        }
+        primeira = fim;
+    }
 }
 
 void TabelaLista::permiteOrdenar() {
@@ -127,16 +187,37 @@ void TabelaLista::permiteOrdenar() {
             &QHeaderView::setSortIndicator);
 }
 
+bool TabelaLista::fixa(int coluna) const {
+    return coluna >= primeiraFixa_ && coluna < primeiraFixa_ + quantasFixas_;
+}
+
 int TabelaLista::larguraFixa() const {
     int largura = 0;
-    for (int c = 0; c < quantasFixas_; ++c)
+    for (int c = primeiraFixa_; c < primeiraFixa_ + quantasFixas_; ++c)
         if (!isColumnHidden(c)) largura += columnWidth(c);
     return largura;
 }
 
+int TabelaLista::xDasFixas(int deslocamento) const {
+    return std::max(0, horizontalHeader()->sectionPosition(primeiraFixa_) - deslocamento);
+}
+
 void TabelaLista::posicionaFixas() {
-    fixas_->setGeometry(frameWidth(), frameWidth(), larguraFixa(),
-                        viewport()->height() + horizontalHeader()->height());
+    if (quantasFixas_ == 0) return;
+    const int largura = larguraFixa();
+    const QRect vista = viewport()->geometry();
+    // Fixed columns as wide as the list would leave nothing to scroll beside them: then the
+    // list scrolls whole.
+    if (largura == 0 || largura >= vista.width()) {
+        fixas_->hide();
+        return;
+    }
+    const int x = xDasFixas(horizontalHeader()->offset());
+    const int topo = horizontalHeader()->geometry().top();
+    fixas_->setGeometry(vista.left() + x, topo, std::min(largura, vista.width() - x),
+                        vista.bottom() + 1 - topo);
+    fixas_->horizontalScrollBar()->setValue(0);
+    fixas_->show();
 }
 
 void TabelaLista::resizeEvent(QResizeEvent* evento) {
@@ -144,26 +225,38 @@ void TabelaLista::resizeEvent(QResizeEvent* evento) {
     posicionaFixas();
 }
 
+void TabelaLista::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0) posicionaFixas();
+}
+
+void TabelaLista::updateGeometries() {
+    QTableView::updateGeometries();
+    posicionaFixas();
+}
+
 QModelIndex TabelaLista::moveCursor(CursorAction acao, Qt::KeyboardModifiers modificadores) {
-    const QModelIndex atual = QTableView::moveCursor(acao, modificadores);
-    // A cell moved to under the fixed columns is scrolled out from beneath them.
-    if (quantasFixas_ > 0 && acao == MoveLeft && atual.column() >= quantasFixas_ &&
-        visualRect(atual).left() < larguraFixa()) {
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(atual).left() -
-                                        larguraFixa());
-    }
-    return atual;
+    if (acao == MoveHome) horizontalScrollBar()->setValue(0);
+    return QTableView::moveCursor(acao, modificadores);
 }
 
 void TabelaLista::scrollTo(const QModelIndex& indice, ScrollHint dica) {
-    // Columns under the fixed ones are always in view: scroll down only.
-    if (indice.column() >= quantasFixas_)
-        QTableView::scrollTo(indice, dica);
-    else
-        QTableView::scrollTo(
-            model()->index(indice.row(), quantasFixas_ < model()->columnCount() ? quantasFixas_
-                                                                                : indice.column()),
-            dica);
+    QScrollBar* barra = horizontalScrollBar();
+    const int antes = barra->value();
+    QTableView::scrollTo(indice, dica);
+    if (!indice.isValid() || fixas_->isHidden()) return;
+    const int coluna = indice.column();
+    const QHeaderView* cabecalho = horizontalHeader();
+    if (fixa(coluna)) {
+        const int direita = xDasFixas(antes) + cabecalho->sectionPosition(coluna) -
+                            cabecalho->sectionPosition(primeiraFixa_) + columnWidth(coluna);
+        if (direita <= viewport()->width()) barra->setValue(antes);
+    } else if (coluna >= primeiraFixa_ + quantasFixas_) {
+        // The fixed columns cover the viewport's left up to their width once they stand at its
+        // edge, and never cover a later column before that.
+        const int limite = cabecalho->sectionPosition(coluna) - larguraFixa();
+        if (barra->value() > limite) barra->setValue(limite);
+    }
 }
 
 }  // namespace gui

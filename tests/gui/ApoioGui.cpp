@@ -1,10 +1,12 @@
 #include "ApoioGui.h"
 
+#include <QAbstractItemDelegate>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTest>
 #include <stdexcept>
 #include <string>
@@ -106,6 +108,18 @@ gui::PreparaValidacao_new2* abreValidacaoPreenchida(gui::JanelaPrincipal& princi
     destinoEntrada->clear();
     QTest::keyClicks(destinoEntrada, QString::fromStdString(destino.string()));
     return j;
+}
+
+int larguraPedida(const QTableView& tabela, const QString& texto) {
+    QStandardItemModel modelo(1, 1);
+    modelo.setData(modelo.index(0, 0), texto);
+    QStyleOptionViewItem opcao;
+    opcao.initFrom(tabela.viewport());
+    opcao.font = tabela.font();
+    opcao.fontMetrics = tabela.fontMetrics();
+    opcao.widget = &tabela;
+    return tabela.itemDelegate()->sizeHint(opcao, modelo.index(0, 0)).width() +
+           (tabela.showGrid() ? 1 : 0);
 }
 
 void validaEEspera(gui::PreparaValidacao_new2* j) {

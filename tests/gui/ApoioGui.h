@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <filesystem>
@@ -72,6 +73,10 @@ void emOutraThread(F f) {
     t->start();
     QTRY_VERIFY_WITH_TIMEOUT(t->isFinished(), 30000);
 }
+
+// The width a column of `tabela` needs to show `texto` whole: what its item delegate asks for,
+// with the grid line beside it.
+int larguraPedida(const QTableView& tabela, const QString& texto);
 
 // The windows of type `Janela` open in the main window's MDI area, oldest first.
 template <class Janela>

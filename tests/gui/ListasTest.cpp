@@ -1,7 +1,8 @@
 // The list windows over small files written for each test: their columns and cells as the user
 // reads them, the filters and totals, tab changes, quick locate, the keys of their buttons, the
-// parameters list's insert rule and delete, the look at a finding's line, and a list open while
-// a run re-creates its file.
+// parameters list's insert rule and delete, the look at a finding's line, a list open while a run
+// re-creates its file; and on screen: titles over their data wherever the list is scrolled, the
+// fixed columns in view, and no column too narrow for its widest value.
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QHeaderView>
@@ -9,9 +10,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -22,6 +29,7 @@
 #include "gui/listas/TabelaLista.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/Sessao.h"
+#include "gui/shell/Unidades.h"
 #include "store/ArquivoDados.h"
 #include "store/Codificacao.h"
 
@@ -99,6 +107,78 @@ QStringList cabecalhos(const JanelaLista& j) {
     return r;
 }
 
+store::EXPD financeiro(store::Long codfun) {
+    store::EXPD d;
+    d.CODFUN = codfun;
+    d.VALPGMES = decltype(d.VALPGMES)::deUnidades(123456789);
+    d.TIPOPAGTO = "F";
+    return d;
+}
+
+// The column the user sees at `x` of the table at the height of the titles and of the first row,
+// whichever view lies on top there, or -1 where the title and the data are not of one column
+// of one view, side by side with the same left edge and width.
+int colunaVistaEm(const TabelaLista& t, int x) {
+    const int yTitulo = t.horizontalHeader()->geometry().center().y();
+    const int yDados = t.viewport()->geometry().top() + t.rowHeight(0) / 2;
+    const QWidget* sobTitulo = t.childAt(x, yTitulo);
+    const QWidget* sobDados = t.childAt(x, yDados);
+    const auto* cabecalho =
+        sobTitulo ? qobject_cast<const QHeaderView*>(sobTitulo->parentWidget()) : nullptr;
+    const auto* vista =
+        sobDados ? qobject_cast<const QTableView*>(sobDados->parentWidget()) : nullptr;
+    if (!cabecalho || !vista || cabecalho->parentWidget() != vista) return -1;
+    const int coluna =
+        cabecalho->logicalIndexAt(cabecalho->viewport()->mapFrom(&t, QPoint(x, 0)).x());
+    if (coluna != vista->columnAt(vista->viewport()->mapFrom(&t, QPoint(x, 0)).x())) return -1;
+    const int tituloX =
+        cabecalho->viewport()->mapTo(&t, QPoint(cabecalho->sectionViewportPosition(coluna), 0)).x();
+    const int dadosX =
+        vista->viewport()->mapTo(&t, QPoint(vista->columnViewportPosition(coluna), 0)).x();
+    if (tituloX != dadosX || cabecalho->sectionSize(coluna) != vista->columnWidth(coluna))
+        return -1;
+    return coluna;
+}
+
+// What is wrong across the whole width of the list, empty when nothing is: a title not over its
+// data, a fixed column not in view whole. Counts in `vistas` how many pixels across each column
+// shows.
+QString desencontro(const TabelaLista& t, const std::vector<int>& fixas,
+                    std::map<int, int>* vistas) {
+    QCoreApplication::processEvents();
+    vistas->clear();
+    const QRect area = t.viewport()->geometry();
+    for (int x = area.left(); x <= area.right(); ++x) {
+        const int coluna = colunaVistaEm(t, x);
+        if (coluna < 0)
+            return QStringLiteral("título e dados desencontrados em x=%1, rolagem %2")
+                .arg(x)
+                .arg(t.horizontalScrollBar()->value());
+        ++(*vistas)[coluna];
+    }
+    for (int c : fixas)
+        if (!t.isColumnHidden(c) && (*vistas)[c] != t.columnWidth(c))
+            return QStringLiteral("coluna fixa %1 vista em %2 de %3 pixels, rolagem %4")
+                .arg(c)
+                .arg((*vistas)[c])
+                .arg(t.columnWidth(c))
+                .arg(t.horizontalScrollBar()->value());
+    return {};
+}
+
+#define CONFERE_COLUNAS(tabela, fixas, vistas)                    \
+    do {                                                          \
+        const QString erro = desencontro(tabela, fixas, &vistas); \
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));               \
+    } while (false)
+
+std::vector<int> fixasDe(const JanelaLista& j) {
+    std::vector<int> r;
+    for (std::size_t c = 0; c < j.descricao().colunas.size(); ++c)
+        if (j.descricao().colunas[c].fixa) r.push_back(static_cast<int>(c));
+    return r;
+}
+
 }  // namespace
 
 class ListasTest : public QObject {
@@ -118,6 +198,7 @@ class ListasTest : public QObject {
     template <class Lista>
     std::unique_ptr<Lista> abreLista() {
         auto j = std::make_unique<Lista>(*sessao, abre());
+        j->resize(j->sizeHint());  // as the program opens it, whatever the screen
         j->show();
         if (j->somando()) QSignalSpy(j.get(), &JanelaLista::totaisCalculados).wait(10000);
         return j;
@@ -274,11 +355,277 @@ class ListasTest : public QObject {
             esperaTotais(*c);
             QCOMPARE(c->modelo().rowCount(), caso.linhas);
         }
-        // The record type applies at once.
+        // The record type applies at once, alone: a code typed and not applied waits for the
+        // button.
+        c->findChild<QLineEdit*>(QStringLiteral("filtro0"))->setText(QStringLiteral("30"));
         c->findChildren<QRadioButton*>()[2]->click();  // "Qz"
         esperaTotais(*c);
-        QCOMPARE(c->modelo().rowCount(), 2);
+        QCOMPARE(c->modelo().rowCount(), 2);  // the fortnight records of codes 10 and 30
         QCOMPARE(c->totais()[0], QStringLiteral("2"));
+        c->findChild<QToolButton*>(QStringLiteral("botaoFiltro"))->click();
+        esperaTotais(*c);
+        QCOMPARE(c->modelo().rowCount(), 1);
+        QCOMPARE(linhaDaLista(*c, 0)[1], QStringLiteral("00000030"));
+    }
+
+    // Every list with fixed columns at its default size, scrolled one arrow click at a time to
+    // its right end, then walked back with the keys.
+    void titulosSobreSeusDadosAoRolarDeLado() {
+        grava<store::EXPD>(pasta->trabalho, {financeiro(10), financeiro(20)});
+        using Abre = std::function<std::unique_ptr<JanelaLista>()>;
+        const std::pair<const char*, Abre> janelas[] = {
+            {"A", [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90A>()); }},
+            {"B", [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90B>()); }},
+            {"C", [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90C>()); }},
+            {"D", [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90D>()); }},
+            {"ERR", [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDATERR>()); }},
+        };
+        for (const auto& [nome, abreJanela] : janelas) {
+            const auto j = abreJanela();
+            TabelaLista& t = *j->tabela();
+            const std::vector<int> fixas = fixasDe(*j);
+            QScrollBar* barra = t.horizontalScrollBar();
+            const int esquerda = t.viewport()->geometry().left();
+            std::map<int, int> vistas;
+            QVERIFY2(barra->maximum() > 0, nome);
+            QVERIFY2(!t.colunasFixas()->isHidden(), nome);
+
+            // At the left end every column stands in its place, the line first.
+            CONFERE_COLUNAS(t, fixas, vistas);
+            QCOMPARE(colunaVistaEm(t, esquerda), 0);
+            while (barra->value() < barra->maximum()) {
+                barra->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+                CONFERE_COLUNAS(t, fixas, vistas);
+            }
+            // The line has gone out to the left; the fixed columns stand at the edge.
+            QCOMPARE(colunaVistaEm(t, esquerda), fixas.front());
+            if (fixas.front() > 0) QVERIFY2(!vistas.count(0), nome);
+
+            barra->setValue(0);
+            t.setFocus();
+            j->selecionaLinha(0);
+            // The current column comes out whole beside the fixed ones, or takes all the room
+            // they leave.
+            int larguraFixas = 0;
+            for (int c : fixas)
+                if (!t.isColumnHidden(c)) larguraFixas += t.columnWidth(c);
+            const int espaco = t.viewport()->width() - larguraFixas;
+            auto confereAtual = [&] {
+                const int coluna = t.currentIndex().column();
+                CONFERE_COLUNAS(t, fixas, vistas);
+                const int esperada = coluna > fixas.back() ? std::min(t.columnWidth(coluna), espaco)
+                                                           : t.columnWidth(coluna);
+                QVERIFY2(vistas[coluna] == esperada,
+                         qPrintable(QStringLiteral("%1: coluna %2 vista em %3 de %4 pixels")
+                                        .arg(nome)
+                                        .arg(coluna)
+                                        .arg(vistas[coluna])
+                                        .arg(esperada)));
+            };
+            QTest::keyClick(&t, Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(j->linhaAtual(), j->modelo().rowCount() - 1);
+            QCOMPARE(t.currentIndex().column(), j->modelo().columnCount() - 1);
+            confereAtual();
+            if (QTest::currentTestFailed()) return;
+            // Back to the left key by key.
+            while (t.currentIndex().column() > 0) {
+                QTest::keyClick(&t, Qt::Key_Left);
+                confereAtual();
+                if (QTest::currentTestFailed()) return;
+            }
+            // The fixed columns are in view wherever the list stands: only the line scrolls it.
+            if (fixas.front() > 0) QCOMPARE(barra->value(), 0);
+            QTest::keyClick(&t, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(&t, Qt::Key_Home, Qt::ControlModifier);
+            QCOMPARE(j->linhaAtual(), 0);
+            QCOMPARE(barra->value(), 0);
+            CONFERE_COLUNAS(t, fixas, vistas);
+        }
+    }
+
+    void titulosSobreSeusDadosAposAbaLarguraETamanho() {
+        auto a = abreLista<BrowseVXDAT90A>();
+        TabelaLista& t = *a->tabela();
+        const std::vector<int> fixas = fixasDe(*a);
+        std::map<int, int> vistas;
+        QScrollBar* barra = t.horizontalScrollBar();
+        barra->setValue(barra->maximum() / 2);
+        CONFERE_COLUNAS(t, fixas, vistas);
+
+        // Another tab reads the list again.
+        a->findChild<QTabBar*>(QStringLiteral("abasOrdem"))->setCurrentIndex(1);
+        esperaTotais(*a);
+        CONFERE_COLUNAS(t, fixas, vistas);
+
+        // A column widened from either title row has its width in both.
+        QHeaderView* titulosFixos = t.colunasFixas()->horizontalHeader();
+        titulosFixos->resizeSection(fixas.back(), t.columnWidth(fixas.back()) + 40);
+        QCOMPARE(t.horizontalHeader()->sectionSize(fixas.back()),
+                 titulosFixos->sectionSize(fixas.back()));
+        CONFERE_COLUNAS(t, fixas, vistas);
+        t.horizontalHeader()->resizeSection(fixas.front(), t.columnWidth(fixas.front()) + 30);
+        QCOMPARE(titulosFixos->sectionSize(fixas.front()), t.columnWidth(fixas.front()));
+        CONFERE_COLUNAS(t, fixas, vistas);
+        t.horizontalHeader()->resizeSection(0, t.columnWidth(0) + 50);  // the line's
+        barra->setValue(0);
+        CONFERE_COLUNAS(t, fixas, vistas);
+        barra->setValue(barra->maximum());
+        CONFERE_COLUNAS(t, fixas, vistas);
+
+        // A narrower window.
+        a->resize(a->width() * 2 / 3, a->height());
+        CONFERE_COLUNAS(t, fixas, vistas);
+        barra->setValue(barra->maximum());
+        CONFERE_COLUNAS(t, fixas, vistas);
+    }
+
+    void nenhumaColunaCortadaNoTamanhoPadrao() {
+        // The widest value of each column: a shape whose "9" stands for the font's widest digit,
+        // "W" for its widest capital and "X" for its widest capital or digit; or a free text of
+        // that many characters in capitals of average width; or 0 for a free text that stays in
+        // view, which keeps the design's width.
+        struct MaisLargo {
+            MaisLargo(const char* m) : modelo(QString::fromUtf8(m)) {}
+            MaisLargo(int n) : livre(n) {}
+            QString modelo;
+            int livre = 0;
+        };
+        const MaisLargo dec10_2 = "999,999.99";
+        std::vector<MaisLargo> d = {
+            "99999999",    0, 0, "99.9999", "99,999.999", "99,999.999", "9,999,999.99",
+            "9,999,999.99"};
+        d.insert(d.end(), 10, dec10_2);
+        d.push_back("X");
+        d.insert(d.end(), 12, dec10_2);
+        using Abre = std::function<std::unique_ptr<JanelaLista>()>;
+        const std::tuple<const char*, Abre, std::vector<MaisLargo>> janelas[] = {
+            {"parâmetros",
+             [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT900>()); },
+             {"99", 30, 50, "99.999.999/9999-99", "XXXX"}},
+            {"A",
+             [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90A>()); },
+             {"9 999 999", "99999999", "99999999", 0, 0, "XXXXXXX", "99/99/9999", "99.999", "99.99",
+              "99.99", "99", "999.9", "X"}},
+            {"B",
+             [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90B>()); },
+             {"9 999 999", "99999999", 0, 0, "99999999999999", "WW", 25, "X", "X", "X", "X"}},
+            {"C",
+             [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90C>()); },
+             {"9 999 999", "99999999", 30, 30, "9", "99/99/99", "999,999.999", "999,999.999",
+              "9,999", "9,999", "99.99", "99.99", "99.99", "99.99", "99.9999", "99.9999",
+              "999.9999"}},
+            {"D", [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90D>()); }, d},
+            {"erros",
+             [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDATERR>()); },
+             {"99,999", "99,999", 100}},
+            {"imagem",
+             [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT9CC>()); },
+             {"99999999", "9", "99/99/99", "99.999.999.999,999", "99.999.999.999,999", "9,999",
+              "9,999"}},
+        };
+        for (const auto& [nome, abreJanela, maisLargos] : janelas) {
+            const auto j = abreJanela();
+            const TabelaLista& t = *j->tabela();
+            const QHeaderView& titulos = *t.horizontalHeader();
+            const QFontMetrics m = t.fontMetrics();
+            const std::vector<ColunaLista>& colunas = j->descricao().colunas;
+            QCOMPARE(colunas.size(), maisLargos.size());
+            auto maisLargoDe = [&m](QStringView caracteres) {
+                QChar r;
+                for (QChar c : caracteres)
+                    if (r.isNull() || m.horizontalAdvance(c) > m.horizontalAdvance(r)) r = c;
+                return r;
+            };
+            const QChar digito = maisLargoDe(u"0123456789");
+            const QChar letra = maisLargoDe(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+            const QChar letraOuDigito = maisLargoDe(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+            double maiusculas = 0;
+            for (QChar c : QStringView(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+                maiusculas += m.horizontalAdvance(c) / 26.0;
+            int larguraFixas = 0;
+            for (std::size_t i = 0; i < colunas.size(); ++i) {
+                const int c = static_cast<int>(i);
+                if (t.isColumnHidden(c)) continue;
+                const QString onde = QStringLiteral("%1, %2").arg(nome, colunas[i].cabecalho);
+                const int largura = t.columnWidth(c);
+                if (colunas[i].fixa) larguraFixas += largura;
+                QVERIFY2(largura >= titulos.sectionSizeHint(c), qPrintable(onde));
+                QVERIFY2(largura >= emPixels(colunas[i].largura, 0, t.font()).width(),
+                         qPrintable(onde));
+                QString texto = maisLargos[i].modelo;
+                texto.replace(QLatin1Char('9'), digito)
+                    .replace(QLatin1Char('W'), letra)
+                    .replace(QLatin1Char('X'), letraOuDigito);
+                const int pedida =
+                    maisLargos[i].livre > 0
+                        ? apoio_gui::larguraPedida(t, QString()) +
+                              static_cast<int>(std::ceil(maisLargos[i].livre * maiusculas))
+                        : apoio_gui::larguraPedida(t, texto);
+                QVERIFY2(largura >= pedida, qPrintable(QStringLiteral("%1: %2 pixels, pede %3")
+                                                           .arg(onde)
+                                                           .arg(largura)
+                                                           .arg(pedida)));
+            }
+            // A group's title is whole over its columns.
+            const int margem =
+                titulos.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &titulos);
+            for (std::size_t i = 0; i < colunas.size();) {
+                std::size_t fim = i;
+                int largura = 0;
+                for (; fim < colunas.size() && colunas[fim].grupo == colunas[i].grupo; ++fim)
+                    if (!t.isColumnHidden(static_cast<int>(fim)))
+                        largura += t.columnWidth(static_cast<int>(fim));
+                if (!colunas[i].grupo.isEmpty())
+                    QVERIFY2(largura >= m.horizontalAdvance(colunas[i].grupo) + 2 * margem,
+                             qPrintable(colunas[i].grupo));
+                i = fim;
+            }
+            // The fixed columns leave a third of the list to scroll beside them.
+            QVERIFY2(larguraFixas * 3 <= t.viewport()->width() * 2, nome);
+        }
+    }
+
+    // The table of other windows, over a sorted model, with fixed columns after the first.
+    void ordenarPorQualquerTituloMantemOsTitulosSobreOsDados() {
+        QStandardItemModel dados(30, 8);
+        for (int l = 0; l < 30; ++l)
+            for (int c = 0; c < 8; ++c)
+                dados.setData(dados.index(l, c), (l * 7 + c * 13) % 30);
+        QSortFilterProxyModel ordem;
+        ordem.setSourceModel(&dados);
+        TabelaLista t;
+        t.setModel(&ordem);
+        for (int c = 0; c < 8; ++c)
+            t.setColumnWidth(c, 90);
+        t.configura(1, 2, QStringList(8, QString()));
+        t.permiteOrdenar();
+        t.resize(420, 300);
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        const std::vector<int> fixas{1, 2};
+        std::map<int, int> vistas;
+        t.horizontalScrollBar()->setValue(t.horizontalScrollBar()->maximum());
+        CONFERE_COLUNAS(t, fixas, vistas);
+
+        auto clica = [](QHeaderView* h, int c) {
+            QTest::mouseClick(
+                h->viewport(), Qt::LeftButton, {},
+                QPoint(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2));
+        };
+        auto ordenada = [&](int c) {
+            for (int l = 1; l < ordem.rowCount(); ++l)
+                if (ordem.index(l - 1, c).data().toInt() > ordem.index(l, c).data().toInt())
+                    return false;
+            return true;
+        };
+        clica(t.colunasFixas()->horizontalHeader(), 2);
+        QVERIFY(ordenada(2));
+        QCOMPARE(t.horizontalHeader()->sortIndicatorSection(), 2);
+        CONFERE_COLUNAS(t, fixas, vistas);
+        clica(t.horizontalHeader(), 7);
+        QVERIFY(ordenada(7));
+        QCOMPARE(t.colunasFixas()->horizontalHeader()->sortIndicatorSection(), 7);
+        CONFERE_COLUNAS(t, fixas, vistas);
     }
 
     void localizacaoRapidaETeclas() {
