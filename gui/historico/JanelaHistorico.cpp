@@ -3,9 +3,11 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QThread>
 #include <set>
 
+#include "gui/listas/TabelaLista.h"
 #include "gui/shell/Janelas.h"
 #include "gui/shell/Sessao.h"
 #include "run/Historico.h"
@@ -131,6 +133,32 @@ JanelaHistorico::JanelaHistorico(Sessao& sessao, QWidget* pai)
     connect(ui_->botaoSair, &QAbstractButton::clicked, this, [this] { fechaJanela(this); });
     setFocusProxy(ui_->tabelaExecucoes);
     atualiza();
+}
+
+QSize JanelaHistorico::sizeHint() const {
+    const QSize desenho = QWidget::sizeHint();
+    const QFontMetrics m = fontMetrics();
+    // The longest step a run is refused at.
+    const QString recusada =
+        texto(run::textoDoDesfecho(run::Desfecho::Recusada, "Conversão de Arquivos B"));
+    const std::pair<const QTableView*, std::vector<int>> tabelas[] = {
+        {ui_->tabelaExecucoes,
+         {avancoDoModelo(m, u"999999"), avancoDoModelo(m, u"9999-99-9"),
+          avancoDoModelo(m, u"99/99/9999 99:99:99"), m.horizontalAdvance(recusada),
+          avancoDoModelo(m, u"999999")}},
+        {ui_->tabelaArquivos,
+         {avancoDoModelo(m, u"9999999") + avancoMaximo(m, u"ABCD") + m.horizontalAdvance(".TXT"),
+          avancoDoModelo(m, u"9999999999"), 64 * avancoMaximo(m, u"0123456789abcdef")}}};
+    int largura = desenho.width();
+    for (const auto& [tabela, avancos] : tabelas) {
+        int colunas = 2 * tabela->frameWidth() + tabela->verticalScrollBar()->sizeHint().width();
+        for (std::size_t c = 0; c < avancos.size(); ++c)
+            colunas += std::max(tabela->horizontalHeader()->sectionSizeHint(static_cast<int>(c)),
+                                larguraParaTexto(*tabela, avancos[c]));
+        // The window's own hint holds the table's with what stands around it.
+        largura = std::max(largura, desenho.width() - tabela->sizeHint().width() + colunas);
+    }
+    return {largura, desenho.height()};
 }
 
 JanelaHistorico::~JanelaHistorico() {

@@ -34,6 +34,10 @@ class JanelaHistorico : public QWidget {
     // Whether a read is under way (for tests and pictures).
     bool lendo() const { return !leituras_.isEmpty(); }
 
+    // Wide enough for the runs and the files read, every column at its widest value; the texts of
+    // a run's lines and findings take what is left.
+    QSize sizeHint() const override;
+
   private:
     // Runs `leitura` on a worker thread; the function it returns runs back on the GUI thread.
     void emSegundoPlano(std::function<std::function<void()>()> leitura);

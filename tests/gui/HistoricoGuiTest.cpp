@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,6 +135,32 @@ class HistoricoGuiTest : public QObject {
                  QStringLiteral("abaDiferenca"));
         QCOMPARE(situacao(), QStringLiteral("Da validação 1 para a 2 (quinzena 2021-03-2): "
                                             "corrigidos 1, novos 0, ainda presentes 0."));
+    }
+
+    // At the size it opens with, the runs and the files read show every column whole, with room
+    // for a digest of the widest hex digits.
+    void abreLargaOBastanteParaSuasColunas() {
+        clica(1);  // the approved run
+        janela->findChild<QTabWidget*>(QStringLiteral("abasDetalhe"))->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        for (const char* nome : {"tabelaExecucoes", "tabelaArquivos"}) {
+            const QTableView* t = tabela(nome);
+            QVERIFY2(t->horizontalHeader()->length() <= t->viewport()->width(), nome);
+            for (int c = 0; c < t->model()->columnCount(); ++c)
+                QVERIFY2(t->columnWidth(c) >=
+                             static_cast<const QAbstractItemView*>(t)->sizeHintForColumn(c),
+                         nome);
+        }
+        const QTableView* arquivos = tabela("tabelaArquivos");
+        QCOMPARE(arquivos->model()->rowCount(), 4);
+        QChar hex = QLatin1Char('0');
+        for (const QChar c : QStringView(u"0123456789abcdef"))
+            if (arquivos->fontMetrics().horizontalAdvance(c) >
+                arquivos->fontMetrics().horizontalAdvance(hex))
+                hex = c;
+        QVERIFY(arquivos->viewport()->width() - arquivos->columnWidth(0) -
+                    arquivos->columnWidth(1) >=
+                apoio_gui::larguraPedida(*arquivos, QString(64, hex)));
     }
 
     void quinzenasDiferentesNaoSeComparam() {
