@@ -206,11 +206,6 @@ JanelaAjuda::JanelaAjuda(Pagina inicial, QWidget* pai) : QWidget(pai) {
     connect(navegador_, &QTextBrowser::sourceChanged, this,
             [this] { navegador_->setExtraSelections({}); });
     connect(entradaProcura_, &QLineEdit::textChanged, this, &JanelaAjuda::atualizaResultados);
-    connect(entradaProcura_, &QLineEdit::returnPressed, this, [this] {
-        if (listaResultados_->count() == 0) return;
-        listaResultados_->setCurrentRow(0);
-        abreResultado(listaResultados_->item(0));
-    });
     connect(listaResultados_, &QListWidget::itemClicked, this, &JanelaAjuda::abreResultado);
     connect(listaResultados_, &QListWidget::itemActivated, this, &JanelaAjuda::abreResultado);
 

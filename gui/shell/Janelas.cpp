@@ -12,6 +12,13 @@ void fechaJanela(QWidget* conteudo) {
 }
 
 void focaPrimeiroControle(QWidget* conteudo) {
+    // A control the window chose itself while it was being built.
+    QWidget* escolhido = conteudo->focusWidget();
+    if (escolhido && escolhido != conteudo && conteudo->isAncestorOf(escolhido) &&
+        escolhido->isEnabled() && escolhido->isVisibleTo(conteudo)) {
+        escolhido->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (conteudo->focusProxy()) {
         conteudo->setFocus(Qt::TabFocusReason);
         return;

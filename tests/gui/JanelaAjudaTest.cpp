@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "gui/ajuda/JanelaAjuda.h"
+#include "gui/shell/Teclado.h"
 
 using gui::JanelaAjuda;
 
@@ -108,6 +109,8 @@ class JanelaAjudaTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // As the program does at start-up: Enter moves on as Tab does.
+    void initTestCase() { gui::instalaTeclado(); }
     void abreNaPaginaPedida_data();
     void abreNaPaginaPedida();
     void conteudoLevaATodasAsPaginas();
@@ -287,7 +290,13 @@ void JanelaAjudaTest::escolherResultadoMostraAPagina() {
     QVERIFY(lista->count() > 0);
     QCOMPARE(lista->item(0)->text(), tituloDe(pagina));
     if (comEnter) {
+        // Enter moves on to the results, the first one current; Enter there opens it.
+        QApplication::setActiveWindow(&janela);
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        entrada->setFocus();
         QTest::keyClick(entrada, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), lista);
+        QTest::keyClick(lista, Qt::Key_Return);
     } else {
         QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
                           lista->visualItemRect(lista->item(0)).center());

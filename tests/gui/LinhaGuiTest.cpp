@@ -17,6 +17,7 @@
 #include "gui/interacao/InteracaoQt.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
+#include "gui/shell/Teclado.h"
 #include "import/Layouts.h"
 
 using namespace gui;
@@ -103,6 +104,8 @@ class LinhaGuiTest : public QObject {
     }
 
   private slots:
+    // As the program does at start-up: Enter moves on as Tab does.
+    void initTestCase() { gui::instalaTeclado(); }
     void init() {
         pasta = std::make_unique<apoio::PastaTemporaria>();
         arquivo = *pasta / "0720321A.TXT";
