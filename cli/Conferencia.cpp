@@ -31,6 +31,16 @@ std::string efeitoKg(const ConferenciaFundo& f) {
     return consecana::textoDecimal(f.efeitoAtrGramas, 3);
 }
 
+// One field's line of the text: its name, C's value, the other side's and their difference, as
+// the desktop program shows them (the csv and json keep the machine's decimals).
+void textoCampo(const consecana::CampoConferido& c, const char* recuo, std::ostream& saida) {
+    const reports::Apresentacao formato = reports::formatoDaMedia(c.nome);
+    saida << recuo << (c.igual() ? "  " : "* ") << c.nome;
+    for (const std::int64_t unidades : {c.declarado, c.recalculado, c.diferenca()})
+        saida << '\t' << reports::formataNumero(formato, {unidades, c.casas});
+    saida << '\n';
+}
+
 void texto(const std::vector<const ConferenciaFundo*>& fundos, std::ostream& saida) {
     for (const ConferenciaFundo* f : fundos) {
         saida << "Fundo " << codigo8(f->CODFUN);
@@ -42,14 +52,12 @@ void texto(const std::vector<const ConferenciaFundo*>& fundos, std::ostream& sai
             saida << ": só na imagem, sem média quinzenal em C\n";
             continue;
         }
-        saida << (f->diverge() ? ": diverge" : ": confere") << ", efeito do ATR " << efeitoKg(*f)
+        saida << (f->diverge() ? ": diverge" : ": confere") << ", efeito do ATR "
+              << reports::formataNumero(reports::formatos::quilosDeAtr, {f->efeitoAtrGramas, 3})
               << " kg\n";
         saida << "  Campo\tC\tImagem\tDiferença\n";
         for (const auto& c : f->campos)
-            saida << (c.igual() ? "  " : "* ") << c.nome << '\t'
-                  << consecana::textoDecimal(c.declarado, c.casas) << '\t'
-                  << consecana::textoDecimal(c.recalculado, c.casas) << '\t'
-                  << consecana::textoDecimal(c.diferenca(), c.casas) << '\n';
+            textoCampo(c, "", saida);
     }
 }
 
@@ -66,11 +74,16 @@ std::string real(double valor, int casas) {
 }
 
 void textoCargas(const std::vector<consecana::CargaConferida>& cargas, std::ostream& saida) {
+    namespace formatos = reports::formatos;
     saida << "    Certificado\tData\tPeso\tBrix\tLsac\tTemp\tPBU\tPol do caldo\n";
     for (const auto& [a, polCaldo] : cargas)
-        saida << "    " << codigo8(a.NCERT) << '\t' << dataTexto(a.DATAP1) << '\t' << a.PESOLIQ
-              << '\t' << real(a.BRIX, 2) << '\t' << real(a.LSAC, 2) << '\t' << a.TEMP << '\t'
-              << real(a.PBU, 1) << '\t' << real(polCaldo, 2) << '\n';
+        saida << "    " << codigo8(a.NCERT) << '\t' << dataTexto(a.DATAP1) << '\t'
+              << reports::formataNumero(formatos::pesoLiquido, {a.PESOLIQ, 0}) << '\t'
+              << reports::formataReal(formatos::brixDaCarga, a.BRIX) << '\t'
+              << reports::formataReal(formatos::leituraSacarimetrica, a.LSAC) << '\t'
+              << reports::formataNumero(formatos::temperatura, {a.TEMP, 0}) << '\t'
+              << reports::formataReal(formatos::pbu, a.PBU) << '\t'
+              << reports::formataReal(formatos::pol, polCaldo) << '\n';
 }
 
 void textoDias(const std::vector<consecana::DiaConferido>& dias, std::ostream& saida) {
@@ -84,10 +97,7 @@ void textoDias(const std::vector<consecana::DiaConferido>& dias, std::ostream& s
         else
             saida << '\n';
         for (const auto& c : d.campos)
-            saida << (c.igual() ? "    " : "  * ") << c.nome << '\t'
-                  << consecana::textoDecimal(c.declarado, c.casas) << '\t'
-                  << consecana::textoDecimal(c.recalculado, c.casas) << '\t'
-                  << consecana::textoDecimal(c.diferenca(), c.casas) << '\n';
+            textoCampo(c, "  ", saida);
         if (!d.cargas.empty()) textoCargas(d.cargas, saida);
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "checks/Renderizacao.h"
 #include "store/Codificacao.h"
@@ -68,6 +69,24 @@ int casasDe(const Apresentacao& apresentacao) {
     }
 }
 
+Apresentacao formatoDaMedia(std::string_view campo) {
+    static constexpr std::pair<std::string_view, Apresentacao> medias[] = {
+        {"CARFOR", formatos::cargas},
+        {"CARANA", formatos::cargas},
+        {"TONFOR", formatos::toneladas},
+        {"TONANA", formatos::toneladas},
+        {"BRIX", formatos::brix},
+        {"POL", formatos::pol},
+        {"PZA", formatos::pureza},
+        {"FIBRA", formatos::fibra},
+        {"PC", formatos::pc},
+        {"AR", formatos::ar},
+        {"ATR", formatos::atr}};
+    for (const auto& [nome, formato] : medias)
+        if (nome == campo) return formato;
+    return {};
+}
+
 Numero deReal(double valor, int casas) {
     if (std::isnan(valor)) return {0, casas};
     constexpr std::int64_t maior = std::numeric_limits<std::int64_t>::max();
@@ -102,6 +121,10 @@ std::string formataNumero(const Apresentacao& apresentacao, Numero numero) {
         default:
             return {};
     }
+}
+
+std::string formataReal(const Apresentacao& apresentacao, double valor) {
+    return formataNumero(apresentacao, deReal(valor, casasDe(apresentacao)));
 }
 
 std::string formataData(const Apresentacao& apresentacao, store::Data d) {

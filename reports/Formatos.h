@@ -40,6 +40,36 @@ struct Apresentacao {
     int casas = 0;
 };
 
+// The format of each figure of the loads and of the quality averages, for every view that shows
+// it: the lists of A, C and the image, the quality conference and its days, the command line's
+// text. A tonnage is in the tonnes format in all of them but the columns of C's list, which keep
+// their own; a count of loads is an integer with "," between thousands.
+namespace formatos {
+// A load of file A.
+inline constexpr Apresentacao pesoLiquido{Formato::InteiroPontos, 6, 0};  // kilograms
+inline constexpr Apresentacao brixDaCarga{Formato::Decimal, 5, 2};
+inline constexpr Apresentacao leituraSacarimetrica{Formato::Decimal, 5, 2};
+inline constexpr Apresentacao temperatura{Formato::Inteiro, 2, 0};
+inline constexpr Apresentacao pbu{Formato::Decimal, 5, 1};
+// The averages of C and of the image.
+inline constexpr Apresentacao cargas{Formato::Inteiro, 5, 0};
+inline constexpr Apresentacao toneladas{Formato::Toneladas, 18, 3};
+inline constexpr Apresentacao brix{Formato::Decimal, 5, 2};
+inline constexpr Apresentacao pol{Formato::Decimal, 5, 2};
+inline constexpr Apresentacao pureza{Formato::Decimal, 5, 2};
+inline constexpr Apresentacao fibra{Formato::Decimal, 5, 2};
+inline constexpr Apresentacao pc{Formato::Decimal, 7, 4};
+inline constexpr Apresentacao ar{Formato::Decimal, 7, 4};
+inline constexpr Apresentacao atr{Formato::Decimal, 8, 4};
+// Kilograms of ATR, such as the payment effect of an ATR difference: the tonnes format's marks.
+inline constexpr Apresentacao quilosDeAtr{Formato::Toneladas, 18, 3};
+}  // namespace formatos
+
+// The format of the average named `campo`, one of CARFOR, CARANA, TONFOR, TONANA, BRIX, POL,
+// PZA, FIBRA, PC, AR and ATR (the names of the records' fields), from the table above; for any
+// other name the text format, which shows no number.
+Apresentacao formatoDaMedia(std::string_view campo);
+
 // An exact number: `unidades` counts 10^-escala. A LONG field is {v, 0}; a DECIMAL(d,p) field is
 // {unidades(), p} (see deDecimal); a REAL field goes through deReal.
 // REQUIRES: 0 <= escala <= 18.
@@ -70,6 +100,10 @@ Numero deReal(double valor, int casas);
 // shown with zeros added, exactly. Any other format gives "".
 // REQUIRES: for Decimal, 0 <= casas <= 18.
 std::string formataNumero(const Apresentacao& apresentacao, Numero numero);
+
+// A REAL value in one of those formats, converted once at the decimals the format shows
+// (formataNumero of deReal at casasDe).
+std::string formataReal(const Apresentacao& apresentacao, double valor);
 
 // A date in DataCurta, DataLonga or DataLongaZeros; the empty date gives "", and so does any
 // other format. REQUIRES: d is empty or a date of the years 1 to 9999.

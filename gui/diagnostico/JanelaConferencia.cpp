@@ -31,7 +31,7 @@ LinhaConferencia linhaDe(const ConferenciaFundo& f, int posicao) {
     CelulaConferencia efeito{{}, {}, direita};
     if (f.dosDoisLados()) {
         efeito.texto = QString::fromStdString(
-            reports::formataNumero({reports::Formato::Decimal, 9, 3}, {f.efeitoAtrGramas, 3}));
+            reports::formataNumero(reports::formatos::quilosDeAtr, {f.efeitoAtrGramas, 3}));
         efeito.ordem = qlonglong(f.efeitoAtrGramas);
     }
     l.inicio = {{QString::number(posicao), posicao, direita},
@@ -133,7 +133,7 @@ void JanelaConferencia::mostra(consecana::Conferencia conferencia) {
     for (std::size_t i = 0; i < conferencia_.fundos.size(); ++i)
         linhas.push_back(linhaDe(conferencia_.fundos[i], static_cast<int>(i) + 1));
     modelo_->defineLinhas(std::move(linhas));
-    ajustaColunas(ui_->tabelaFundos, *modelo_);
+    configuraTabela(ui_->tabelaFundos, *modelo_, colunasFixas);
     ui_->botaoDias->setEnabled(!conferencia_.fundos.empty());
     if (!conferencia_.fundos.empty()) {
         ui_->tabelaFundos->setCurrentIndex(ordem_->index(0, colunaSituacao));

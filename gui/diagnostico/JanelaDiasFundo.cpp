@@ -21,7 +21,6 @@ namespace gui {
 namespace {
 
 using consecana::DiaConferido;
-using reports::Formato;
 
 constexpr int colunaSituacao = 1;
 constexpr int colunasFixas = 2;  // Data, Situação
@@ -64,24 +63,25 @@ QStandardItem* celula(const QString& texto, Qt::Alignment alinhamento = direita)
     return item;
 }
 
-QString numero(reports::Apresentacao formato, reports::Numero valor) {
-    return QString::fromStdString(reports::formataNumero(formato, valor));
+QString inteiro(const reports::Apresentacao& formato, store::Long valor) {
+    return QString::fromStdString(reports::formataNumero(formato, {valor, 0}));
 }
 
-QString real(double valor, int casas) {
-    return numero({Formato::Decimal, 5, casas}, reports::deReal(valor, casas));
+QString real(const reports::Apresentacao& formato, double valor) {
+    return QString::fromStdString(reports::formataReal(formato, valor));
 }
 
 QList<QStandardItem*> linhaDaCarga(const consecana::CargaConferida& c, const QColor& semAnalise) {
+    namespace formatos = reports::formatos;
     const store::EXPA& a = c.carga;
     QList<QStandardItem*> linha = {celula(textoDoCodigo(a.NCERT)),
                                    celula(textoDaData(a.DATAP1)),
-                                   celula(numero({Formato::InteiroPontos, 6}, {a.PESOLIQ, 0})),
-                                   celula(real(a.BRIX, 2)),
-                                   celula(real(a.LSAC, 2)),
-                                   celula(numero({Formato::Inteiro, 2}, {a.TEMP, 0})),
-                                   celula(real(a.PBU, 1)),
-                                   celula(real(c.polCaldo, 2))};
+                                   celula(inteiro(formatos::pesoLiquido, a.PESOLIQ)),
+                                   celula(real(formatos::brixDaCarga, a.BRIX)),
+                                   celula(real(formatos::leituraSacarimetrica, a.LSAC)),
+                                   celula(inteiro(formatos::temperatura, a.TEMP)),
+                                   celula(real(formatos::pbu, a.PBU)),
+                                   celula(real(formatos::pol, c.polCaldo))};
     QFont negrito;
     negrito.setBold(true);
     linha.back()->setFont(negrito);
@@ -192,7 +192,7 @@ void JanelaDiasFundo::mostra(int codigo, const std::string& erro, std::vector<Di
     for (const DiaConferido& d : dias_)
         linhas.push_back(linhaDe(d));
     modeloDias_->defineLinhas(std::move(linhas));
-    ajustaColunas(ui_->tabelaDias, *modeloDias_);
+    configuraTabela(ui_->tabelaDias, *modeloDias_, colunasFixas);
 
     if (codigo != 0) {
         ui_->rotuloCargas->setText(QStringLiteral("Não foi possível ler os dias: ") +
@@ -241,13 +241,12 @@ void JanelaDiasFundo::mostraDia(int dia) {
 
     for (std::size_t i = 0; i < calculados_.size() && i < d.calculados.size(); ++i) {
         const consecana::ValorCampo& v = d.calculados[i];
-        calculados_[i]->setText(ModeloConferencia::textoDoValor(v.unidades, v.casas));
+        calculados_[i]->setText(ModeloConferencia::textoDoValor(v));
         if (!d.emC || d.declarados[i].unidades == v.unidades) continue;
         calculados_[i]->setStyleSheet(
             QStringLiteral("color: %1; font-weight: bold;").arg(corDaDiferenca().name()));
-        calculados_[i]->setToolTip(
-            QStringLiteral("C declara ") +
-            ModeloConferencia::textoDoValor(d.declarados[i].unidades, v.casas));
+        calculados_[i]->setToolTip(QStringLiteral("C declara ") +
+                                   ModeloConferencia::textoDoValor(d.declarados[i]));
     }
 }
 

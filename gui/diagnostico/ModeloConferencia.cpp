@@ -66,11 +66,9 @@ QString ModeloConferencia::tituloDoCampo(const char* nome) {
     return QString::fromLatin1(nome);
 }
 
-QString ModeloConferencia::textoDoValor(std::int64_t unidades, int casas) {
-    const reports::Apresentacao formato =
-        casas == 0 ? reports::Apresentacao{reports::Formato::Inteiro, 5, 0}
-                   : reports::Apresentacao{reports::Formato::Decimal, 11, casas};
-    return QString::fromStdString(reports::formataNumero(formato, {unidades, casas}));
+QString ModeloConferencia::textoDoValor(const consecana::ValorCampo& valor) {
+    return QString::fromStdString(
+        reports::formataNumero(reports::formatoDaMedia(valor.nome), {valor.unidades, valor.casas}));
 }
 
 int ModeloConferencia::rowCount(const QModelIndex& pai) const {
@@ -126,7 +124,7 @@ QVariant ModeloConferencia::data(const QModelIndex& indice, int papel) const {
     const int lado = (indice.column() - n - 1) % lados;
     const bool ambos = !l.declarados.empty() && !l.recalculados.empty();
     const bool difere = ambos && l.declarados[campo].unidades != l.recalculados[campo].unidades;
-    const int casas = campos()[campo].casas;
+    const consecana::ValorCampo& medida = campos()[campo];
     QVariant valor;
     if (lado == 0 && !l.declarados.empty())
         valor = qlonglong(l.declarados[campo].unidades);
@@ -136,7 +134,8 @@ QVariant ModeloConferencia::data(const QModelIndex& indice, int papel) const {
         valor = qlonglong(l.declarados[campo].unidades - l.recalculados[campo].unidades);
     switch (papel) {
         case Qt::DisplayRole:
-            return valor.isValid() ? textoDoValor(valor.toLongLong(), casas) : QVariant();
+            return valor.isValid() ? textoDoValor({medida.nome, medida.casas, valor.toLongLong()})
+                                   : QVariant();
         case PapelOrdem:
             return valor;
         case Qt::TextAlignmentRole:
@@ -153,13 +152,12 @@ QVariant ModeloConferencia::data(const QModelIndex& indice, int papel) const {
             return {};
         case Qt::ToolTipRole:
             if (!difere) return {};
-            return tituloDoCampo(campos()[campo].nome) + QStringLiteral(": C ") +
-                   textoDoValor(l.declarados[campo].unidades, casas) + QStringLiteral(", ") +
-                   ladoRecalculado_ + QLatin1Char(' ') +
-                   textoDoValor(l.recalculados[campo].unidades, casas) +
+            return tituloDoCampo(medida.nome) + QStringLiteral(": C ") +
+                   textoDoValor(l.declarados[campo]) + QStringLiteral(", ") + ladoRecalculado_ +
+                   QLatin1Char(' ') + textoDoValor(l.recalculados[campo]) +
                    QStringLiteral(", diferença ") +
-                   textoDoValor(l.declarados[campo].unidades - l.recalculados[campo].unidades,
-                                casas);
+                   textoDoValor({medida.nome, medida.casas,
+                                 l.declarados[campo].unidades - l.recalculados[campo].unidades});
         default:
             return {};
     }
@@ -242,11 +240,6 @@ QString textoDaData(store::Data data) {
 
 void configuraTabela(TabelaLista* tabela, const ModeloConferencia& modelo, int fixas) {
     tabela->horizontalHeader()->setStretchLastSection(false);
-    ajustaColunas(tabela, modelo);
-    tabela->configura(fixas, modelo.grupos());
-}
-
-void ajustaColunas(TabelaLista* tabela, const ModeloConferencia& modelo) {
     tabela->resizeColumnsToContents();
     // A field's three columns share its title: together they are never narrower.
     const QStringList grupos = modelo.grupos();
@@ -264,6 +257,9 @@ void ajustaColunas(TabelaLista* tabela, const ModeloConferencia& modelo) {
             tabela->setColumnWidth(c + i, tabela->columnWidth(c + i) + (falta + lados - 1) / lados);
         c += lados;
     }
+    // Only now, at the final widths: the view over the fixed columns is sized from them, and
+    // one sized from widths still changing leaves an empty strip beside it.
+    tabela->configura(fixas, grupos);
 }
 
 }  // namespace gui

@@ -49,9 +49,10 @@ class ModeloConferencia : public QAbstractTableModel {
     // The group title of every column, for TabelaLista::configura: the field's over its three.
     QStringList grupos() const;
 
-    // The title and the display format of the conference's fields, by their record names.
+    // The title of a conference's field, by its record name.
     static QString tituloDoCampo(const char* nome);
-    static QString textoDoValor(std::int64_t unidades, int casas);
+    // A field's value as the lists show that field.
+    static QString textoDoValor(const consecana::ValorCampo& valor);
 
     int rowCount(const QModelIndex& pai = {}) const override;
     int columnCount(const QModelIndex& pai = {}) const override;
@@ -84,10 +85,9 @@ QString textoDoCodigo(store::Long codigo);
 // A date as dd/mm/yyyy.
 QString textoDaData(store::Data data);
 
-// Sets `tabela` over `modelo` (or a proxy of it, already its model): the group titles, the first
-// `fixas` columns kept in view, and widths that fit the values and each field's title.
+// Sets `tabela` over `modelo` (or a proxy of it, already its model): widths that fit the values
+// and each field's title, then the group titles and the first `fixas` columns kept in view at
+// those widths. Call again after new rows.
 void configuraTabela(TabelaLista* tabela, const ModeloConferencia& modelo, int fixas);
-// After new rows: the widths again.
-void ajustaColunas(TabelaLista* tabela, const ModeloConferencia& modelo);
 
 }  // namespace gui

@@ -99,6 +99,25 @@ R quinzenaDeFundo(store::Long codigo, std::int64_t quilos = 40000) {
     return r;
 }
 
+// A fund's fortnight record of file C or of the image whose every figure passes a thousand, for
+// the marks of the displays. C's (`deC`) declares each field higher by 1,111 of its units
+// (1,111,111.011 t, 1,111 loads, 1,111.11 and 1,111.1111), so the differences pass it too; with
+// the image's tonnes that puts C's ATR at 1,371,742,086.283 kg over the image's.
+template <class R>
+R quinzenaAcimaDeMil(store::Long codigo, bool deC) {
+    R r = quinzenaDeFundo<R>(codigo, deC ? 2345678901 : 1234567890);
+    r.CARFOR = deC ? 2345 : 1234;
+    r.CARANA = deC ? 2344 : 1233;
+    r.BRIX = deC ? 2345.67 : 1234.56;
+    r.POL = deC ? 2211.36 : 1100.25;
+    r.PZA = deC ? 2161.61 : 1050.50;
+    r.FIBRA = deC ? 2123.90 : 1012.79;
+    r.PC = deC ? 2126.5637 : 1015.4526;
+    r.AR = deC ? 2112.0549 : 1000.9438;
+    r.ATR = deC ? 2264.2730 : 1153.1619;
+    return r;
+}
+
 // A fund's day record (type "1") of file C or of the image, as the image computes it from one
 // analysed load of 20 t (Brix 20.00, reading 60.00 at 25 °C, PBU 135.0: pol 14.46, fibre 12.79)
 // and one unanalysed load of 10 t.

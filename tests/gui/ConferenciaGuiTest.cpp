@@ -1,9 +1,11 @@
 // The quality conference window over a fortnight written for each test: the differing funds
 // marked and ranked, sorting by any column as numbers, a row opened into its days and the loads
-// of each day, the busy state and a failure, and the ways in from the Debug menu and the image
+// of each day, every figure as the lists show its field, every column titled and whole at the
+// default size, the busy state and a failure, and the ways in from the Debug menu and the image
 // list.
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -12,13 +14,17 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QStyleOptionHeader>
 #include <QtTest>
 #include <memory>
+#include <tuple>
 
 #include "ApoioGui.h"
 #include "gui/diagnostico/JanelaConferencia.h"
 #include "gui/diagnostico/JanelaDiasFundo.h"
 #include "gui/diagnostico/ModeloConferencia.h"
+#include "gui/listas/DescricaoLista.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/listas/TabelaLista.h"
 #include "gui/shell/Caixas.h"
@@ -94,6 +100,115 @@ QStringList linha(const QAbstractItemModel& m, int l, int de, int quantas) {
     return r;
 }
 
+// Fund 7 with every figure over a thousand, on both sides and in their differences; C's day
+// record of 1 October alike, and one load on that day with its fields over a thousand.
+void gravaQuinzenaAcimaDeMil(const fs::path& pasta) {
+    store::EXPC dia = apoio::quinzenaAcimaDeMil<store::EXPC>(7, true);
+    dia.TIPO = "1";
+    dia.DATA = store::dataDe(1, 10, 2021);
+    QCOMPARE(
+        apoio::gravaRegistros(
+            pasta, std::vector<store::EXPC>{apoio::quinzenaAcimaDeMil<store::EXPC>(7, true), dia}),
+        0);
+    QCOMPARE(
+        apoio::gravaRegistros(
+            pasta, std::vector<store::EXPCC>{apoio::quinzenaAcimaDeMil<store::EXPCC>(7, false)}),
+        0);
+    store::EXPA a = carga(1, 1, 1234567, 1234.56, 1098.76);
+    a.CODFUN = 7;
+    a.TEMP = 1234;
+    a.PBU = 1357.9;
+    QCOMPARE(apoio::gravaRegistros(pasta, std::vector<store::EXPA>{a}), 0);
+}
+
+// The column of `lista` over `expressao` ("R.BRIX"); nullptr when it has none.
+const ColunaLista* colunaDaLista(const DescricaoLista& lista, const std::string& expressao) {
+    for (const ColunaLista& c : lista.colunas)
+        if (c.expressao == expressao) return &c;
+    return nullptr;
+}
+
+// The list's text, in column `c`, for the value of `unidades` at `casas` places.
+QString comoNaLista(const ColunaLista& c, std::int64_t unidades, int casas) {
+    if (c.tipo == TipoValor::Real)
+        return textoDaCelula(c, double(unidades) / double(store::potenciaDeDez(casas)));
+    return textoDaCelula(c, unidades);
+}
+
+// An average of C or of the image as the lists show its field: in the image's list where it
+// has the field (the tonnages in the tonnes format), else in C's.
+QString mediaComoNaLista(const consecana::ValorCampo& v) {
+    static const DescricaoLista imagem = descricaoVXDAT9CC();
+    static const DescricaoLista c = descricaoVXDAT90C();
+    const std::string campo = std::string("R.") + v.nome;
+    const ColunaLista* coluna = colunaDaLista(imagem, campo);
+    if (!coluna) coluna = colunaDaLista(c, campo);
+    return coluna ? comoNaLista(*coluna, v.unidades, v.casas) : QStringLiteral("(sem coluna)");
+}
+
+// The three cells of each field from column `primeira` on, in row `l` of `m`, beside what the
+// lists show for C's value, the other side's and their difference.
+void comparaComAsListas(const QAbstractItemModel& m, int l, int primeira,
+                        const std::vector<consecana::ValorCampo>& declarados,
+                        const std::vector<consecana::ValorCampo>& outros) {
+    QCOMPARE(declarados.size(), std::size_t{11});
+    QCOMPARE(outros.size(), declarados.size());
+    for (std::size_t i = 0; i < declarados.size(); ++i) {
+        consecana::ValorCampo diferenca = declarados[i];
+        diferenca.unidades -= outros[i].unidades;
+        QVERIFY(std::abs(diferenca.unidades) >= 1000 * store::potenciaDeDez(diferenca.casas));
+        const QStringList listas = {mediaComoNaLista(declarados[i]), mediaComoNaLista(outros[i]),
+                                    mediaComoNaLista(diferenca)};
+        QCOMPARE(linha(m, l, primeira + 3 * int(i), 3), listas);
+    }
+}
+
+// The left and right edges of column `c` of the header `h`, in the coordinates of `tabela`.
+std::pair<int, int> bordas(const QHeaderView* h, const QWidget* tabela, int c) {
+    const int esquerda = h->viewport()->mapTo(tabela, QPoint(h->sectionViewportPosition(c), 0)).x();
+    return {esquerda, esquerda + h->sectionSize(c)};
+}
+
+// Every column of `tabela`, at its window's default size, has a title and, in row `l`, a value,
+// and is wide enough for both and for its group's title; the fixed columns stand over their own
+// places, with no strip of the table showing beside them.
+void confereColunas(TabelaLista* tabela, int l, int fixas) {
+    const QAbstractItemModel& m = *tabela->model();
+    const QAbstractItemView* vista = tabela;
+    const QHeaderView* cabecalho = tabela->horizontalHeader();
+    for (int c = 0; c < m.columnCount(); ++c) {
+        const QString titulo = m.headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(!titulo.isEmpty(), qPrintable(QString::number(c)));
+        QVERIFY2(!m.index(l, c).data().toString().isEmpty(), qPrintable(titulo));
+        QVERIFY2(tabela->columnWidth(c) >= vista->sizeHintForColumn(c), qPrintable(titulo));
+        QVERIFY2(tabela->columnWidth(c) >= cabecalho->sectionSizeHint(c), qPrintable(titulo));
+    }
+    const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(&m);
+    const QStringList grupos =
+        qobject_cast<const ModeloConferencia*>(proxy ? proxy->sourceModel() : &m)->grupos();
+    for (int c = 0; c < grupos.size(); ++c) {
+        if (grupos[c].isEmpty() || (c > 0 && grupos[c - 1] == grupos[c])) continue;
+        int largura = 0;
+        for (int i = c; i < grupos.size() && grupos[i] == grupos[c]; ++i)
+            largura += tabela->columnWidth(i);
+        QStyleOptionHeader opcao;
+        opcao.initFrom(cabecalho);
+        opcao.text = grupos[c];
+        const int precisa = cabecalho->style()
+                                ->sizeFromContents(QStyle::CT_HeaderSection, &opcao, {}, cabecalho)
+                                .width();
+        QVERIFY2(largura >= precisa, qPrintable(grupos[c]));
+    }
+    // At the list's left end.
+    tabela->horizontalScrollBar()->setValue(0);
+    QVERIFY(tabela->colunasFixas()->isVisible());
+    for (int c = 0; c < fixas; ++c)
+        QCOMPARE(bordas(tabela->colunasFixas()->horizontalHeader(), tabela, c),
+                 bordas(cabecalho, tabela, c));
+    const int fimDasFixas = tabela->colunasFixas()->geometry().right() + 1;
+    QCOMPARE(fimDasFixas, bordas(cabecalho, tabela, fixas - 1).second);
+}
+
 bool marcada(const QAbstractItemModel& m, int l) {
     return m.index(l, 0).data(Qt::BackgroundRole).isValid() &&
            !m.index(l, colunaSituacao).data(Qt::DecorationRole).isNull();
@@ -115,15 +230,18 @@ class ConferenciaGuiTest : public QObject {
     std::vector<QWidget*> abertas;  // what the window asked to open, deleted with the test
 
     AbreJanela abre() {
+        // At its default size, as the program's area opens it.
         return [this](QWidget* w, const QString&) {
             abertas.push_back(w);
+            w->resize(w->sizeHint());
             w->show();
         };
     }
 
-    std::unique_ptr<JanelaConferencia> abreConferencia() {
+    // `tamanho` empty: the window's default size, as the program opens it.
+    std::unique_ptr<JanelaConferencia> abreConferencia(QSize tamanho = {900, 400}) {
         auto j = std::make_unique<JanelaConferencia>(*sessao, abre());
-        j->resize(900, 400);
+        j->resize(tamanho.isEmpty() ? j->sizeHint() : tamanho);
         j->show();
         if (j->conferindo())
             QSignalSpy(j.get(), &JanelaConferencia::conferenciaTerminada).wait(10000);
@@ -161,8 +279,8 @@ class ConferenciaGuiTest : public QObject {
         // The ATR off by 0.0001 weighs 50 g; the Brix moves no ATR: first 10, then 20.
         QCOMPARE(coluna(m, colunaFundo),
                  (QStringList{"00000010", "00000020", "00000005", "00000030"}));
-        QCOMPARE(linha(m, 0, 0, 5), (QStringList{"1", "00000010", "Diverge", "0.050", "ATR"}));
-        QCOMPARE(linha(m, 1, 0, 5), (QStringList{"2", "00000020", "Diverge", "0.000", "Brix"}));
+        QCOMPARE(linha(m, 0, 0, 5), (QStringList{"1", "00000010", "Diverge", "0,050", "ATR"}));
+        QCOMPARE(linha(m, 1, 0, 5), (QStringList{"2", "00000020", "Diverge", "0,000", "Brix"}));
         QCOMPARE(m.index(2, colunaSituacao).data().toString(), QStringLiteral("Confere"));
         QVERIFY(marcada(m, 0) && marcada(m, 1));
         QVERIFY(!marcada(m, 2) && !marcada(m, 3));
@@ -229,11 +347,11 @@ class ConferenciaGuiTest : public QObject {
         QHeaderView* cabecalho = j->tabela()->horizontalHeader();
         QCOMPARE(m.headerData(colunaTonforC, Qt::Horizontal).toString(), QStringLiteral("C"));
 
-        // Tonnes declared: 9, 40, 40, 500. As texts "9.000" would come last.
+        // Tonnes declared: 9, 40, 40, 500. As texts "9,000" would come last.
         static_cast<QTableView*>(j->tabela())->scrollTo(m.index(0, colunaTonforC));
         clicaTitulo(cabecalho, colunaTonforC);
         QCOMPARE(cabecalho->sortIndicatorSection(), colunaTonforC);
-        QCOMPARE(coluna(m, colunaTonforC), (QStringList{"9.000", "40.000", "40.000", "500.000"}));
+        QCOMPARE(coluna(m, colunaTonforC), (QStringList{"9,000", "40,000", "40,000", "500,000"}));
         clicaTitulo(cabecalho, colunaTonforC);
         QCOMPARE(cabecalho->sortIndicatorOrder(), Qt::DescendingOrder);
         QCOMPARE(coluna(m, colunaFundo).first(), QStringLiteral("00000010"));
@@ -253,7 +371,7 @@ class ConferenciaGuiTest : public QObject {
 
         // A sorted row still opens its own fund.
         clicaTitulo(cabecalho, colunaEfeito);
-        QCOMPARE(coluna(m, colunaEfeito).last(), QStringLiteral("0.050"));
+        QCOMPARE(coluna(m, colunaEfeito).last(), QStringLiteral("0,050"));
         QCOMPARE(j->fundoDaLinha(3)->CODFUN, 10);
     }
 
@@ -292,7 +410,7 @@ class ConferenciaGuiTest : public QObject {
         QCOMPARE(linha(c, 1, 0, 8), (QStringList{"00000102", "01/10/2021", "10.000", "0.00", "0.00",
                                                  "25", "135.0", "0.00"}));
         QCOMPARE(dias->valoresCalculados().mid(0, 6),
-                 (QStringList{"2", "1", "30.000", "20.000", "20.00", "14.46"}));
+                 (QStringList{"2", "1", "30,000", "20,000", "20.00", "14.46"}));
         const auto* brixCalculado = dias->findChild<QLabel*>(QStringLiteral("calculadoBRIX"));
         QCOMPARE(brixCalculado->toolTip(), QStringLiteral("C declara 20.01"));
         QVERIFY(dias->findChild<QLabel*>(QStringLiteral("calculadoPOL"))->toolTip().isEmpty());
@@ -302,7 +420,7 @@ class ConferenciaGuiTest : public QObject {
         QCOMPARE(linha(c, 0, 0, 8), (QStringList{"00000103", "02/10/2021", "8.000", "21.00", "0.00",
                                                  "25", "135.0", "13.65"}));
         QCOMPARE(dias->valoresCalculados().mid(0, 6),
-                 (QStringList{"1", "1", "8.000", "8.000", "21.00", "13.65"}));
+                 (QStringList{"1", "1", "8,000", "8,000", "21.00", "13.65"}));
         QVERIFY(brixCalculado->toolTip().isEmpty());
 
         // A double click opens a row too; a fund on matching records still shows its days.
@@ -315,6 +433,87 @@ class ConferenciaGuiTest : public QObject {
         QCOMPARE(outro->windowTitle(), QStringLiteral("Dias do Fundo 00000005"));
         QCOMPARE(outro->tabelaDias()->model()->rowCount(), 0);
         QVERIFY(caixasMostradas().empty());
+    }
+
+    void cadaNumeroComoAsListasMostramOCampo() {
+        gravaQuinzenaAcimaDeMil(pasta->caminho());
+        auto j = abreConferencia();
+        const QAbstractItemModel& m = *j->tabela()->model();
+        QCOMPARE(m.rowCount(), 1);
+        const consecana::ConferenciaFundo& f = j->conferencia().fundos.front();
+        LinhaConferencia lados;
+        separaLados(f.campos, &lados);
+        comparaComAsListas(m, 0, colunaDiferencas + 1, lados.declarados, lados.recalculados);
+        // Tonnes as in the image's list, qualities as in C's; the ATR's effect in kilograms with
+        // the tonnes' marks.
+        QCOMPARE(linha(m, 0, colunaTonforC, 3),
+                 (QStringList{"2.345.678,901", "1.234.567,890", "1.111.111,011"}));
+        QCOMPARE(m.index(0, colunaAtrDif).data().toString(), QStringLiteral("1,111.1111"));
+        QCOMPARE(m.index(0, colunaEfeito).data().toString(), QStringLiteral("1.371.742.086,283"));
+        QCOMPARE(m.index(0, colunaTonforC).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Ton. Fornecidas: C 2.345.678,901, Imagem 1.234.567,890, "
+                                "diferença 1.111.111,011"));
+
+        j->abreDias();
+        JanelaDiasFundo* dias = diasAbertos(1);
+        QVERIFY(dias);
+        QCOMPARE(dias->dias().size(), std::size_t{1});
+        const consecana::DiaConferido& d = dias->dias().front();
+        constexpr int camposDoDia = 3;  // after Data, Situação, Diferenças
+        comparaComAsListas(*dias->tabelaDias()->model(), 0, camposDoDia, d.declarados,
+                           d.calculados);
+        QStringList calculados;
+        for (const consecana::ValorCampo& v : d.calculados)
+            calculados << mediaComoNaLista(v);
+        QCOMPARE(dias->valoresCalculados(), calculados);
+
+        // The load as A's list shows it, the Pol of its juice as C's shows a Pol.
+        const DescricaoLista listaA = descricaoVXDAT90A();
+        QStringList comoEmA;
+        const store::EXPA& a = d.cargas.front().carga;
+        const DescricaoLista listaC = descricaoVXDAT90C();
+        for (const auto& [lista, campo, valor] :
+             std::initializer_list<std::tuple<const DescricaoLista*, const char*, store::Valor>>{
+                 {&listaA, "R.PESOLIQ", std::int64_t{a.PESOLIQ}},
+                 {&listaA, "R.BRIX", a.BRIX},
+                 {&listaA, "R.LSAC", a.LSAC},
+                 {&listaA, "R.TEMP", std::int64_t{a.TEMP}},
+                 {&listaA, "R.PBU", a.PBU},
+                 {&listaC, "R.POL", d.cargas.front().polCaldo}}) {
+            const ColunaLista* c = colunaDaLista(*lista, campo);
+            QVERIFY2(c, campo);
+            comoEmA << textoDaCelula(*c, valor);
+        }
+        QCOMPARE(linha(*dias->tabelaCargas()->model(), 0, 2, 6), comoEmA);
+        QCOMPARE(comoEmA.mid(0, 5),
+                 (QStringList{"1.234.567", "1,234.56", "1,098.76", "1,234", "1,357.9"}));
+    }
+
+    void cadaColunaComTituloEValorInteirosNoTamanhoPadrao() {
+        gravaQuinzenaAcimaDeMil(pasta->caminho());
+        auto j = abreConferencia({});
+        confereColunas(j->tabela(), 0, 3);
+        if (QTest::currentTestFailed()) return;
+
+        j->abreDias();
+        JanelaDiasFundo* dias = diasAbertos(1);
+        QVERIFY(dias);
+        confereColunas(dias->tabelaDias(), 0, 2);
+        if (QTest::currentTestFailed()) return;
+        const QAbstractItemView* cargas = dias->tabelaCargas();
+        for (int c = 0; c < cargas->model()->columnCount(); ++c)
+            QVERIFY(dias->tabelaCargas()->columnWidth(c) >= cargas->sizeHintForColumn(c));
+        // The day computed from the loads: wide values widen the window rather than be cut.
+        const auto valores = dias->findChild<QGroupBox*>(QStringLiteral("caixaCalculado"))
+                                 ->findChildren<QLabel*>(QRegularExpression("^calculado"));
+        QCOMPARE(valores.size(), 11);
+        const auto cortados = [&] {
+            QStringList r;
+            for (const QLabel* valor : valores)
+                if (valor->width() < valor->sizeHint().width()) r << valor->objectName();
+            return r;
+        };
+        QTRY_COMPARE(cortados(), QStringList());
     }
 
     void conferenciaNoFundoComAJanelaOcupada() {
