@@ -137,18 +137,21 @@ JanelaHistorico::JanelaHistorico(Sessao& sessao, QWidget* pai)
 
 QSize JanelaHistorico::sizeHint() const {
     const QSize desenho = QWidget::sizeHint();
-    const QFontMetrics m = fontMetrics();
+    const QFont& f = font();
+    const QFontMetricsF m(f);
+    auto forma = [&](QStringView modelo) { return avancoDoTexto(f, formaMaisLarga(m, modelo)); };
+    const QChar letra = maisLargoDe(m, u"ABCD");
+    const QChar hexadecimal = maisLargoDe(m, u"0123456789abcdef");
     // The longest step a run is refused at.
     const QString recusada =
         texto(run::textoDoDesfecho(run::Desfecho::Recusada, "Conversão de Arquivos B"));
-    const std::pair<const QTableView*, std::vector<int>> tabelas[] = {
+    const std::pair<const QTableView*, std::vector<qreal>> tabelas[] = {
         {ui_->tabelaExecucoes,
-         {avancoDoModelo(m, u"999999"), avancoDoModelo(m, u"9999-99-9"),
-          avancoDoModelo(m, u"99/99/9999 99:99:99"), m.horizontalAdvance(recusada),
-          avancoDoModelo(m, u"999999")}},
+         {forma(u"999999"), forma(u"9999-99-9"), forma(u"99/99/9999 99:99:99"),
+          avancoDoTexto(f, recusada), forma(u"999999")}},
         {ui_->tabelaArquivos,
-         {avancoDoModelo(m, u"9999999") + avancoMaximo(m, u"ABCD") + m.horizontalAdvance(".TXT"),
-          avancoDoModelo(m, u"9999999999"), 64 * avancoMaximo(m, u"0123456789abcdef")}}};
+         {forma(QStringLiteral("9999999") + letra + QStringLiteral(".TXT")), forma(u"9999999999"),
+          avancoDoTexto(f, QString(64, hexadecimal))}}};
     int largura = desenho.width();
     for (const auto& [tabela, avancos] : tabelas) {
         int colunas = 2 * tabela->frameWidth() + tabela->verticalScrollBar()->sizeHint().width();

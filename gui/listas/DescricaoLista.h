@@ -2,7 +2,7 @@
 // seven list windows are seven of these over one window and one model.
 #pragma once
 
-#include <QFontMetrics>
+#include <QFont>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -97,10 +97,15 @@ DescricaoLista descricaoVXDAT9CC();
 // The text a column shows for a stored value.
 QString textoDaCelula(const ColunaLista& coluna, const store::Valor& valor);
 
-// The advance in `metricas` of the widest text the column can show, whatever the rows: its
-// format's widest number or date in the font's widest digit, a line number up to the most lines
-// a file is taken to have, a text's characters at its format's length in the widest of its kind,
-// or, for a free text, in capitals of average width.
-int larguraDoValorMaisLargo(const ColunaLista& coluna, const QFontMetrics& metricas);
+// The shape of the widest text of a format of numbers, dates or the mask, its digits standing for
+// any (TabelaLista.h's formaMaisLarga makes it the widest in a font): for a number the largest
+// whose text the format's width holds, for the line format the most lines a file is taken to
+// have. Empty for a text.
+QString modeloDoFormato(const reports::Apresentacao& formato);
+
+// How wide in `fonte` the widest text the column can show is, whatever the rows: its
+// format's widest number, date or mask in the font's widest digit, or a text's characters at its
+// format's length, the widest of their kind, or, for a free text, capitals of average width.
+qreal avancoDoValorMaisLargo(const ColunaLista& coluna, const QFont& fonte);
 
 }  // namespace gui

@@ -12,6 +12,7 @@ namespace {
 
 using reports::Apresentacao;
 using reports::Formato;
+namespace formatos = reports::formatos;
 using store::detalhe::esquemaDe;
 
 constexpr Qt::Alignment esquerda = Qt::AlignLeft | Qt::AlignVCenter;
@@ -85,37 +86,6 @@ constexpr QStringView digitos = u"0123456789";
 constexpr QStringView letras = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr QStringView letrasEDigitos = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
-// The shape of the widest text of a number, date or mask, its digits to be counted as the
-// widest: the largest number whose text the format's width holds.
-QString modeloDoFormato(const Apresentacao& formato) {
-    std::string modelo;
-    switch (formato.formato) {
-        case Formato::Texto:
-            break;
-        case Formato::MascaraCnpj:
-            modelo = reports::formataTexto(formato, std::string(14, '9'));
-            break;
-        case Formato::DataCurta:
-        case Formato::DataLonga:
-        case Formato::DataLongaZeros:
-            modelo = reports::formataData(formato, store::dataDe(28, 12, 2000));
-            break;
-        case Formato::Linha:
-            modelo = reports::formataNumero(formato, {maisLinhas, 0});
-            break;
-        default:
-            for (std::int64_t noves = 9; noves < std::numeric_limits<std::int64_t>::max() / 10;
-                 noves = noves * 10 + 9) {
-                std::string texto =
-                    reports::formataNumero(formato, {noves, reports::casasDe(formato)});
-                if (static_cast<int>(texto.size()) > formato.largura) break;
-                modelo = std::move(texto);
-            }
-            break;
-    }
-    return QString::fromStdString(modelo);
-}
-
 }  // namespace
 
 DescricaoLista descricaoVXDAT900() {
@@ -159,11 +129,15 @@ DescricaoLista descricaoVXDAT90A() {
                true),
         texto(Caracteres::LetrasEDigitos, "Placa", entrega, 30, esquerda, "R.PLACA", 7),
         coluna(TipoValor::Data, "Data", {}, 43, esquerda, "R.DATAP1", dataLonga),
-        coluna(TipoValor::Inteiro, "Peso Liq.", entrega, 46, direita, "R.PESOLIQ", pontos(6)),
-        coluna(TipoValor::Real, "Brix", tecnologicos, 23, esquerda, "R.BRIX", decimal(5, 2)),
-        coluna(TipoValor::Real, "L Sac", tecnologicos, 23, esquerda, "R.LSAC", decimal(5, 2)),
-        coluna(TipoValor::Inteiro, "Temp", tecnologicos, 21, centro, "R.TEMP", inteiro(2)),
-        coluna(TipoValor::Real, "PBU", tecnologicos, 20, esquerda, "R.PBU", decimal(5, 1)),
+        coluna(TipoValor::Inteiro, "Peso Liq.", entrega, 46, direita, "R.PESOLIQ",
+               formatos::pesoLiquido),
+        coluna(TipoValor::Real, "Brix", tecnologicos, 23, esquerda, "R.BRIX",
+               formatos::brixDaCarga),
+        coluna(TipoValor::Real, "L Sac", tecnologicos, 23, esquerda, "R.LSAC",
+               formatos::leituraSacarimetrica),
+        coluna(TipoValor::Inteiro, "Temp", tecnologicos, 21, centro, "R.TEMP",
+               formatos::temperatura),
+        coluna(TipoValor::Real, "PBU", tecnologicos, 20, esquerda, "R.PBU", formatos::pbu),
         texto(Caracteres::LetrasEDigitos, "Clarif", tecnologicos, 4, esquerda, "R.CLARIFICANTE",
               1)};
     d.colunas[6].grupo = entrega;
@@ -246,15 +220,15 @@ DescricaoLista descricaoVXDAT90C() {
                decimal(11, 3), 3),
         coluna(TipoValor::Decimal, "Ton  Anali", toneladasGrupo, 48, direita, "R.TONANA",
                decimal(11, 3), 3),
-        coluna(TipoValor::Inteiro, "Car For", cargas, 28, direita, "R.CARFOR", inteiro(5)),
-        coluna(TipoValor::Inteiro, "Car Ana", cargas, 30, direita, "R.CARANA", inteiro(5)),
-        coluna(TipoValor::Real, "Brix", {}, 27, direita, "R.BRIX", decimal(5, 2)),
-        coluna(TipoValor::Real, "Pol", {}, 29, direita, "R.POL", decimal(5, 2)),
-        coluna(TipoValor::Real, "Pza", {}, 29, direita, "R.PZA", decimal(5, 2)),
-        coluna(TipoValor::Real, "Fibra", {}, 30, direita, "R.FIBRA", decimal(5, 2)),
-        coluna(TipoValor::Real, "PC", {}, 40, direita, "R.PC", decimal(7, 4)),
-        coluna(TipoValor::Real, "AR", {}, 40, direita, "R.AR", decimal(7, 4)),
-        coluna(TipoValor::Real, "ATR", {}, 32, esquerda, "R.ATR", decimal(8, 4))};
+        coluna(TipoValor::Inteiro, "Car For", cargas, 28, direita, "R.CARFOR", formatos::cargas),
+        coluna(TipoValor::Inteiro, "Car Ana", cargas, 30, direita, "R.CARANA", formatos::cargas),
+        coluna(TipoValor::Real, "Brix", {}, 27, direita, "R.BRIX", formatos::brix),
+        coluna(TipoValor::Real, "Pol", {}, 29, direita, "R.POL", formatos::pol),
+        coluna(TipoValor::Real, "Pza", {}, 29, direita, "R.PZA", formatos::pureza),
+        coluna(TipoValor::Real, "Fibra", {}, 30, direita, "R.FIBRA", formatos::fibra),
+        coluna(TipoValor::Real, "PC", {}, 40, direita, "R.PC", formatos::pc),
+        coluna(TipoValor::Real, "AR", {}, 40, direita, "R.AR", formatos::ar),
+        coluna(TipoValor::Real, "ATR", {}, 32, esquerda, "R.ATR", formatos::atr)};
     d.ordens = {{{}, {"LINHA"}, true}};
     ControleFiltro tipo{ControleFiltro::Tipo::Opcoes,
                         QStringLiteral("Tipo de Registro"),
@@ -378,10 +352,12 @@ DescricaoLista descricaoVXDAT9CC() {
         coluna(TipoValor::Inteiro, "Fundo", {}, 39, direita, "R.CODFUN", codigo),
         texto(Caracteres::Digitos, "TR", {}, 21, esquerda, "R.TIPO", 1),
         coluna(TipoValor::Data, "Data", {}, 40, direita, "R.DATA", dataCurta),
-        coluna(TipoValor::Decimal, "Ton Fornecidas", {}, 59, direita, "R.TONFOR", toneladas(18), 3),
-        coluna(TipoValor::Decimal, "Ton Analisadas", {}, 56, direita, "R.TONANA", toneladas(18), 3),
-        coluna(TipoValor::Inteiro, "Car Forne", {}, 36, direita, "R.CARFOR", inteiro(5)),
-        coluna(TipoValor::Inteiro, "Car Ana", {}, 43, esquerda, "R.CARANA", inteiro(5))};
+        coluna(TipoValor::Decimal, "Ton Fornecidas", {}, 59, direita, "R.TONFOR",
+               formatos::toneladas, 3),
+        coluna(TipoValor::Decimal, "Ton Analisadas", {}, 56, direita, "R.TONANA",
+               formatos::toneladas, 3),
+        coluna(TipoValor::Inteiro, "Car Forne", {}, 36, direita, "R.CARFOR", formatos::cargas),
+        coluna(TipoValor::Inteiro, "Car Ana", {}, 43, esquerda, "R.CARANA", formatos::cargas)};
     d.ordens = {{{}, {"CODFUN", "TIPO", "DATA"}, true}};
     d.filtro = {codigoDoFundo};
     d.condicao = [](const ValoresFiltro& v, std::string* sql, std::vector<store::Valor>* p) {
@@ -426,24 +402,54 @@ QString textoDaCelula(const ColunaLista& coluna, const store::Valor& valor) {
     return {};
 }
 
-int larguraDoValorMaisLargo(const ColunaLista& coluna, const QFontMetrics& metricas) {
+QString modeloDoFormato(const Apresentacao& formato) {
+    std::string modelo;
+    switch (formato.formato) {
+        case Formato::Texto:
+            break;
+        case Formato::MascaraCnpj:
+            modelo = reports::formataTexto(formato, std::string(14, '9'));
+            break;
+        case Formato::DataCurta:
+        case Formato::DataLonga:
+        case Formato::DataLongaZeros:
+            modelo = reports::formataData(formato, store::dataDe(28, 12, 2000));
+            break;
+        case Formato::Linha:
+            modelo = reports::formataNumero(formato, {maisLinhas, 0});
+            break;
+        default:
+            for (std::int64_t noves = 9; noves < std::numeric_limits<std::int64_t>::max() / 10;
+                 noves = noves * 10 + 9) {
+                std::string texto =
+                    reports::formataNumero(formato, {noves, reports::casasDe(formato)});
+                if (static_cast<int>(texto.size()) > formato.largura) break;
+                modelo = std::move(texto);
+            }
+            break;
+    }
+    return QString::fromStdString(modelo);
+}
+
+qreal avancoDoValorMaisLargo(const ColunaLista& coluna, const QFont& fonte) {
+    const QFontMetricsF metricas(fonte);
     if (coluna.formato.formato != Formato::Texto)
-        return avancoDoModelo(metricas, modeloDoFormato(coluna.formato));
+        return avancoDoTexto(fonte, formaMaisLarga(metricas, modeloDoFormato(coluna.formato)));
     const int n = coluna.formato.largura;
     switch (coluna.caracteres) {
         case Caracteres::Digitos:
-            return n * avancoMaximo(metricas, digitos);
+            return avancoDoTexto(fonte, QString(n, maisLargoDe(metricas, digitos)));
         case Caracteres::Letras:
-            return n * avancoMaximo(metricas, letras);
+            return avancoDoTexto(fonte, QString(n, maisLargoDe(metricas, letras)));
         case Caracteres::LetrasEDigitos:
-            return n * avancoMaximo(metricas, letrasEDigitos);
+            return avancoDoTexto(fonte, QString(n, maisLargoDe(metricas, letrasEDigitos)));
         case Caracteres::Livre:
             break;
     }
-    int soma = 0;
+    qreal soma = 0;
     for (const QChar c : letras)
         soma += metricas.horizontalAdvance(c);
-    return (n * soma + static_cast<int>(letras.size()) - 1) / static_cast<int>(letras.size());
+    return n * soma / static_cast<qreal>(letras.size());
 }
 
 }  // namespace gui

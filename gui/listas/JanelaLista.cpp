@@ -57,8 +57,8 @@ int larguraDaColuna(const ColunaLista& coluna, const QTableView& tabela, int ind
     if (coluna.fixa && coluna.formato.formato == reports::Formato::Texto &&
         coluna.caracteres == Caracteres::Livre)
         return largura;
-    return std::max(
-        largura, larguraParaTexto(tabela, larguraDoValorMaisLargo(coluna, tabela.fontMetrics())));
+    return std::max(largura,
+                    larguraParaTexto(tabela, avancoDoValorMaisLargo(coluna, tabela.font())));
 }
 
 QString oitoDigitos(qlonglong n) {
@@ -120,6 +120,7 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
         auto* barra = new QHBoxLayout;
         if (!descricao_.filtro.empty()) montaFiltro(barra);
         barra->addStretch();
+        auto* totais = new QHBoxLayout;
         for (const TotalLista& t : descricao_.totais) {
             auto* coluna = new QVBoxLayout;
             auto* rotulo = new QLabel(t.rotulo, this);
@@ -127,15 +128,28 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
             valor->setObjectName(QStringLiteral("total") + QString::number(totais_.size()));
             valor->setFrameShape(QFrame::StyledPanel);
             valor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            valor->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) *
-                                   (t.formato.largura + 1));
+            valor->setText(
+                formaMaisLarga(QFontMetricsF(valor->fontMetrics()), modeloDoFormato(t.formato)));
+            valor->setMinimumWidth(valor->sizeHint().width());
+            valor->clear();
             rotulo->setBuddy(valor);
             coluna->addWidget(rotulo);
             coluna->addWidget(valor);
-            barra->addLayout(coluna);
+            totais->addLayout(coluna);
             totais_.push_back(valor);
         }
-        layout->addLayout(barra);
+        // Totals that would make the window wider than its design stand on a row of their own.
+        const QMargins margens = layout->contentsMargins();
+        if (barra->sizeHint().width() + barra->spacing() + totais->sizeHint().width() +
+                margens.left() + margens.right() <=
+            sizeHint().width()) {
+            barra->addLayout(totais);
+            layout->addLayout(barra);
+        } else {
+            totais->insertStretch(0);
+            layout->addLayout(barra);
+            layout->addLayout(totais);
+        }
     }
 
     barraExportacao_ = new QProgressBar(this);

@@ -3,28 +3,40 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
+#include <QtMath>
+#include <limits>
 
 namespace gui {
 
-int avancoMaximo(const QFontMetrics& metricas, QStringView caracteres) {
-    int avanco = 0;
+QChar maisLargoDe(const QFontMetricsF& metricas, QStringView caracteres) {
+    QChar r;
     for (const QChar c : caracteres)
-        avanco = std::max(avanco, metricas.horizontalAdvance(c));
-    return avanco;
+        if (r.isNull() || metricas.horizontalAdvance(c) > metricas.horizontalAdvance(r)) r = c;
+    return r;
 }
 
-int avancoDoModelo(const QFontMetrics& metricas, QStringView modelo) {
-    const int digito = avancoMaximo(metricas, u"0123456789");
-    int avanco = 0;
-    for (const QChar c : modelo)
-        avanco += c.isDigit() ? digito : metricas.horizontalAdvance(c);
-    return avanco;
+QString formaMaisLarga(const QFontMetricsF& metricas, QStringView modelo) {
+    const QChar digito = maisLargoDe(metricas, u"0123456789");
+    QString texto = modelo.toString();
+    for (QChar& c : texto)
+        if (c.isDigit()) c = digito;
+    return texto;
 }
 
-int larguraParaTexto(const QTableView& tabela, int avanco) {
+qreal avancoDoTexto(const QFont& fonte, const QString& texto) {
+    QTextLayout layout(texto, fonte);
+    layout.beginLayout();
+    QTextLine linha = layout.createLine();
+    linha.setLineWidth(std::numeric_limits<int>::max() / 256);
+    layout.endLayout();
+    return linha.naturalTextWidth();
+}
+
+int larguraParaTexto(const QTableView& tabela, qreal avanco) {
     const int margem =
         tabela.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tabela) + 1;
-    return avanco + 2 * margem + (tabela.showGrid() ? 1 : 0);
+    return qCeil(avanco) + 2 * margem + (tabela.showGrid() ? 1 : 0);
 }
 
 CabecalhoAgrupado::CabecalhoAgrupado(QWidget* pai) : QHeaderView(Qt::Horizontal, pai) {

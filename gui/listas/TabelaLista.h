@@ -10,20 +10,22 @@
 // GUI thread.
 #pragma once
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStringList>
 #include <QTableView>
 
 namespace gui {
 
-// The advance in `metricas` of the widest of `caracteres`.
-int avancoMaximo(const QFontMetrics& metricas, QStringView caracteres);
-// The advance in `metricas` of the widest text of the shape of `modelo`: every digit counted as
-// the font's widest one.
-int avancoDoModelo(const QFontMetrics& metricas, QStringView modelo);
+// The widest of `caracteres` in `metricas`.
+QChar maisLargoDe(const QFontMetricsF& metricas, QStringView caracteres);
+// The widest text in `metricas` of the shape of `modelo`: every digit made the font's widest.
+QString formaMaisLarga(const QFontMetricsF& metricas, QStringView modelo);
+// How wide `texto` is in `fonte` as an item lays it out on one line.
+qreal avancoDoTexto(const QFont& fonte, const QString& texto);
 // The width a column of `tabela` needs to show whole a text of advance `avanco`: the item's
 // margins around it and the grid line beside it.
-int larguraParaTexto(const QTableView& tabela, int avanco);
+int larguraParaTexto(const QTableView& tabela, qreal avanco);
 
 // A horizontal header in two rows: the group title over the columns that share it, the
 // column's own title below; a column with no group takes both rows.

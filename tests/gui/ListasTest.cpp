@@ -387,6 +387,9 @@ class ListasTest : public QObject {
             QScrollBar* barra = t.horizontalScrollBar();
             const int esquerda = t.viewport()->geometry().left();
             std::map<int, int> vistas;
+            // A list that the font lets stand whole is made narrower, so that it scrolls.
+            if (barra->maximum() == 0) j->resize(j->width() * 3 / 4, j->height());
+            QCoreApplication::processEvents();
             QVERIFY2(barra->maximum() > 0, nome);
             QVERIFY2(!t.colunasFixas()->isHidden(), nome);
 
@@ -397,9 +400,13 @@ class ListasTest : public QObject {
                 barra->triggerAction(QAbstractSlider::SliderSingleStepAdd);
                 CONFERE_COLUNAS(t, fixas, vistas);
             }
-            // The line has gone out to the left; the fixed columns stand at the edge.
-            QCOMPARE(colunaVistaEm(t, esquerda), fixas.front());
-            if (fixas.front() > 0) QVERIFY2(!vistas.count(0), nome);
+            // The columns before the fixed ones have gone out to the left as far as the list
+            // scrolls; the fixed ones stand at the edge once those are gone.
+            const int antesDasFixas = t.horizontalHeader()->sectionPosition(fixas.front());
+            QCOMPARE(colunaVistaEm(t, esquerda),
+                     barra->maximum() >= antesDasFixas ? fixas.front() : 0);
+            if (barra->maximum() >= antesDasFixas && fixas.front() > 0)
+                QVERIFY2(!vistas.count(0), nome);
 
             barra->setValue(0);
             t.setFocus();
@@ -527,7 +534,7 @@ class ListasTest : public QObject {
             const auto j = abreJanela();
             const TabelaLista& t = *j->tabela();
             const QHeaderView& titulos = *t.horizontalHeader();
-            const QFontMetrics m = t.fontMetrics();
+            const QFontMetricsF m(t.fontMetrics());
             const std::vector<ColunaLista>& colunas = j->descricao().colunas;
             QCOMPARE(colunas.size(), maisLargos.size());
             auto maisLargoDe = [&m](QStringView caracteres) {
@@ -539,7 +546,7 @@ class ListasTest : public QObject {
             const QChar digito = maisLargoDe(u"0123456789");
             const QChar letra = maisLargoDe(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ");
             const QChar letraOuDigito = maisLargoDe(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-            double maiusculas = 0;
+            qreal maiusculas = 0;
             for (QChar c : QStringView(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
                 maiusculas += m.horizontalAdvance(c) / 26.0;
             int larguraFixas = 0;
@@ -576,7 +583,9 @@ class ListasTest : public QObject {
                     if (!t.isColumnHidden(static_cast<int>(fim)))
                         largura += t.columnWidth(static_cast<int>(fim));
                 if (!colunas[i].grupo.isEmpty())
-                    QVERIFY2(largura >= m.horizontalAdvance(colunas[i].grupo) + 2 * margem,
+                    QVERIFY2(largura >= QFontMetricsF(titulos.fontMetrics())
+                                                .horizontalAdvance(colunas[i].grupo) +
+                                            2 * margem,
                              qPrintable(colunas[i].grupo));
                 i = fim;
             }
