@@ -78,9 +78,9 @@ std::string semBrancos(const char* campo) {
 }
 
 // The most lines a list takes a file to have. The imports set no bound but the 32-bit count of
-// lines, which no export file comes near (A would be 120 GB): ten million lines, six times the
-// largest fortnight the program is measured with, keep the line number to seven digits.
-constexpr std::int64_t maisLinhas = 9'999'999;
+// lines, which no export file comes near (A would be 120 GB); the example fortnights go up to ten
+// million loads, so a line number keeps to eight digits.
+constexpr std::int64_t maisLinhas = 99'999'999;
 
 constexpr QStringView digitos = u"0123456789";
 constexpr QStringView letras = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
