@@ -241,25 +241,9 @@ QString textoDaData(store::Data data) {
 void configuraTabela(TabelaLista* tabela, const ModeloConferencia& modelo, int fixas) {
     tabela->horizontalHeader()->setStretchLastSection(false);
     tabela->resizeColumnsToContents();
-    // A field's three columns share its title: together they are never narrower.
-    const QStringList grupos = modelo.grupos();
-    const QFontMetrics m(tabela->horizontalHeader()->font());
-    for (int c = 0; c < grupos.size();) {
-        if (grupos[c].isEmpty()) {
-            ++c;
-            continue;
-        }
-        int largura = 0;
-        for (int i = 0; i < lados; ++i)
-            largura += tabela->columnWidth(c + i);
-        const int falta = m.horizontalAdvance(grupos[c]) + 16 - largura;
-        for (int i = 0; falta > 0 && i < lados; ++i)
-            tabela->setColumnWidth(c + i, tabela->columnWidth(c + i) + (falta + lados - 1) / lados);
-        c += lados;
-    }
-    // Only now, at the final widths: the view over the fixed columns is sized from them, and
-    // one sized from widths still changing leaves an empty strip beside it.
-    tabela->configura(fixas, grupos);
+    // Only at the widths the values need: the table widens each field's three columns for the
+    // title over them and sizes the view over the fixed columns from the final widths.
+    tabela->configura(fixas, modelo.grupos());
 }
 
 }  // namespace gui

@@ -86,8 +86,8 @@ QString textoDoCodigo(store::Long codigo);
 QString textoDaData(store::Data data);
 
 // Sets `tabela` over `modelo` (or a proxy of it, already its model): widths that fit the values
-// and each field's title, then the group titles and the first `fixas` columns kept in view at
-// those widths. Call again after new rows.
+// and the titles, each field's over its three columns, and the first `fixas` columns kept in
+// view. Call again after new rows.
 void configuraTabela(TabelaLista* tabela, const ModeloConferencia& modelo, int fixas);
 
 }  // namespace gui
