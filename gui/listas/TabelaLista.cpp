@@ -54,7 +54,6 @@ int CabecalhoAgrupado::larguraDoGrupo(const QString& grupo) const {
     QStyleOptionHeader opcao;
     initStyleOption(&opcao);
     opcao.text = grupo;
-    opcao.fontMetrics = fontMetrics();
     return style()->sizeFromContents(QStyle::CT_HeaderSection, &opcao, QSize(), this).width();
 }
 

@@ -35,7 +35,6 @@ class CabecalhoAgrupado : public QHeaderView {
     explicit CabecalhoAgrupado(QWidget* pai = nullptr);
     // One group title (or an empty one) per column.
     void defineGrupos(QStringList grupos);
-    const QStringList& grupos() const { return grupos_; }
     // The width the cell of group title `grupo` needs to show it whole.
     int larguraDoGrupo(const QString& grupo) const;
     QSize sizeHint() const override;

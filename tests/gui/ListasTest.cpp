@@ -204,6 +204,13 @@ class ListasTest : public QObject {
         return j;
     }
 
+    // abreLista as a list window, for tables of windows.
+    using AbreComoLista = std::unique_ptr<JanelaLista> (ListasTest::*)();
+    template <class Lista>
+    std::unique_ptr<JanelaLista> abreComoLista() {
+        return abreLista<Lista>();
+    }
+
     static void esperaTotais(JanelaLista& j) { QTRY_VERIFY_WITH_TIMEOUT(!j.somando(), 10000); }
 
     void gravaArquivos() {
@@ -372,16 +379,15 @@ class ListasTest : public QObject {
     // its right end, then walked back with the keys.
     void titulosSobreSeusDadosAoRolarDeLado() {
         grava<store::EXPD>(pasta->trabalho, {financeiro(10), financeiro(20)});
-        using Abre = std::function<std::unique_ptr<JanelaLista>()>;
-        const std::pair<const char*, Abre> janelas[] = {
-            {"A", [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90A>()); }},
-            {"B", [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90B>()); }},
-            {"C", [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90C>()); }},
-            {"D", [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90D>()); }},
-            {"ERR", [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDATERR>()); }},
+        const std::pair<const char*, AbreComoLista> janelas[] = {
+            {"A", &ListasTest::abreComoLista<BrowseVXDAT90A>},
+            {"B", &ListasTest::abreComoLista<BrowseVXDAT90B>},
+            {"C", &ListasTest::abreComoLista<BrowseVXDAT90C>},
+            {"D", &ListasTest::abreComoLista<BrowseVXDAT90D>},
+            {"ERR", &ListasTest::abreComoLista<BrowseVXDATERR>},
         };
-        for (const auto& [nome, abreJanela] : janelas) {
-            const auto j = abreJanela();
+        for (const auto& [nome, abreEsta] : janelas) {
+            const auto j = (this->*abreEsta)();
             TabelaLista& t = *j->tabela();
             const std::vector<int> fixas = fixasDe(*j);
             QScrollBar* barra = t.horizontalScrollBar();
@@ -440,7 +446,8 @@ class ListasTest : public QObject {
                 confereAtual();
                 if (QTest::currentTestFailed()) return;
             }
-            // The fixed columns are in view wherever the list stands: only the line scrolls it.
+            // Onto a fixed column the list stays where it stands; onto the line it goes back to
+            // its left end, as Ctrl+Home does.
             if (fixas.front() > 0) QCOMPARE(barra->value(), 0);
             QTest::keyClick(&t, Qt::Key_End, Qt::ControlModifier);
             QTest::keyClick(&t, Qt::Key_Home, Qt::ControlModifier);
@@ -504,34 +511,31 @@ class ListasTest : public QObject {
         d.insert(d.end(), 10, dec10_2);
         d.push_back("X");
         d.insert(d.end(), 12, dec10_2);
-        using Abre = std::function<std::unique_ptr<JanelaLista>()>;
-        const std::tuple<const char*, Abre, std::vector<MaisLargo>> janelas[] = {
+        const std::tuple<const char*, AbreComoLista, std::vector<MaisLargo>> janelas[] = {
             {"parâmetros",
-             [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT900>()); },
+             &ListasTest::abreComoLista<BrowseVXDAT900>,
              {"99", 30, 50, "99.999.999/9999-99", "XXXX"}},
             {"A",
-             [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90A>()); },
+             &ListasTest::abreComoLista<BrowseVXDAT90A>,
              {"99 999 999", "99999999", "99999999", 0, 0, "XXXXXXX", "99/99/9999", "99.999",
               "99.99", "99.99", "99", "999.9", "X"}},
             {"B",
-             [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90B>()); },
+             &ListasTest::abreComoLista<BrowseVXDAT90B>,
              {"99 999 999", "99999999", 0, 0, "99999999999999", "WW", 25, "X", "X", "X", "X"}},
             {"C",
-             [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90C>()); },
+             &ListasTest::abreComoLista<BrowseVXDAT90C>,
              {"99 999 999", "99999999", 30, 30, "9", "99/99/99", "999,999.999", "999,999.999",
               "9,999", "9,999", "99.99", "99.99", "99.99", "99.99", "99.9999", "99.9999",
               "999.9999"}},
-            {"D", [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT90D>()); }, d},
-            {"erros",
-             [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDATERR>()); },
-             {"99,999", "99,999", 100}},
+            {"D", &ListasTest::abreComoLista<BrowseVXDAT90D>, d},
+            {"erros", &ListasTest::abreComoLista<BrowseVXDATERR>, {"99,999", "99,999", 100}},
             {"imagem",
-             [this] { return std::unique_ptr<JanelaLista>(abreLista<BrowseVXDAT9CC>()); },
+             &ListasTest::abreComoLista<BrowseVXDAT9CC>,
              {"99999999", "9", "99/99/99", "99.999.999.999,999", "99.999.999.999,999", "9,999",
               "9,999"}},
         };
-        for (const auto& [nome, abreJanela, maisLargos] : janelas) {
-            const auto j = abreJanela();
+        for (const auto& [nome, abreEsta, maisLargos] : janelas) {
+            const auto j = (this->*abreEsta)();
             const TabelaLista& t = *j->tabela();
             const QHeaderView& titulos = *t.horizontalHeader();
             const QFontMetricsF m(t.fontMetrics());
