@@ -75,8 +75,7 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
       descricao_(std::move(descricao)),
       modelo_(new ModeloLista(sessao.pastaTrabalho, descricao_, this)),
       tabela_(new TabelaLista(this)),
-      botoes_(new QHBoxLayout),
-      sair_(new QPushButton(descricao_.textoSair, this)) {
+      botoes_(new QHBoxLayout) {
     setObjectName(descricao_.nome);
     setWindowTitle(descricao_.titulo);
     auto* layout = new QVBoxLayout(this);
@@ -88,6 +87,8 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
             abas_->addTab(o.aba);
         connect(abas_, &QTabBar::currentChanged, this, [this] { releia(); });
         layout->addWidget(abas_);
+        // Tab goes down the window as it reads: the tabs, the list, its filter, the buttons.
+        setTabOrder(abas_, tabela_);
     }
 
     tabela_->setObjectName(QStringLiteral("lista"));
@@ -169,6 +170,7 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
         if (!destino.isEmpty()) exporta(destino);
     });
     botoes_->addWidget(exportar);
+    sair_ = new QPushButton(descricao_.textoSair, this);
     sair_->setObjectName(QStringLiteral("botaoSair"));
     sair_->setToolTip(descricao_.dicaSair);
     connect(sair_, &QPushButton::clicked, this, [this] { fechaJanela(this); });
@@ -182,6 +184,8 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
                             ? QVariant(QString())
                             : QVariant(0);
     releia();
+    // The window opens on its list: the arrows, the page keys and locate work at once.
+    tabela_->setFocus();
 }
 
 JanelaLista::~JanelaLista() {
@@ -421,6 +425,8 @@ QPushButton* JanelaLista::adicionaBotao(const QString& texto, const QString& dic
     auto* b = new QPushButton(texto, this);
     b->setToolTip(dica);
     botoes_->insertWidget(botoes_->count() - 1, b);
+    // Made after "&Sair", it still comes before it with Tab, as it stands.
+    setTabOrder(b, sair_);
     return b;
 }
 

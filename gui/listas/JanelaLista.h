@@ -97,7 +97,7 @@ class JanelaLista : public QWidget {
     QProgressBar* barraExportacao_;
     struct Exportacao;
     std::shared_ptr<Exportacao> exportacao_;
-    QPushButton* sair_;
+    QPushButton* sair_ = nullptr;
     QAbstractButton* incluir_ = nullptr;
     QAbstractButton* excluir_ = nullptr;
     QAbstractButton* alterar_ = nullptr;

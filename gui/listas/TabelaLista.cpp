@@ -108,6 +108,8 @@ TabelaLista::TabelaLista(QWidget* pai) : QTableView(pai), fixas_(new QTableView(
     // The table's new header came after the view over the fixed columns: that view goes back
     // on top, its header over the table's.
     fixas_->raise();
+    // Rows are chosen whole: Tab leaves the list for the next control, as in every window.
+    setTabKeyNavigation(false);
     for (QTableView* v : {static_cast<QTableView*>(this), fixas_}) {
         v->verticalHeader()->hide();
         v->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -96,6 +96,7 @@ const QStringList imagensDasJanelas = {QStringLiteral("imagens/janela-principal.
                                        QStringLiteral("imagens/parametros.png"),
                                        QStringLiteral("imagens/formulario-parametros.png"),
                                        QStringLiteral("imagens/lista-a.png"),
+                                       QStringLiteral("imagens/lista-a-rolada.png"),
                                        QStringLiteral("imagens/conferencia.png"),
                                        QStringLiteral("imagens/conferencia-dias.png"),
                                        QStringLiteral("imagens/linha.png"),

@@ -250,6 +250,7 @@ class TecladoTest : public QObject {
         // keep Enter; the filter button is pressed by it.
         auto* a = qobject_cast<BrowseVXDAT90A*>(listaA(principal()));
         QVERIFY(a);
+        QTRY_COMPARE(QApplication::focusWidget(), a->tabela());  // the list, not its tabs
         auto* codigo = a->findChild<QLineEdit*>(QStringLiteral("filtro0"));
         auto* analisada = a->findChild<QComboBox*>(QStringLiteral("filtro1"));
         codigo->setFocus();
@@ -268,6 +269,26 @@ class TecladoTest : public QObject {
         QTRY_COMPARE(QApplication::focusWidget(), a->tabela());
         QTest::keyClick(a->tabela(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), a->tabela());
+        // Tab leaves the list for its filter bar rather than walking the row's cells.
+        QTest::keyClick(a->tabela(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), codigo);
+    }
+
+    // Tab goes through a list window as it reads, its buttons left to right.
+    void tabSegueAOrdemDaJanela() {
+        QVERIFY(abrePrograma());
+        QWidget* lista = parametros(principal());
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->objectName() == QLatin1String("lista"));
+        QStringList ordem;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ordem << QApplication::focusWidget()->objectName();
+        }
+        QVERIFY(lista->isAncestorOf(QApplication::focusWidget()));
+        // "&Incluir" is disabled: the file holds its record.
+        QCOMPARE(ordem, (QStringList{"botaoExportar", "botaoAlterar", "botaoExcluir", "botaoSair",
+                                     "lista"}));
     }
 
     // Tab into the option group lands on its checked button, and leaves the group at once.

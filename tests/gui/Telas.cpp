@@ -30,6 +30,7 @@
 #include "gui/historico/JanelaHistorico.h"
 #include "gui/interacao/JanelaProgresso.h"
 #include "gui/listas/JanelasDeLista.h"
+#include "gui/listas/TabelaLista.h"
 #include "gui/relatorios/JanelaRelatorio.h"
 #include "gui/shell/Aplicacao.h"
 #include "gui/shell/AreaJanelas.h"
@@ -158,7 +159,12 @@ int main(int argc, char** argv) {
 
     // The list windows over what the run imported, and the two forms.
     principal.findChild<QAction*>(QStringLiteral("acaoArquivoA"))->trigger();
-    gravaSubjanela(ultima<BrowseVXDAT90A>(principal), "lista-a");
+    auto* listaA = ultima<BrowseVXDAT90A>(principal);
+    gravaSubjanela(listaA, "lista-a");
+    // At its right end: the fixed columns stand at the left edge, under their own titles.
+    listaA->tabela()->setFocus();
+    QTest::keyClick(listaA->tabela(), Qt::Key_End, Qt::ControlModifier);
+    gravaSubjanela(listaA, "lista-a-rolada");
     principal.findChild<QAction*>(QStringLiteral("acaoArquivoB"))->trigger();
     gravaSubjanela(ultima<BrowseVXDAT90B>(principal), "lista-b");
     principal.findChild<QAction*>(QStringLiteral("acaoArquivoC"))->trigger();
@@ -220,7 +226,6 @@ int main(int argc, char** argv) {
     if (pasta.valida() != run::Resultado::ComErros) return 1;
     principal.findChild<QAction*>(QStringLiteral("acaoHistorico"))->trigger();
     auto* historico = ultima<JanelaHistorico>(principal);
-    historico->parentWidget()->resize(820, 520);
     auto* execucoes = historico->findChild<QTableView*>(QStringLiteral("tabelaExecucoes"));
     auto escolhe = [&](int linha, Qt::KeyboardModifiers teclas) {
         const QRect celula = execucoes->visualRect(execucoes->model()->index(linha, 1));
