@@ -151,12 +151,15 @@ Testa um CPF ou CNPJ como a janela de teste: "CPF/CNPJ OK" (saída 0) ou "CPF/CN
      R"(Uso: validador-cli verificar ARQUIVO.ZIP
 
 Confere um arquivo compactado aprovado com o recibo gravado ao lado dele na validação
-(P.recibo.txt) e com o seu SHA-256 (P.ZIP.sha256): a integridade do arquivo, lido por inteiro
-na memória, sem extrair nada; que ele traz exatamente os arquivos do período que o recibo
-lista, com o tamanho e o SHA-256 de cada um; e o SHA-256 do próprio arquivo compactado.
+(P.recibo.txt) e com o seu SHA-256 (P.ZIP.sha256): a integridade do arquivo, lido aos poucos,
+sem extrair nada; que ele traz exatamente os arquivos do período que o recibo lista, com o
+tamanho e o SHA-256 de cada um; e o SHA-256 do próprio arquivo compactado. Um arquivo que o
+ZIP declara com outro tamanho não é descompactado, e nenhum passa do tamanho do recibo. Um ZIP
+de mais de 4 GiB ou de mais de 64 arquivos não é lido: nenhum período chega perto disso.
 Mostra o estado de cada arquivo: confere, difere, ausente, a mais, estranho (um nome com pasta
-ou caminho, que não é seguido) ou corrompido.
-Saída: 0 válido, 1 difere do recibo, 2 arquivo ou recibo ausente ou ilegível, 3 uso incorreto.
+ou caminho, que não é seguido, ou uma ligação simbólica ou pasta) ou corrompido.
+Saída: 0 válido, 1 difere do recibo, 2 arquivo ou recibo ausente, ilegível ou grande demais,
+3 uso incorreto.
 )"},
     {"exemplo",
      R"texto(Uso: validador-cli exemplo --destino PASTA --ano AAAA --mes MM --qz 1|2 [--cargas N]

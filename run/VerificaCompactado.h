@@ -1,12 +1,17 @@
-// The check of an approved archive against its receipt: the archive's consistency and every
-// member's CRC (each member read to its end), that its members are exactly the files the receipt
-// names, with their sizes and SHA-256 digests, and the archive's own digest against the digest
-// file and the receipt.
+// The check of an approved archive against its receipt: the archive's consistency, that its
+// members are exactly the files the receipt names, each a regular file with the receipt's size
+// and SHA-256 digest and its CRC right, and the archive's own digest against the digest file and
+// the receipt.
 //
-// The archive is read once into memory and opened from there, so the digest and the members come
-// from the same bytes; nothing is extracted to disk. A member whose name holds a folder, a drive,
-// "." or ".." (or a control character) is foreign: it is reported, never followed. Pure core,
-// safe on any thread.
+// The memory a check takes does not grow with the archive, and its time grows with the archive
+// and the sizes the receipt gives, never with what a member claims or inflates to. The archive is
+// opened once and read in blocks from that open file, so an archive put in its place midway is
+// never mixed in; nothing is extracted to disk. Its end records are read first, and the central
+// directory only when it is no larger than an archive of a period can have; a member is inflated
+// only when the directory gives it the size the receipt does, and never past that size. A member
+// whose name holds a folder, a drive, "." or ".." (or a control character), or that is not a
+// regular file (a link, a folder), is foreign: it is reported, never followed nor read. Pure
+// core, safe on any thread.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +21,20 @@
 
 namespace run {
 
+// The largest archive a check reads, and the most its receipt's files may add up to: larger is
+// not an archive of a period. The largest fortnight validated (10,000,000 loads of 99,999 funds)
+// packs 772 MB of text into 339 MB: the limit leaves twelve times the archive and five times the
+// text.
+inline constexpr std::uint64_t maiorCompactadoLido = std::uint64_t{4} << 30;
+
 enum class EstadoItem {
     Confere,     // as the receipt says
     Difere,      // another size or digest
     Ausente,     // named by the receipt, not in the archive (or the digest file missing)
     AMais,       // a bare name the receipt does not name, or a name repeated
-    Estranho,    // a name with a folder, a drive, "." or "..", or a control character
-    Corrompido,  // its bytes fail their CRC or cannot be read
+    Estranho,    // a name with a folder, a drive, "." or "..", or a control character; or not a
+                 // regular file
+    Corrompido,  // its bytes fail their CRC, inflate past the size declared, or cannot be read
 };
 
 // The state in a few words, as both front ends show it: "confere", "difere", ...
@@ -37,7 +49,8 @@ struct ItemVerificado {
 enum class ResultadoVerificacao {
     Valido = 0,    // every item agrees
     Difere = 1,    // some item does not
-    Ilegivel = 2,  // the archive or the receipt is missing or cannot be read
+    Ilegivel = 2,  // the archive or the receipt is missing, cannot be read, or is too large for
+                   // a period's
 };
 
 struct Verificacao {

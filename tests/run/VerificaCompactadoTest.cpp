@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apoio/Apoio.h"
+#include "apoio/ZipManual.h"
 #include "run/Recibo.h"
 #include "run/VerificaCompactado.h"
 
@@ -67,6 +68,21 @@ class VerificaCompactadoTest : public ::testing::Test {
         std::map<std::string, EstadoItem> r;
         for (const run::ItemVerificado& i : v.itens)
             r[i.nome] = i.estado;
+        return r;
+    }
+
+    // The items that do not agree, and the detail of the first of them.
+    struct Divergencias {
+        std::map<std::string, EstadoItem> estados;
+        std::string detalhe;
+    };
+    static Divergencias divergencias(const run::Verificacao& v) {
+        Divergencias r;
+        for (const run::ItemVerificado& i : v.itens) {
+            if (i.estado == EstadoItem::Confere) continue;
+            if (r.estados.empty()) r.detalhe = i.detalhe;
+            r.estados[i.nome] = i.estado;
+        }
         return r;
     }
 };
@@ -139,21 +155,76 @@ TEST_F(VerificaCompactadoTest, EachMemberThatDepartsFromTheReceiptIsNamed) {
         prepara(c.membros, periodo);
         const run::Verificacao v = run::VerificaCompactado(zip);
         EXPECT_EQ(v.resultado, run::ResultadoVerificacao::Difere);
-        std::map<std::string, EstadoItem> divergentes;
-        std::string detalhe;
-        for (const run::ItemVerificado& i : v.itens) {
-            if (i.estado == EstadoItem::Confere) continue;
-            if (divergentes.empty()) detalhe = i.detalhe;
-            divergentes[i.nome] = i.estado;
-        }
-        EXPECT_EQ(divergentes, c.esperados);
-        EXPECT_EQ(detalhe, c.detalhe);
+        const Divergencias d = divergencias(v);
+        EXPECT_EQ(d.estados, c.esperados);
+        EXPECT_EQ(d.detalhe, c.detalhe);
         // Nothing was extracted, least of all outside the folder.
         std::vector<std::string> nomes;
         for (const auto& e : fs::directory_iterator(pasta.caminho()))
             nomes.push_back(e.path().filename().string());
         EXPECT_EQ(nomes.size(), 3u);
         EXPECT_FALSE(fs::exists(pasta.caminho().parent_path() / "fora-do-zip.TXT"));
+    }
+}
+
+// Members that only a hand-made archive holds: what the directory says of a member is weighed
+// against the receipt before a byte of it is inflated, no member is inflated past the receipt's
+// size, and one that is not a regular file is foreign whatever its bytes.
+TEST_F(VerificaCompactadoTest, MembersAreJudgedByTheDirectoryBeforeTheirBytes) {
+    const apoio::MembroManual a = apoio::guardado(periodo[0].first, periodo[0].second);
+    const apoio::MembroManual b = apoio::guardado(periodo[1].first, periodo[1].second);
+    const apoio::MembroManual c = apoio::guardado(periodo[2].first, periodo[2].second);
+    const auto danificado = [&] {
+        apoio::MembroManual m = apoio::zerosDeflados(c.nome, 1 << 16, 1 << 16);
+        m.dados.assign(m.dados.size(), '\xFF');
+        return m;
+    }();
+    struct Caso {
+        const char* nome;
+        std::vector<apoio::MembroManual> membros;
+        std::map<std::string, EstadoItem> esperados;
+        std::string detalhe;
+    };
+    const Caso casos[] = {
+        // Were its data inflated, they would be found damaged.
+        {"outro tamanho declarado, dados danificados",
+         {a, b, danificado},
+         {{"0720321C.TXT", EstadoItem::Difere}},
+         "tem 65536 bytes, o recibo diz 13"},
+        {"declara o tamanho do recibo e infla além dele",
+         {a, b, apoio::zerosDeflados(c.nome, 1 << 16, 13)},
+         {{"0720321C.TXT", EstadoItem::Corrompido}},
+         "passa dos 13 bytes declarados"},
+        {"declara o tamanho do recibo e infla menos",
+         {a, b, apoio::zerosDeflados(c.nome, 12, 13)},
+         {{"0720321C.TXT", EstadoItem::Difere}},
+         "tem 12 bytes, o recibo diz 13"},
+        {"ligação simbólica com os bytes do recibo",
+         {a, b, apoio::comModo(c, 0120777)},
+         {{"0720321C.TXT", EstadoItem::Estranho}},
+         "ligação simbólica: não é arquivo do período"},
+        {"pasta com o nome de um arquivo do recibo",
+         {a, apoio::comModo(b, 040755), c},
+         {{"0720321B.TXT", EstadoItem::Estranho}},
+         "pasta: não é arquivo do período"},
+        {"arquivo especial com os bytes do recibo",
+         {apoio::comModo(a, 010644), b, c},
+         {{"0720321A.TXT", EstadoItem::Estranho}},
+         "arquivo especial: não é arquivo do período"},
+        {"ligação simbólica a mais",
+         {a, b, c, apoio::comModo(apoio::guardado("0720321D.TXT", "/etc/passwd"), 0120777)},
+         {{"0720321D.TXT", EstadoItem::Estranho}},
+         "ligação simbólica: não é arquivo do período"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        apoio::gravaZipManual(zip, k.membros);
+        gravaRecibo(periodo);
+        const run::Verificacao v = run::VerificaCompactado(zip);
+        EXPECT_EQ(v.resultado, run::ResultadoVerificacao::Difere);
+        const Divergencias d = divergencias(v);
+        EXPECT_EQ(d.estados, k.esperados);
+        EXPECT_EQ(d.detalhe, k.detalhe);
     }
 }
 
@@ -192,6 +263,9 @@ TEST_F(VerificaCompactadoTest, TheArchiveItselfAgainstTheReceiptAndTheDigestFile
          EstadoItem::Confere, EstadoItem::Difere},
         {"sha256 fora do formato", [&] { apoio::escreveArquivo(sha256, "lixo\n"); },
          EstadoItem::Confere, EstadoItem::Difere},
+        // Sparse: not read whole.
+        {"sha256 de 100 GB", [&] { fs::resize_file(sha256, 100'000'000'000); }, EstadoItem::Confere,
+         EstadoItem::Difere},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -233,6 +307,32 @@ TEST_F(VerificaCompactadoTest, WhatCannotBeReadIsIllegible) {
         {"recibo fora do formato",
          [&] { apoio::escreveArquivo(run::caminhoDoRecibo(zip), "RECIBO\nARQUIVO x\n"); },
          "Recibo fora do formato: " + run::caminhoDoRecibo(zip).string()},
+        // The sparse files below are refused without being read.
+        {"arquivo um byte acima do limite",
+         [&] { fs::resize_file(zip, run::maiorCompactadoLido + 1); },
+         "Arquivo compactado grande demais para ser de um período (4294967297 bytes): " +
+             zip.string()},
+        {"recibo de 100 GB", [&] { fs::resize_file(run::caminhoDoRecibo(zip), 100'000'000'000); },
+         "Recibo grande demais para ser de um período: " + run::caminhoDoRecibo(zip).string()},
+        {"recibo de arquivos que somam mais que o limite",
+         [&] {
+             run::Recibo r;
+             for (const auto& [nome, dados] : periodo)
+                 r.arquivos.arquivos.push_back(
+                     {nome, {run::maiorCompactadoLido / 2, std::string(64, '0')}});
+             r.arquivos.compactado = arquivoDe(zip.filename().string(), "");
+             apoio::escreveArquivo(run::caminhoDoRecibo(zip), run::textoDoRecibo(r));
+         },
+         "Recibo de arquivos grandes demais para um período (6442450944 bytes): " +
+             run::caminhoDoRecibo(zip).string()},
+        {"diretório de membros demais",
+         [&] {
+             Membros muitos;
+             for (int i = 0; i < 65; ++i)
+                 muitos.push_back({std::to_string(i), ""});
+             gravaZip(zip, muitos);
+         },
+         "Arquivo compactado com diretório grande demais para ser de um período (65 arquivos, "},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
