@@ -155,15 +155,24 @@ int Consulta::falha(int rc, const char* onde) {
                               sqlite3_errmsg(db_));
 }
 
+std::vector<std::pair<dev_t, ino_t>> Consulta::arquivosAgora() const {
+    std::vector<std::pair<dev_t, ino_t>> arquivos = {
+        identidade(caminhoDe(*def_.principal, pasta_))};
+    if (def_.comNomesDeB)
+        arquivos.push_back(identidade(caminhoDe(detalhe::esquemaDe<EXPB>(), pasta_)));
+    return arquivos;
+}
+
+bool Consulta::substituido() const {
+    return db_ && arquivosAgora() != arquivos_;
+}
+
 int Consulta::abre() {
     paginas_.clear();
     usoDasPaginas_.clear();
     total_ = 0;
     // Taken before opening: a file replaced in between is then found replaced at the next abre.
-    std::vector<std::pair<dev_t, ino_t>> arquivos = {
-        identidade(caminhoDe(*def_.principal, pasta_))};
-    if (def_.comNomesDeB)
-        arquivos.push_back(identidade(caminhoDe(detalhe::esquemaDe<EXPB>(), pasta_)));
+    std::vector<std::pair<dev_t, ino_t>> arquivos = arquivosAgora();
     if (db_ && arquivos != arquivos_) fecha();
     if (db_) {
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);

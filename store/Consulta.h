@@ -75,8 +75,14 @@ class Consulta {
 
     const Status& status() const { return status_; }
 
+    // Whether another file now stands under the name of one the view reads (a run put its new
+    // file in place): the view still shows the old one until the next `abre`. A stat of each
+    // file, no read. False when the view is not open.
+    bool substituido() const;
+
   private:
     using Pagina = std::vector<LinhaConsulta>;
+    std::vector<std::pair<dev_t, ino_t>> arquivosAgora() const;
     int falha(int rc, const char* onde);
     int lePagina(std::int64_t pagina, Pagina* saida);
     std::string selecao() const;

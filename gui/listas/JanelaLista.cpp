@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -186,6 +187,15 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
     releia();
     // The window opens on its list: the arrows, the page keys and locate work at once.
     tabela_->setFocus();
+
+    // A run of the other program (or of this one) puts new files in place of those the list
+    // shows: it follows, rather than showing the old run and holding its files open. A look at
+    // the files' names costs a stat each; a window waiting for its form is left as it is.
+    auto* vigia = new QTimer(this);
+    connect(vigia, &QTimer::timeout, this, [this] {
+        if (isEnabled() && modelo_->arquivoSubstituido()) releiaNoMesmoLugar();
+    });
+    vigia->start(1000);
 }
 
 JanelaLista::~JanelaLista() {
@@ -296,6 +306,28 @@ void JanelaLista::releia() {
     if (modelo_->le(ordem, filtro, parametros) != 0) mostraFalha();
     if (modelo_->rowCount() > 0) selecionaLinha(0);
     if (!descricao_.totais.empty()) somaTotais(filtro, parametros);
+}
+
+void JanelaLista::releiaNoMesmoLugar() {
+    const OrdemLista& ordem =
+        descricao_.ordens[static_cast<std::size_t>(abas_ ? abas_->currentIndex() : 0)];
+    const int antes = linhaAtual();
+    int coluna = -1;
+    if (!ordem.chave.empty())
+        for (std::size_t c = 0; c < descricao_.colunas.size(); ++c)
+            if (descricao_.colunas[c].expressao == "R." + ordem.chave.front())
+                coluna = static_cast<int>(c);
+    const store::Valor chave =
+        antes >= 0 && coluna >= 0 ? modelo_->valor(antes, coluna) : store::Valor{};
+    releia();
+    if (antes < 0) return;
+    if (ordem.chave.empty()) {
+        selecionaLinha(std::min(antes, modelo_->rowCount() - 1));
+    } else if (const auto* n = std::get_if<std::int64_t>(&chave)) {
+        const int linha = modelo_->localiza(*n);
+        if (linha >= 0 && linha < modelo_->rowCount() && modelo_->valor(linha, coluna) == chave)
+            selecionaLinha(linha);
+    }
 }
 
 void JanelaLista::mostraFalha() {

@@ -51,6 +51,10 @@ class JanelaLista : public QWidget {
     void releia();
     // Takes over the values typed into the filter bar, then reads the list again.
     void aplicaFiltro();
+    // Reads the list again as releia does, then highlights the row that was highlighted, found
+    // by the order's first field (the same position in the file's physical order), when it is
+    // still there. The window calls it itself once a run has put new files in place.
+    void releiaNoMesmoLugar();
     // The highlighted row, -1 when none.
     int linhaAtual() const;
     void selecionaLinha(int linha);

@@ -54,6 +54,10 @@ store::Valor ModeloLista::valor(int linha, int coluna) const {
     return l->valores[static_cast<std::size_t>(coluna)];
 }
 
+bool ModeloLista::arquivoSubstituido() const {
+    return consulta_ && consulta_->substituido();
+}
+
 int ModeloLista::rowCount(const QModelIndex& pai) const {
     return pai.isValid() ? 0 : linhas_;
 }

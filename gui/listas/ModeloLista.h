@@ -30,6 +30,8 @@ class ModeloLista : public QAbstractTableModel {
     int localiza(std::int64_t valor) const;
     // The stored value of one cell.
     store::Valor valor(int linha, int coluna) const;
+    // Whether a run has put another file in place of one the list shows since it was read.
+    bool arquivoSubstituido() const;
 
     int rowCount(const QModelIndex& pai = {}) const override;
     int columnCount(const QModelIndex& pai = {}) const override;

@@ -786,6 +786,34 @@ class ListasTest : public QObject {
         QCOMPARE(a->modelo().rowCount(), 1);
         QCOMPARE(a->totais()[2], QStringLiteral("1"));
     }
+
+    // A run of the command line (here the core) puts new files in place of those the list
+    // shows: the list follows by itself, on the certificate the user was on, and keeps none of
+    // the replaced files open.
+    void listaSegueUmaNovaExecucaoNoMesmoLugar() {
+        QCOMPARE(pasta->valida(), run::Resultado::Aprovado);
+        auto a = abreLista<BrowseVXDAT90A>();
+        QCOMPARE(a->modelo().rowCount(), 300);
+        a->selecionaLinha(5);
+        const QString certificado = linhaDaLista(*a, 5)[1];
+
+        // The next fortnight's export lacks the first load.
+        const fs::path arquivoA = pasta->origem / "0720321A.TXT";
+        const std::string texto = apoio::leArquivo(arquivoA);
+        apoio::escreveArquivo(arquivoA, texto.substr(texto.find('\n') + 1));
+        QCOMPARE(pasta->valida(), run::Resultado::ComErros);
+
+        QTRY_COMPARE(a->modelo().rowCount(), 299);
+        esperaTotais(*a);
+        QCOMPARE(a->linhaAtual(), 4);
+        QCOMPARE(linhaDaLista(*a, 4)[1], certificado);
+        QCOMPARE(a->totais()[2], QStringLiteral("299"));
+        for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code erro;
+            const std::string alvo = fs::read_symlink(e.path(), erro).string();
+            QVERIFY2(alvo.find(".db (deleted)") == std::string::npos, alvo.c_str());
+        }
+    }
 };
 
 QTEST_MAIN(ListasTest)
