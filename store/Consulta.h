@@ -10,7 +10,6 @@
 #pragma once
 
 #include <sqlite3.h>
-#include <sys/types.h>
 
 #include <atomic>
 #include <cstdint>
@@ -89,7 +88,7 @@ class Consulta {
     DefinicaoConsulta def_;
     int tamanhoPagina_;
     sqlite3* db_ = nullptr;
-    std::vector<std::pair<dev_t, ino_t>> arquivos_;  // the files db_ was opened on
+    std::vector<IdentidadeArquivo> arquivos_;  // the files db_ was opened on
     std::int64_t total_ = 0;
     std::map<std::int64_t, Pagina> paginas_;
     std::list<std::int64_t> usoDasPaginas_;  // most recent first
