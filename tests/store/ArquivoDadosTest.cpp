@@ -34,6 +34,20 @@ class ArquivoDadosTest : public ::testing::Test {
         f.reg.PLACA = "ABC1234";
     }
 
+    // An image of the codes 1 to 3000, closed: its log folded into it.
+    void imagemDeTresMilCodigos() {
+        ArquivoDados<EXPCC> a(pasta.caminho());
+        criaEAbre(a);
+        ASSERT_EQ(a.stream(), 0);
+        for (Long i = 1; i <= 3000; ++i) {
+            a.limpa();
+            a.reg.CODFUN = i;
+            a.reg.TIPO = "2";
+            ASSERT_EQ(a.adiciona(), 0);
+        }
+        ASSERT_EQ(a.fecha(), 0);
+    }
+
     static std::vector<Long> linhasNaOrdem(ArquivoDados<EXPA>& f) {
         std::vector<Long> linhas;
         while (f.proximo() == 0)
@@ -314,18 +328,7 @@ TEST_F(ArquivoDadosTest, FilesThatAreNoDatabaseGiveAClearErrorAndCreateReplacesT
 
 // The image, whose log is folded into it at close (the run's other files keep theirs beside).
 TEST_F(ArquivoDadosTest, TruncatedDatabaseFailsWithACodeNeverACrash) {
-    {
-        ArquivoDados<EXPCC> a(pasta.caminho());
-        criaEAbre(a);
-        ASSERT_EQ(a.stream(), 0);
-        for (Long i = 1; i <= 3000; ++i) {
-            a.limpa();
-            a.reg.CODFUN = i;
-            a.reg.TIPO = "2";
-            ASSERT_EQ(a.adiciona(), 0);
-        }
-        ASSERT_EQ(a.fecha(), 0);
-    }
+    imagemDeTresMilCodigos();
     ArquivoDados<EXPCC> a(pasta.caminho());
     ::truncate(a.caminho().c_str(), 8192);
     int codigo = a.abre();
@@ -341,22 +344,15 @@ TEST_F(ArquivoDadosTest, TruncatedDatabaseFailsWithACodeNeverACrash) {
 // A page of the table written over, as a failing disk or another program might: the read that
 // meets it names the file, and the next operation's status no longer does.
 TEST_F(ArquivoDadosTest, DamagedPageIsReportedWithTheFileNameOtherFailuresNever) {
-    {
-        ArquivoDados<EXPCC> a(pasta.caminho());
-        criaEAbre(a);
-        ASSERT_EQ(a.stream(), 0);
-        for (Long i = 1; i <= 3000; ++i) {
-            a.limpa();
-            a.reg.CODFUN = i;
-            a.reg.TIPO = "2";
-            ASSERT_EQ(a.adiciona(), 0);
-        }
-        a.reg.CODFUN = 1;
-        EXPECT_EQ(a.adiciona(), erro::ChaveDuplicada);
-        EXPECT_TRUE(a.status().arquivoDanificado.empty());
-        ASSERT_EQ(a.fecha(), 0);
-    }
+    imagemDeTresMilCodigos();
     ArquivoDados<EXPCC> a(pasta.caminho());
+    ASSERT_EQ(a.abre(), 0);
+    a.limpa();
+    a.reg.CODFUN = 1;
+    a.reg.TIPO = "2";
+    EXPECT_EQ(a.adiciona(), erro::ChaveDuplicada);
+    EXPECT_TRUE(a.status().arquivoDanificado.empty());
+    ASSERT_EQ(a.fecha(), 0);
     // The table's root, the first page after the file's own.
     apoio::sobrescreve(a.caminho(), 16384, std::string(4096, '\xA5'));
     for (const bool porChave : {false, true}) {
