@@ -12,9 +12,16 @@ std::string textoDoErro(const store::Status& s) {
 }
 }  // namespace
 
+namespace {
+void anotaDanificado(contexto::Validacao& v, const store::Status& s) {
+    if (v.arquivoDanificado.empty()) v.arquivoDanificado = s.arquivoDanificado;
+}
+}  // namespace
+
 int ChecaErro(contexto::Validacao& v) {
     const store::Status s = store::ultimoStatus();
     if (s.ok()) return 0;
+    anotaDanificado(v, s);
     v.ui.cursorSeta();
     v.ui.mensagem("Erro grave", textoDoErro(s), contexto::Icone::Pare);
     return s.codigo;
@@ -23,6 +30,7 @@ int ChecaErro(contexto::Validacao& v) {
 int ChecaErroEm(contexto::Validacao& v, std::string_view tag) {
     const store::Status s = store::ultimoStatus();
     if (s.ok()) return 0;
+    anotaDanificado(v, s);
     v.ui.cursorSeta();
     v.ui.mensagem("Erro grave", std::string(tag) + "|" + textoDoErro(s), contexto::Icone::Pare);
     return s.codigo;

@@ -25,7 +25,7 @@ std::string comoArmazenado(const store::Texto<N>& campo) {
 
 // Reports the outcome of the storage operation just run (store::ultimoStatus()): nothing and 0 on
 // success; otherwise the box "Erro grave" (stop sign, OK) with "Erro: " + text, a line break and
-// the code, then the code.
+// the code, then the code. A damaged data file is noted in v.arquivoDanificado.
 int ChecaErro(contexto::Validacao& v);
 // As ChecaErro, with `tag` as the first line of the box.
 int ChecaErroEm(contexto::Validacao& v, std::string_view tag);

@@ -329,6 +329,8 @@ int comandoValidar(const std::filesystem::path& pasta, const Argumentos& a) {
     if (a.opcoes.count("destino")) prepara.PASTADESTINODADOS = a.opcoes.at("destino");
 
     const run::Resultado r = prepara.valida();
+    // Refused for another run in the working directory, it leaves everything as it was.
+    if (prepara.pastaOcupada()) return SaidaFalha;
     // The run's outcome stands whatever became of its record.
     if (!prepara.statusHistorico().ok())
         std::cerr << "Aviso: histórico não gravado: " << prepara.statusHistorico().texto << '\n';

@@ -97,6 +97,11 @@ class Validacao {
     std::int32_t TotalLinhas = 0;
     std::int32_t TotalErros = 0;
 
+    // The first data file whose failure the stages reported (checks::ChecaErro) as SQLite finding
+    // its content damaged (store::Status::arquivoDanificado); empty while there is none. The run
+    // stops at the end of the stage that reported it.
+    std::string arquivoDanificado;
+
     // The data files with their record buffers.
     store::ArquivoDados<store::PAR> par;
     store::ArquivoDados<store::EXPA> expa;

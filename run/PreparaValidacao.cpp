@@ -14,6 +14,7 @@
 #include "run/Historico.h"
 #include "run/Parametros.h"
 #include "run/Recibo.h"
+#include "run/TravaValidacao.h"
 #include "store/Codificacao.h"
 #include "store/DescarteAdiado.h"
 
@@ -49,6 +50,15 @@ store::Data UltimoDiaDoMes(store::Data d) {
     return store::ultimoDiaDoMes(d);
 }
 
+std::string textoArquivoDanificado(const std::filesystem::path& arquivo, bool refeito) {
+    const std::string primeira = "Arquivo " + arquivo.string() + " danificado|";
+    if (refeito)
+        return primeira + "Ele é refeito a cada validação: pode ser apagado com segurança.";
+    return primeira +
+           "Ele guarda os Parâmetros da usina, que nenhuma validação refaz: restaure-o de uma "
+           "cópia de segurança ou, sem ela, apague-o e inclua os Parâmetros de novo.";
+}
+
 PreparaValidacao::PreparaValidacao(contexto::Validacao& v, store::DiaMesAno hoje)
     : v_(v), hoje_(hoje) {}
 
@@ -66,7 +76,10 @@ bool PreparaValidacao::abre() {
     }
     // A parameters file that cannot be read is not a missing record: say what failed.
     if (codigo != 0) {
+        v_.arquivoDanificado.clear();
         checks::ChecaErro(v_);
+        if (!v_.arquivoDanificado.empty())
+            v_.ui.mensagem("Erro", textoDoArquivoDanificado(), contexto::Icone::Pare);
         return false;
     }
     const store::PAR& par = v_.par.reg;
@@ -92,20 +105,18 @@ void gravaPastas(ArquivoIni& ini, std::string_view origem, std::string_view dest
 }
 
 std::future<void> PreparaValidacao::RecriaArquivos() {
-    // Each file is a database of its own: they are emptied side by side, one thread each. Those
-    // that no form edits are replaced by empty files put in their place, far cheaper for a large
-    // one; the image, which a form may hold open for an edit, is emptied in place, where the form
-    // finds its record gone rather than saving it into a file no longer there.
+    // Each file is a database of its own: they are replaced side by side, one thread each, by
+    // empty files put in their place, far cheaper than emptying a large one in place; and the old
+    // content, which may be damaged, is never opened, so it cannot feed the new run. A form that
+    // holds the image open for an edit finds its record gone from the file when it saves.
     v_.expa.fecha();
     std::future<void> cargas = std::async(std::launch::async, [this] { v_.expa.recria(); });
     std::vector<std::thread> recriacoes;
-    for (store::ArquivoDadosBase* f :
-         std::initializer_list<store::ArquivoDadosBase*>{&v_.err, &v_.expb, &v_.expc, &v_.expd}) {
+    for (store::ArquivoDadosBase* f : std::initializer_list<store::ArquivoDadosBase*>{
+             &v_.err, &v_.expb, &v_.expc, &v_.expd, &v_.expcc}) {
         f->fecha();
         recriacoes.emplace_back([f] { f->recria(); });
     }
-    v_.expcc.fecha();
-    recriacoes.emplace_back([this] { v_.expcc.cria(); });
     for (std::thread& t : recriacoes)
         t.join();
     return cargas;
@@ -164,9 +175,29 @@ int PreparaValidacao::CopiaArquivosOrigem() {
     return 0;
 }
 
+std::string PreparaValidacao::textoDoArquivoDanificado() const {
+    const std::string& nome = v_.arquivoDanificado;
+    return textoArquivoDanificado(v_.pastaTrabalho / nome, nome != v_.par.caminho().filename());
+}
+
 Resultado PreparaValidacao::valida() {
     N = 0;
     P = 0;
+    const TravaValidacao trava(v_.pastaTrabalho);
+    pastaOcupada_ = !trava.obtida();
+    if (pastaOcupada_) {
+        v_.ui.mensagem(tituloValidacaoEmAndamento, textoValidacaoEmAndamento,
+                       contexto::Icone::Exclamacao);
+        return Resultado::Recusado;
+    }
+    const Resultado r = executa();
+    // Nothing of this run may write once the next one can start.
+    v_.fechaTodos();
+    return r;
+}
+
+Resultado PreparaValidacao::executa() {
+    v_.arquivoDanificado.clear();
     // Every return completes the record of the run; the history's own failure stays apart.
     RegistroDeExecucao historico(v_, codigoUsina_, PASTADADOS, PASTADESTINODADOS,
                                  &statusHistorico_);
@@ -174,8 +205,15 @@ Resultado PreparaValidacao::valida() {
         v_.ui.mensagem("ERRO", texto, contexto::Icone::Exclamacao);
         return historico.conclui(Resultado::Recusado, 0, 0, texto);
     };
+    // A stage that met a damaged data file stops the run with that file's box, not its own.
     auto falhou = [&](std::string_view texto) {
         v_.ui.cursorSeta();
+        if (!v_.arquivoDanificado.empty()) {
+            v_.ui.mensagem("Erro", "VALIDAÇÃO FALHOU!|" + textoDoArquivoDanificado(),
+                           contexto::Icone::Pare);
+            return historico.conclui(Resultado::Recusado, 0, 0,
+                                     "Arquivo " + v_.arquivoDanificado + " danificado");
+        }
         v_.ui.mensagem("Erro", "VALIDAÇÃO FALHOU!|" + std::string(texto), contexto::Icone::Pare);
         return historico.conclui(Resultado::Recusado, 0, 0, texto);
     };
@@ -203,8 +241,12 @@ Resultado PreparaValidacao::valida() {
         default:
             return falhou("Conversão de Arquivos C");
     }
+    if (aoIniciarEtapa) aoIniciarEtapa(Etapa::Imagem);
     if (consecana::ProcessaImagemC(v_) != 0) return falhou("Imagem de Arquivos C");
+    if (aoIniciarEtapa) aoIniciarEtapa(Etapa::Conferencias);
     N = checks::ValidaArquivos(v_);
+    // The checks go on after a step that could not read its file: their count means nothing then.
+    if (!v_.arquivoDanificado.empty()) return falhou({});
     if (N == 0) P = CompactaArquivos(v_, compactacao);
     if (N == 0 && P == 0) GravaRecibo(v_, PASTADESTINODADOS, &compactacao.digestos());
 

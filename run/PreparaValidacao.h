@@ -6,6 +6,8 @@
 // Validacao it is given and are kept from one opening to the next while that object lives.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -47,14 +49,23 @@ std::vector<std::string> textosDoPeriodo(const contexto::Validacao& v);
 // The last day of the month of `d`. REQUIRES: d is not empty.
 store::Data UltimoDiaDoMes(store::Data d);
 
+// What the box of a data file that SQLite found damaged says after its first line: the file at
+// `arquivo`, and that removing it is safe when it is one each run rebuilds (`refeito`), or, for the
+// parameters, which no run rebuilds and the program never removes, how to bring them back.
+std::string textoArquivoDanificado(const std::filesystem::path& arquivo, bool refeito);
+
+// The stages at whose start a run calls PreparaValidacao::aoIniciarEtapa.
+enum class Etapa { Imagem, Conferencias };
+
 class PreparaValidacao {
   public:
     // `hoje` fills in the year and month of a period not chosen yet.
     PreparaValidacao(contexto::Validacao& v, store::DiaMesAno hoje);
 
     // Opening the window: the period defaults, the first parameters record (or the box "Vá em
-    // Parâmetros e Inclua os Dados" and false), the mill label, the file-D switch and the
-    // clarifier switch.
+    // Parâmetros e Inclua os Dados" and false; or, when it cannot be read, the storage failure's
+    // box, followed by the damaged file's when SQLite found the parameters damaged, and false),
+    // the mill label, the file-D switch and the clarifier switch.
     bool abre();
     // After a refused `abre`: whether the parameters file held no record (rather than failing).
     bool semParametros() const { return semParametros_; }
@@ -70,27 +81,44 @@ class PreparaValidacao {
     std::string LOC_NOMEUSINA;  // the mill label shown
     std::string LOC_VALIDAD;    // "Validar D" or "Não Validar D"
 
-    // "&Validar": one whole run with every box. After it, `N` holds the count of the checks and
-    // `P` the result of packing (meaningful for ComErros, NaoAprovado and Aprovado).
+    // "&Validar": one whole run with every box, holding the working directory's lock
+    // (TravaValidacao) from before it touches any file until every file it opened is closed.
+    // When another run holds the lock, only the box "Validação em Andamento" is shown and the
+    // run is refused (Recusado, pastaOcupada()) having changed nothing, not even the history. A
+    // data file that SQLite reports damaged stops the run at the end of the stage that met it,
+    // with the box "VALIDAÇÃO FALHOU!" naming the file (textoArquivoDanificado). After it, `N`
+    // holds the count of the checks and `P` the result of packing (meaningful for ComErros,
+    // NaoAprovado and Aprovado).
     Resultado valida();
     int N = 0;
     int P = 0;
+    // After a refused `valida`: whether another run held the working directory.
+    bool pastaOcupada() const { return pastaOcupada_; }
+    // A seam for tests: called on the run's thread as each stage of Etapa begins, the lock held.
+    std::function<void(Etapa)> aoIniciarEtapa;
     // After `valida`: why the run could not be recorded in the history (run/Historico.h), or
     // Nenhum. The run's outcome does not depend on it.
     const store::Status& statusHistorico() const { return statusHistorico_; }
 
     // The steps of the run, exposed for the front ends and tests.
-    // The loads' file is replaced on a thread of its own while the texts are copied: the future
-    // waits for it.
+    // Puts an empty file in the place of each data file but the parameters, never opening the
+    // old one. The loads' file is replaced on a thread of its own while the texts are copied: the
+    // future waits for it.
     [[nodiscard]] std::future<void> RecriaArquivos();
     void MontaNomesArquivos();
     int CopiaArquivosOrigem();
 
   private:
+    // The run itself, the lock held.
+    Resultado executa();
+    // textoArquivoDanificado of the file noted in v_.arquivoDanificado.
+    std::string textoDoArquivoDanificado() const;
+
     contexto::Validacao& v_;
     store::DiaMesAno hoje_;
     std::string codigoUsina_;  // PAR:CODUSI, two characters as stored
     bool semParametros_ = false;
+    bool pastaOcupada_ = false;
     store::Status statusHistorico_;
 };
 

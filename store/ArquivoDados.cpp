@@ -1,5 +1,7 @@
 #include "store/ArquivoDados.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -16,6 +18,12 @@ std::string blobDeBrancos(std::size_t n) {
     return s + "'";
 }
 }  // namespace detalhe
+
+IdentidadeArquivo identidadeDoArquivo(const std::filesystem::path& caminho) {
+    struct stat s {};
+    if (::stat(caminho.c_str(), &s) != 0) return {0, 0};
+    return {s.st_dev, s.st_ino};
+}
 
 std::string citado(std::string_view nome) {
     return "\"" + std::string(nome) + "\"";
@@ -128,7 +136,16 @@ int ArquivoDadosBase::falha(int rc, const char* onde) {
         detalhe = std::string(nome()) + ", " + onde + ": ";
         detalhe += db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     }
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+        return registraDanificado(&status_, caminho_.filename().string(), detalhe);
     return registraStatus(&status_, codigo, detalhe);
+}
+
+int ArquivoDadosBase::confereIdentidade(const char* onde) {
+    if (substituto_ || identidadeDoArquivo(caminho_) == identidade_) return erro::Nenhum;
+    return registraStatus(&status_, erro::RegistroNaoEncontrado,
+                          std::string(nome()) + ", " + onde +
+                              ": o arquivo foi substituído por outro depois de aberto");
 }
 
 int ArquivoDadosBase::executa(const std::string& sql) {
@@ -423,6 +440,8 @@ int ArquivoDadosBase::abre(int modoAcesso) {
         return registraStatus(&status_, erro::ArquivoNaoEncontrado, std::string(nome()));
 
     somenteLeitura_ = (modoAcesso & 0x0f) == modo::SoLeitura;
+    // Taken before opening: a file replaced in between is then found replaced, never missed.
+    identidade_ = identidadeDoArquivo(caminho_);
     int rc =
         abreConexao(somenteLeitura_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, &db_, caminho_);
     std::int64_t tabelas = 0;
@@ -772,6 +791,7 @@ int ArquivoDadosBase::flush() {
 int ArquivoDadosBase::altera() {
     if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     if (!temCorrente_) return registraStatus(&status_, erro::SemRegistroCorrente);
+    if (const int codigo = confereIdentidade("alterando")) return codigo;
     if (!alteracao_) {
         std::string sql = "UPDATE " + citado(esquema_.descritor->prefixo) + " SET ";
         for (std::size_t i = 0; i < esquema_.colunas.size(); ++i) {
@@ -794,6 +814,7 @@ int ArquivoDadosBase::altera() {
 int ArquivoDadosBase::exclui() {
     if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     if (!temCorrente_) return registraStatus(&status_, erro::SemRegistroCorrente);
+    if (const int codigo = confereIdentidade("excluindo")) return codigo;
     const int rc0 = preparaSeNecessario(
         &exclusao_, "DELETE FROM " + citado(esquema_.descritor->prefixo) + " WHERE rowid = ?1");
     if (rc0 != SQLITE_OK) return falha(rc0, "excluindo");

@@ -12,9 +12,13 @@
 // for each other up to a busy timeout. A file put in place of another whole (`criaSubstituto`,
 // `recria`) is seen as it was by the connections that hold the old one open, and as the new one
 // by those that open it after.
+//
+// A failure in which SQLite reports a file's content damaged (malformed, or not a database of
+// this file) carries that file's name in Status::arquivoDanificado.
 #pragma once
 
 #include <sqlite3.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -23,12 +27,18 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "store/Registros.h"
 #include "store/Status.h"
 
 namespace store {
+
+// Which file stands at `caminho` now, by device and inode ({0, 0} when none): a file put in place
+// of another under its name is another file, which a connection open on the old one never sees.
+using IdentidadeArquivo = std::pair<dev_t, ino_t>;
+IdentidadeArquivo identidadeDoArquivo(const std::filesystem::path& caminho);
 
 // Access modes of `abre`: the low nibble is the access, the high one the sharing asked of others.
 // Readers are always let in. A file opened for writing that denies others the right to write
@@ -120,7 +130,9 @@ class ArquivoDadosBase {
     // reads by those keys still work meanwhile, only slower).
     int stream();
     int flush();
-    // Rewrites or deletes the current record (the last one read by `proximo` or `busca`).
+    // Rewrites or deletes the current record (the last one read by `proximo` or `busca`). When
+    // another file has been put in place of the one opened (a run replaces its files whole), the
+    // record is no longer in the file under this name: 35, and nothing is written.
     int altera();
     int exclui();
 
@@ -142,6 +154,8 @@ class ArquivoDadosBase {
   private:
     int falha(int rc, const char* onde);
     int ok();
+    // 0, or 35 when the file under this name is no longer the one opened.
+    int confereIdentidade(const char* onde);
     int executa(const std::string& sql);
     int preparaSeNecessario(sqlite3_stmt** stmt, const std::string& sql);
     void finalizaComandos();
@@ -169,6 +183,7 @@ class ArquivoDadosBase {
 
     const Esquema& esquema_;
     std::filesystem::path caminho_;
+    IdentidadeArquivo identidade_;  // of the file at caminho_ when it was opened
     sqlite3* db_ = nullptr;
     bool somenteLeitura_ = false;
     bool emStream_ = false;

@@ -1,7 +1,5 @@
 #include "store/Consulta.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "store/SqliteComum.h"
@@ -35,14 +33,6 @@ int criaSeFaltar(const Esquema& e, const std::filesystem::path& pasta, Status* s
 
 std::filesystem::path caminhoDe(const Esquema& e, const std::filesystem::path& pasta) {
     return pasta / (std::string(e.descritor->nomeArquivo) + ".db");
-}
-
-// Which file stands at `caminho` now: a file put in place of another under its name (as a run
-// puts EXPA) is another file, which a connection open on the old one would never see.
-std::pair<dev_t, ino_t> identidade(const std::filesystem::path& caminho) {
-    struct stat s {};
-    if (::stat(caminho.c_str(), &s) != 0) return {0, 0};
-    return {s.st_dev, s.st_ino};
 }
 
 void vincula(sqlite3_stmt* stmt, int i, const Valor& v) {
@@ -155,11 +145,11 @@ int Consulta::falha(int rc, const char* onde) {
                               sqlite3_errmsg(db_));
 }
 
-std::vector<std::pair<dev_t, ino_t>> Consulta::arquivosAgora() const {
-    std::vector<std::pair<dev_t, ino_t>> arquivos = {
-        identidade(caminhoDe(*def_.principal, pasta_))};
+std::vector<IdentidadeArquivo> Consulta::arquivosAgora() const {
+    std::vector<IdentidadeArquivo> arquivos = {
+        identidadeDoArquivo(caminhoDe(*def_.principal, pasta_))};
     if (def_.comNomesDeB)
-        arquivos.push_back(identidade(caminhoDe(detalhe::esquemaDe<EXPB>(), pasta_)));
+        arquivos.push_back(identidadeDoArquivo(caminhoDe(detalhe::esquemaDe<EXPB>(), pasta_)));
     return arquivos;
 }
 
@@ -172,7 +162,7 @@ int Consulta::abre() {
     usoDasPaginas_.clear();
     total_ = 0;
     // Taken before opening: a file replaced in between is then found replaced at the next abre.
-    std::vector<std::pair<dev_t, ino_t>> arquivos = arquivosAgora();
+    std::vector<IdentidadeArquivo> arquivos = arquivosAgora();
     if (db_ && arquivos != arquivos_) fecha();
     if (db_) {
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);

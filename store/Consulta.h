@@ -10,7 +10,6 @@
 #pragma once
 
 #include <sqlite3.h>
-#include <sys/types.h>
 
 #include <atomic>
 #include <cstdint>
@@ -82,7 +81,7 @@ class Consulta {
 
   private:
     using Pagina = std::vector<LinhaConsulta>;
-    std::vector<std::pair<dev_t, ino_t>> arquivosAgora() const;
+    std::vector<IdentidadeArquivo> arquivosAgora() const;
     int falha(int rc, const char* onde);
     int lePagina(std::int64_t pagina, Pagina* saida);
     std::string selecao() const;
@@ -95,7 +94,7 @@ class Consulta {
     DefinicaoConsulta def_;
     int tamanhoPagina_;
     sqlite3* db_ = nullptr;
-    std::vector<std::pair<dev_t, ino_t>> arquivos_;  // the files db_ was opened on
+    std::vector<IdentidadeArquivo> arquivos_;  // the files db_ was opened on
     std::int64_t total_ = 0;
     std::map<std::int64_t, Pagina> paginas_;
     std::list<std::int64_t> usoDasPaginas_;  // most recent first

@@ -55,6 +55,7 @@ void restauraStatus(const Status& s) {
 
 int registraStatus(Status* proprio, int codigo, const std::string& detalhe) {
     ultimo.codigo = codigo;
+    ultimo.arquivoDanificado.clear();
     if (codigo == erro::Nenhum) {
         ultimo.texto.clear();
     } else {
@@ -63,6 +64,13 @@ int registraStatus(Status* proprio, int codigo, const std::string& detalhe) {
     }
     if (proprio) *proprio = ultimo;
     return codigo;
+}
+
+int registraDanificado(Status* proprio, const std::string& arquivo, const std::string& detalhe) {
+    registraStatus(proprio, erro::ArquivoInvalido, detalhe);
+    ultimo.arquivoDanificado = arquivo;
+    if (proprio) proprio->arquivoDanificado = arquivo;
+    return erro::ArquivoInvalido;
 }
 
 }  // namespace store

@@ -35,6 +35,9 @@ std::string textoDoErro(int codigo);
 struct Status {
     int codigo = erro::Nenhum;
     std::string texto;
+    // When SQLite reported the content of a data file damaged: that file's name on disk
+    // ("VXDAT9CC.db"), the code then being ArquivoInvalido; empty for every other outcome.
+    std::string arquivoDanificado;
 
     bool ok() const { return codigo == erro::Nenhum; }
 };
@@ -49,5 +52,8 @@ void restauraStatus(const Status& s);
 // Records `codigo` as the outcome of the operation just run, with the table's text followed by
 // `detalhe` in parentheses when there is one; returns `codigo`.
 int registraStatus(Status* proprio, int codigo, const std::string& detalhe = {});
+
+// As registraStatus with ArquivoInvalido, for the data file `arquivo` found damaged.
+int registraDanificado(Status* proprio, const std::string& arquivo, const std::string& detalhe);
 
 }  // namespace store

@@ -30,6 +30,14 @@ void escreveArquivo(const std::filesystem::path& arquivo, std::string_view conte
     if (!f) throw std::runtime_error("não foi possível escrever " + arquivo.string());
 }
 
+void sobrescreve(const std::filesystem::path& arquivo, std::uint64_t inicio,
+                 std::string_view bytes) {
+    std::fstream f(arquivo, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(inicio));
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!f) throw std::runtime_error("não foi possível escrever em " + arquivo.string());
+}
+
 std::string leArquivo(const std::filesystem::path& arquivo) {
     std::ifstream f(arquivo, std::ios::binary);
     std::ostringstream s;

@@ -1,6 +1,7 @@
 // Helpers shared by the tests: a temporary working directory and small file utilities.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -31,6 +32,10 @@ class PastaTemporaria {
 // Writes `conteudo` byte for byte (no line-end translation).
 void escreveArquivo(const std::filesystem::path& arquivo, std::string_view conteudo);
 std::string leArquivo(const std::filesystem::path& arquivo);
+// Writes `bytes` over the file's own from offset `inicio` on, leaving the rest as it is: the
+// damage a failing disk or a stray program does to a data file.
+void sobrescreve(const std::filesystem::path& arquivo, std::uint64_t inicio,
+                 std::string_view bytes);
 
 inline bool contem(std::string_view texto, std::string_view parte) {
     return texto.find(parte) != std::string_view::npos;

@@ -200,6 +200,7 @@ class FormulariosTest : public QObject {
     void ImagemComChaveDeOutroRegistroEhRecusadaEFica();
     void ImagemDataEmBrancoEDataImpossivel();
     void ImagemCtrlApostrofoPoeDeVoltaOUltimoGravado();
+    void ImagemRefeitaPorUmaValidacaoNaoRecebeAGravacao();
     void EntradaNumeroLeEMostraNoFormato_data();
     void EntradaNumeroLeEMostraNoFormato();
 };
@@ -707,6 +708,51 @@ void FormulariosTest::ImagemCtrlApostrofoPoeDeVoltaOUltimoGravado() {
         restaurados << controle(f.janela, nome)->text();
     }
     QCOMPARE(restaurados, esperados);
+}
+
+// A run puts a new image in the place of the one the form opened while the form waits for the
+// user; the new file has a record at the same rowid, another fund's.
+void FormulariosTest::ImagemRefeitaPorUmaValidacaoNaoRecebeAGravacao() {
+    Ambiente a;
+    const auto rowids = grava<store::EXPCC>(a.sessao.pastaTrabalho,
+                                            {imagem(1234, "1", store::dataDe(5, 3, 2021), 800)});
+    gui::respostasDeTeste({contexto::Resposta::Ok, contexto::Resposta::Nao});
+    FormImagem f(a.sessao, rowids[0]);
+    QVERIFY(f.ativo());
+
+    const store::EXPCC daValidacao = imagem(5678, "2", store::Data{}, 900);
+    {
+        store::ArquivoDados<store::EXPCC> nova(a.sessao.pastaTrabalho);
+        QCOMPARE(nova.recria(), 0);
+        QCOMPARE(nova.abre(), 0);
+        nova.reg = daValidacao;
+        QCOMPARE(nova.adiciona(), 0);
+        QCOMPARE(nova.fecha(), 0);
+    }
+    digita(controle(f.janela, "entradaToneladasFornecidas"), "2345,678");
+    clica(f.janela, "botaoOk");
+    QCOMPARE(gui::caixasMostradas().size(), size_t(1));
+    QCOMPARE(texto(gui::caixasMostradas()[0].titulo), "Erro grave");
+    QVERIFY(texto(gui::caixasMostradas()[0].texto).startsWith("Erro: Registro não encontrado ("));
+    QVERIFY(texto(gui::caixasMostradas()[0].texto).endsWith("|35"));
+    QVERIFY(!f.fechado());
+    const auto depois = registros<store::EXPCC>(a.sessao.pastaTrabalho);
+    QCOMPARE(depois.size(), size_t(1));
+    QCOMPARE(depois[0].first, rowids[0]);
+    QVERIFY(gui::mesmosCampos(depois[0].second, daValidacao));
+    clica(f.janela, "botaoSair");
+    QCOMPARE(f.respostas(), QList<bool>{false});
+    QTRY_VERIFY(f.fechado());
+
+    // Opened again, the form works over the new file.
+    FormImagem outro(a.sessao, rowids[0]);
+    QVERIFY(outro.ativo());
+    QCOMPARE(controle(outro.janela, "entradaFundo")->text(), "00005678");
+    digita(controle(outro.janela, "entradaToneladasFornecidas"), "2345,678");
+    clica(outro.janela, "botaoOk");
+    QCOMPARE(outro.respostas(), QList<bool>{true});
+    QCOMPARE(registros<store::EXPCC>(a.sessao.pastaTrabalho)[0].second.TONFOR,
+             (store::Decimal<15, 3>::deUnidades(2'345'678)));
 }
 
 void FormulariosTest::EntradaNumeroLeEMostraNoFormato_data() {

@@ -23,6 +23,7 @@
 #include "gui/shell/Sessao.h"
 #include "gui/validacao/PreparaValidacao_new2.h"
 #include "run/ArquivoIni.h"
+#include "run/TravaValidacao.h"
 
 using namespace gui;
 namespace fs = std::filesystem;
@@ -248,6 +249,31 @@ class ValidacaoTest : public QObject {
         // Corrected, the same window runs again from the start.
         fs::copy_file(fs::path(VALIDADOR_EXEMPLOS) / "0720321B.TXT",
                       programa->pasta.origem / "0720321B.TXT");
+        respostasDeTeste();
+        apoio_gui::validaEEspera(j);
+        QVERIFY2(caixaMostrada("VALIDAÇÃO APROVADA"), qPrintable(boxes()));
+    }
+
+    void outraValidacaoNaPastaRecusaEAJanelaContinua() {
+        abrePrograma();
+        PreparaValidacao_new2* j = abreEPreenche(programa->pasta.origem, programa->pasta.destino);
+        QVERIFY(j);
+        {
+            // Another run of the same working folder, from another window or another program.
+            const run::TravaValidacao outra(programa->pasta.trabalho);
+            QVERIFY(outra.obtida());
+            apoio_gui::validaEEspera(j);
+            QCOMPARE(caixasMostradas().size(), std::size_t{1});
+            QCOMPARE(caixasMostradas()[0].titulo, std::string(run::tituloValidacaoEmAndamento));
+            QCOMPARE(caixasMostradas()[0].texto, std::string(run::textoValidacaoEmAndamento));
+            QCOMPARE(caixasMostradas()[0].icone, contexto::Icone::Exclamacao);
+            QCOMPARE(apoio_gui::janelasAbertas<PreparaValidacao_new2>(*programa->principal).size(),
+                     1);
+            QVERIFY(j->isEnabled());
+            QVERIFY(!fs::exists(programa->pasta.trabalho / "0720321A.TXT"));
+            QVERIFY(apoio_gui::janelasAbertas<BrowseVXDATERR>(*programa->principal).isEmpty());
+        }
+        // Once the other run is over, the same window runs.
         respostasDeTeste();
         apoio_gui::validaEEspera(j);
         QVERIFY2(caixaMostrada("VALIDAÇÃO APROVADA"), qPrintable(boxes()));

@@ -34,6 +34,20 @@ class ArquivoDadosTest : public ::testing::Test {
         f.reg.PLACA = "ABC1234";
     }
 
+    // An image of the codes 1 to 3000, closed: its log folded into it.
+    void imagemDeTresMilCodigos() {
+        ArquivoDados<EXPCC> a(pasta.caminho());
+        criaEAbre(a);
+        ASSERT_EQ(a.stream(), 0);
+        for (Long i = 1; i <= 3000; ++i) {
+            a.limpa();
+            a.reg.CODFUN = i;
+            a.reg.TIPO = "2";
+            ASSERT_EQ(a.adiciona(), 0);
+        }
+        ASSERT_EQ(a.fecha(), 0);
+    }
+
     static std::vector<Long> linhasNaOrdem(ArquivoDados<EXPA>& f) {
         std::vector<Long> linhas;
         while (f.proximo() == 0)
@@ -306,6 +320,7 @@ TEST_F(ArquivoDadosTest, FilesThatAreNoDatabaseGiveAClearErrorAndCreateReplacesT
         EXPECT_EQ(a.abre(), erro::ArquivoInvalido);
         EXPECT_FALSE(a.aberto());
         EXPECT_FALSE(ultimoStatus().texto.empty());
+        EXPECT_EQ(ultimoStatus().arquivoDanificado, "VXDAT90A.db");
     }
     ASSERT_EQ(a.cria(), 0) << a.status().texto;
     EXPECT_EQ(a.abre(), 0);
@@ -313,18 +328,7 @@ TEST_F(ArquivoDadosTest, FilesThatAreNoDatabaseGiveAClearErrorAndCreateReplacesT
 
 // The image, whose log is folded into it at close (the run's other files keep theirs beside).
 TEST_F(ArquivoDadosTest, TruncatedDatabaseFailsWithACodeNeverACrash) {
-    {
-        ArquivoDados<EXPCC> a(pasta.caminho());
-        criaEAbre(a);
-        ASSERT_EQ(a.stream(), 0);
-        for (Long i = 1; i <= 3000; ++i) {
-            a.limpa();
-            a.reg.CODFUN = i;
-            a.reg.TIPO = "2";
-            ASSERT_EQ(a.adiciona(), 0);
-        }
-        ASSERT_EQ(a.fecha(), 0);
-    }
+    imagemDeTresMilCodigos();
     ArquivoDados<EXPCC> a(pasta.caminho());
     ::truncate(a.caminho().c_str(), 8192);
     int codigo = a.abre();
@@ -335,6 +339,68 @@ TEST_F(ArquivoDadosTest, TruncatedDatabaseFailsWithACodeNeverACrash) {
     }
     EXPECT_NE(codigo, 0);
     EXPECT_NE(codigo, erro::FimDosRegistros);
+}
+
+// A page of the table written over, as a failing disk or another program might: the read that
+// meets it names the file, and the next operation's status no longer does.
+TEST_F(ArquivoDadosTest, DamagedPageIsReportedWithTheFileNameOtherFailuresNever) {
+    imagemDeTresMilCodigos();
+    ArquivoDados<EXPCC> a(pasta.caminho());
+    ASSERT_EQ(a.abre(), 0);
+    a.limpa();
+    a.reg.CODFUN = 1;
+    a.reg.TIPO = "2";
+    EXPECT_EQ(a.adiciona(), erro::ChaveDuplicada);
+    EXPECT_TRUE(a.status().arquivoDanificado.empty());
+    ASSERT_EQ(a.fecha(), 0);
+    // The table's root, the first page after the file's own.
+    apoio::sobrescreve(a.caminho(), 16384, std::string(4096, '\xA5'));
+    for (const bool porChave : {false, true}) {
+        SCOPED_TRACE(porChave ? "na ordem da chave" : "na ordem física");
+        ASSERT_EQ(a.abre(modo::SoLeitura), 0);
+        int codigo = porChave ? a.posicionaChave(EXPCC::CP_CODFOR_CODFUN_TIPO_DATA) : a.posiciona();
+        while (codigo == 0)
+            codigo = a.proximo();
+        EXPECT_EQ(codigo, erro::ArquivoInvalido);
+        EXPECT_EQ(a.status().arquivoDanificado, "VXDAT9CC.db");
+        EXPECT_EQ(ultimoStatus().arquivoDanificado, "VXDAT9CC.db");
+        ASSERT_EQ(a.fecha(), 0);
+        EXPECT_TRUE(ultimoStatus().arquivoDanificado.empty());
+    }
+    ArquivoDados<EXPB> b(pasta.caminho());
+    EXPECT_EQ(b.abre(), erro::ArquivoNaoEncontrado);
+    EXPECT_TRUE(ultimoStatus().arquivoDanificado.empty());
+}
+
+// As a form holds a record while a run puts a new file in the place of the one it opened: the
+// record at that rowid is another one now, and a write to the old file would be lost.
+TEST_F(ArquivoDadosTest, ChangeOrDeleteThroughAFileReplacedSinceOpeningIsRefused) {
+    ArquivoDados<EXPCC> formulario(pasta.caminho());
+    ASSERT_EQ(formulario.abreOuCria(modo::LeituraEscrita | modo::NegaNada), 0);
+    formulario.reg.CODFUN = 1;
+    ASSERT_EQ(formulario.adiciona(), 0);
+    ASSERT_EQ(formulario.buscaRowid(1), 0);
+    formulario.reg.CODFUN = 2;
+    ASSERT_EQ(formulario.altera(), 0);  // the file is still the one opened
+
+    ArquivoDados<EXPCC> validacao(pasta.caminho());
+    ASSERT_EQ(validacao.recria(), 0);
+    ASSERT_EQ(validacao.abre(), 0);
+    validacao.reg.CODFUN = 3;
+    ASSERT_EQ(validacao.adiciona(), 0);
+    ASSERT_EQ(validacao.fecha(), 0);
+
+    formulario.reg.CODFUN = 4;
+    EXPECT_EQ(formulario.altera(), erro::RegistroNaoEncontrado);
+    EXPECT_TRUE(apoio::contem(formulario.status().texto, "VXDAT9CC")) << formulario.status().texto;
+    EXPECT_EQ(formulario.exclui(), erro::RegistroNaoEncontrado);
+    ASSERT_EQ(formulario.fecha(), 0);
+
+    ASSERT_EQ(validacao.abre(modo::SoLeitura), 0);
+    ASSERT_EQ(validacao.posiciona(), 0);
+    ASSERT_EQ(validacao.proximo(), 0);
+    EXPECT_EQ(validacao.reg.CODFUN, 3);
+    EXPECT_EQ(validacao.proximo(), erro::FimDosRegistros);
 }
 
 TEST_F(ArquivoDadosTest, ReadOnlyFolderGivesAccessDeniedAndLeavesOtherFilesAlone) {
