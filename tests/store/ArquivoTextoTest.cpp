@@ -48,6 +48,46 @@ TEST(ArquivoTexto, SplitsLinesAsAnEditorShowsThem) {
     }
 }
 
+TEST(ArquivoTexto, LineIsBlankOnlyWhenItHoldsNothingButBlanksInItsWholeLength) {
+    struct Caso {
+        const char* nome;
+        std::string conteudo;
+        std::vector<bool> emBranco;  // of each line
+    };
+    const std::string largura(8, ' ');
+    const std::string muitos(3 << 20, ' ');  // over many reads of the buffer
+    const Caso casos[] = {
+        {"vazia e só brancos", "\n   \r\n", {true, true}},
+        {"brancos além do layout", largura + largura + "\r\n", {true}},
+        {"CR isolado além do layout", largura + "\r2883935962\r\n", {false}},
+        {"dado além do layout", largura + "   x\n", {false}},
+        {"dado no layout", "  x\n", {false}},
+        {"tabulação não é branco", "\t\n", {false}},
+        {"última sem fim", "a\n   ", {false, true}},
+        {"CR e marca de fim DOS", largura + largura + "\r\x1A", {true}},
+        {"0x1A no meio é dado", "  \x1A\nx\n", {false, false}},
+        {"linha enorme", muitos + "\r\n" + muitos + "\rx\n", {true, false}},
+        {"UTF-8",
+         "\xC3\x89\n" + largura + "    \n" + largura + "\r\xC3\x89\n",
+         {false, true, false}},
+    };
+    apoio::PastaTemporaria pasta;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        apoio::escreveArquivo(pasta / "A.TXT", c.conteudo);
+        ArquivoTexto t(pasta / "A.TXT", 8);
+        ASSERT_EQ(t.abre(), 0);
+        std::vector<bool> emBranco;
+        while (t.proximo() == 0) {
+            emBranco.push_back(t.emBranco());
+            if (t.emBranco()) {
+                EXPECT_EQ(t.linha().find_first_not_of(' '), std::string::npos);
+            }
+        }
+        EXPECT_EQ(emBranco, c.emBranco);
+    }
+}
+
 TEST(ArquivoTexto, SecondPassSeesTheSameLines) {
     apoio::PastaTemporaria pasta;
     std::string conteudo;
