@@ -113,9 +113,7 @@ TEST_F(ImportaArquivoATest, LineBlankOnlyInItsLayoutIsALoadAndNotABlankLine) {
     ASSERT_EQ(ImportaArquivoA(v), 0);
 
     const auto a = registrosDe<store::EXPA>(pasta.caminho());
-    ASSERT_EQ(a.size(), 3u);
-    EXPECT_EQ((std::vector<store::Long>{a[0].LINHA, a[1].LINHA, a[2].LINHA}),
-              (std::vector<store::Long>{1, 2, 4}));
+    ASSERT_EQ(apoio::linhasDe(a), (std::vector<store::Long>{1, 2, 4}));
     EXPECT_EQ(a[1].CODFUN, 0);
     EXPECT_EQ(a[1].NCERT, 0);
     EXPECT_EQ(a[1].PESOLIQ, 0);

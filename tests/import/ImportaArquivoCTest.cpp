@@ -83,9 +83,7 @@ TEST_F(ImportaArquivoCTest, LineBlankOnlyInItsLayoutIsARecordAndNotABlankLine) {
     ASSERT_EQ(ImportaArquivoC(v), 0);
 
     const auto c = registrosDe<store::EXPC>(pasta.caminho());
-    ASSERT_EQ(c.size(), 3u);
-    EXPECT_EQ((std::vector<store::Long>{c[0].LINHA, c[1].LINHA, c[2].LINHA}),
-              (std::vector<store::Long>{1, 2, 4}));
+    ASSERT_EQ(apoio::linhasDe(c), (std::vector<store::Long>{1, 2, 4}));
     EXPECT_EQ(c[1].CODFUN, 0);
     EXPECT_EQ(c[1].TIPO, " ");
     EXPECT_EQ(c[1].TONFOR.texto(), "0.000");
