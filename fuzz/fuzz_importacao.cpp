@@ -76,25 +76,35 @@ void escreve(const std::filesystem::path& arquivo, std::string_view conteudo) {
     exige(static_cast<bool>(f), "o arquivo texto é escrito");
 }
 
+// A line as the reader gives it.
+struct LinhaLida {
+    std::string texto;
+    bool emBranco;
+    bool operator==(const LinhaLida&) const = default;
+};
+
 // The lines of one pass over `texto`, from its first line.
-std::vector<std::string> umaPassada(store::ArquivoTexto& texto) {
-    std::vector<std::string> linhas;
+std::vector<LinhaLida> umaPassada(store::ArquivoTexto& texto) {
+    std::vector<LinhaLida> linhas;
     exige(texto.posiciona() == store::erro::Nenhum, "posiciona num arquivo aberto");
-    while (texto.proximo() == store::erro::Nenhum)
-        linhas.emplace_back(texto.linha());
+    while (texto.proximo() == store::erro::Nenhum) {
+        exige(!texto.emBranco() || texto.linha().find_first_not_of(' ') == std::string_view::npos,
+              "a linha em branco só tem brancos");
+        linhas.push_back({std::string(texto.linha()), texto.emBranco()});
+    }
     return linhas;
 }
 
 // The lines of the file as layout L reads them, checking that two passes see the same lines and
 // that no line is kept beyond the layout's width.
 template <class L>
-std::vector<std::string> linhasDoArquivo(const std::filesystem::path& arquivo) {
+std::vector<LinhaLida> linhasDoArquivo(const std::filesystem::path& arquivo) {
     store::ArquivoTexto texto(arquivo, L::tamanho);
     exige(texto.abre() == store::erro::Nenhum, "abre o arquivo texto");
-    std::vector<std::string> linhas = umaPassada(texto);
+    std::vector<LinhaLida> linhas = umaPassada(texto);
     exige(umaPassada(texto) == linhas, "toda passada vê as mesmas linhas");
-    for (const std::string& l : linhas)
-        exige(l.size() <= L::tamanho, "a linha não passa da largura do layout");
+    for (const LinhaLida& l : linhas)
+        exige(l.texto.size() <= L::tamanho, "a linha não passa da largura do layout");
     exige(texto.fecha() == store::erro::Nenhum, "fecha o arquivo texto");
     return linhas;
 }
@@ -172,12 +182,9 @@ void exigeTudoFechado(const contexto::Validacao& v, const contexto::InteracaoSil
           "a importação fecha os arquivos de dados");
 }
 
-template <class L>
-std::size_t linhasComDados(const std::vector<std::string>& linhas) {
-    std::size_t n = 0;
-    for (const std::string& l : linhas)
-        n += !import::Linha<L>(l).emBranco();
-    return n;
+std::size_t linhasComDados(const std::vector<LinhaLida>& linhas) {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(linhas, [](const LinhaLida& l) { return !l.emBranco; }));
 }
 
 void importa(std::string_view textoA, std::string_view textoB, std::string_view textoC) {
@@ -193,25 +200,25 @@ void importa(std::string_view textoA, std::string_view textoB, std::string_view 
     escreve(v.caminhoNoTrabalho(v.NomeArquivoB), textoB);
     escreve(v.caminhoNoTrabalho(v.NomeArquivoC), textoC);
 
-    const std::vector<std::string> linhasA =
+    const std::vector<LinhaLida> linhasA =
         linhasDoArquivo<import::TXA>(v.caminhoNoTrabalho(v.NomeArquivoA));
-    const std::vector<std::string> linhasB =
+    const std::vector<LinhaLida> linhasB =
         linhasDoArquivo<import::TXB>(v.caminhoNoTrabalho(v.NomeArquivoB));
-    const std::vector<std::string> linhasC =
+    const std::vector<LinhaLida> linhasC =
         linhasDoArquivo<import::TXC>(v.caminhoNoTrabalho(v.NomeArquivoC));
 
     // Each file is imported even when the one before failed, as far as it can be: C still finds
     // whatever EXPB holds.
     if (import::ImportaArquivoA(v) == 0)
-        exige(registrosDe<store::EXPA>(pasta).size() == linhasComDados<import::TXA>(linhasA),
+        exige(registrosDe<store::EXPA>(pasta).size() == linhasComDados(linhasA),
               "um registro de EXPA por linha de A com dados");
     exigeTudoFechado(v, ui);
 
     if (import::ImportaArquivoB(v) == 0) {
         std::size_t comCodigo = 0;
-        for (const std::string& l : linhasB)
+        for (const LinhaLida& l : linhasB)
             comCodigo += import::numeroInteiro(
-                             import::Linha<import::TXB>(l).campo(import::TXB::CODFUN)) != 0;
+                             import::Linha<import::TXB>(l.texto).campo(import::TXB::CODFUN)) != 0;
         exige(registrosDe<store::EXPB>(pasta).size() == comCodigo,
               "um registro de EXPB por linha de B com código");
     }
@@ -219,8 +226,7 @@ void importa(std::string_view textoA, std::string_view textoB, std::string_view 
 
     if (import::ImportaArquivoC(v) == 0) {
         const std::vector<store::EXPC> c = registrosDe<store::EXPC>(pasta);
-        exige(c.size() == linhasComDados<import::TXC>(linhasC),
-              "um registro de EXPC por linha de C com dados");
+        exige(c.size() == linhasComDados(linhasC), "um registro de EXPC por linha de C com dados");
         for (const store::EXPC& r : c)
             if (r.TIPO.vista() == "2")
                 exige(r.DATA == v.FimQuinzena, "o registro da quinzena leva o fim da quinzena");

@@ -219,7 +219,7 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
     gravacao.inicia();
     const int codigo = detalhe::percorreLinhas(v, a, [&](std::string_view texto) {
         ConverteLinhaA(v, texto);
-        if (!Linha<TXA>(texto).emBranco()) {
+        if (!a.emBranco()) {
             // An earlier load that could not be stored comes first.
             if (gravacao.falhou() && !gravacao.conclui()) return recusa(gravacao.cargaDaFalha());
             // The keys are built once after the load; the unique one is kept by hand meanwhile,

@@ -139,7 +139,7 @@ void ImportacaoDeC::importa() {
     };
     const Percurso p = leLinhas(c, [&](std::string_view texto) {
         ++numeroLinha_;
-        if (Linha<TXC>(texto).emBranco()) return 0;
+        if (c.emBranco()) return 0;
         store::EXPC& r = lote.emplace_back();
         converteLinhaC(r, texto, static_cast<store::Long>(numeroLinha_), fimQuinzena_);
         textos[lote.size() - 1].assign(texto);

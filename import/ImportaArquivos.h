@@ -6,8 +6,10 @@
 // re-creates its data file, and reads the file twice: once to count the lines into
 // v.totalLinhas, once to convert and store them, numbering them in v.numeroLinha (the first line
 // is 1; the number becomes the record's LINHA) and showing the percentage after every line.
-// A line that is empty or holds only blanks (in B: whose code reads as 0) adds no record and
-// shows nothing; its number is used up all the same, so LINHA stays the line a text editor shows.
+// A line that is empty or holds nothing but blanks in its whole length, past the layout's width
+// too (store::ArquivoTexto::emBranco), adds no record and shows nothing (in B: a line whose code
+// reads as 0); its number is used up all the same, so LINHA stays the line a text editor shows.
+// Any other line is a record, however blank the columns of its layout.
 //
 // Failures are shown in message boxes at once (ChecaErro, ChecaErroEm) and end the import with
 // the storage code of the operation that failed; nothing is written into the error file. Whatever

@@ -161,10 +161,6 @@ class Linha {
     std::string_view campo(const CampoLayout& c) const {
         return {bytes_.data() + c.coluna - 1, c.largura};
     }
-    // True when the line is empty or holds only blanks.
-    bool emBranco() const {
-        return std::all_of(bytes_.begin(), bytes_.end(), [](char c) { return c == ' '; });
-    }
 
   private:
     std::array<char, L::tamanho> bytes_;

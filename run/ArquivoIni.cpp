@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -13,6 +14,7 @@ namespace run {
 namespace {
 
 constexpr std::string_view marcaUtf8 = "\xEF\xBB\xBF";
+constexpr std::string_view fimDeLinha = "\r\n";
 constexpr std::size_t npos = std::string_view::npos;
 
 std::string_view apara(std::string_view s) {
@@ -29,6 +31,26 @@ bool mesmoNome(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) { return minuscula(x) == minuscula(y); });
 }
 
+// What a line of the file is: a section header, a key, or anything else (names nothing).
+struct Entrada {
+    enum class Tipo { Outra, Secao, Chave };
+    Tipo tipo = Tipo::Outra;
+    std::string_view nome;   // of the section or of the key, as written
+    std::string_view valor;  // of a key
+};
+
+Entrada analisa(std::string_view linha) {
+    const std::string_view aparada = apara(linha);
+    const auto fecha = aparada.find(']');
+    if (aparada.starts_with('[') && fecha != npos)
+        return {Entrada::Tipo::Secao, apara(aparada.substr(1, fecha - 1)), {}};
+    const auto igual = aparada.find('=');
+    if (aparada.starts_with(';') || aparada.starts_with('#') || igual == npos) return {};
+    const std::string_view chave = apara(aparada.substr(0, igual));
+    if (chave.empty()) return {};
+    return {Entrada::Tipo::Chave, chave, apara(aparada.substr(igual + 1))};
+}
+
 // Unique among the writers of this process (counter) and, almost surely, of other processes
 // (random start), so that two writers never share a temporary file.
 std::filesystem::path caminhoTemporario(const std::filesystem::path& arquivo) {
@@ -42,8 +64,14 @@ std::filesystem::path caminhoTemporario(const std::filesystem::path& arquivo) {
 
 ArquivoIni::ArquivoIni(std::filesystem::path arquivo) : arquivo_(std::move(arquivo)) {}
 
+ArquivoIni::Linha ArquivoIni::linhaEm(std::size_t inicio) const {
+    // Every line held ends in CR LF, and no line holds an LF.
+    const std::size_t lf = texto_.find('\n', inicio);
+    return {std::string_view(texto_).substr(inicio, lf - 1 - inicio), lf + 1};
+}
+
 int ArquivoIni::carrega() {
-    secoes_.clear();
+    texto_.clear();
     marcaUtf8_ = false;
     const std::string nome = arquivo_.string();
 
@@ -58,7 +86,13 @@ int ArquivoIni::carrega() {
     }
     std::ifstream entrada(arquivo_, std::ios::binary);
     if (!entrada) return store::registraStatus(&status_, store::erro::AcessoNegado, nome);
-    const std::string conteudo{std::istreambuf_iterator<char>(entrada), {}};
+    // One buffer of the file's size, rather than one grown as it fills (which would hold up to
+    // three times the file); a file that grew since its size was taken is still read to its end.
+    const std::uintmax_t tamanho = std::filesystem::file_size(arquivo_, ec);
+    std::string conteudo(ec ? 0 : static_cast<std::size_t>(tamanho), '\0');
+    entrada.read(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
+    conteudo.resize(static_cast<std::size_t>(entrada.gcount()));
+    conteudo.append(std::istreambuf_iterator<char>(entrada), {});
     if (entrada.bad()) return store::registraStatus(&status_, store::erro::ErroDeLeitura, nome);
 
     std::string_view resto = conteudo;
@@ -66,50 +100,47 @@ int ArquivoIni::carrega() {
         marcaUtf8_ = true;
         resto.remove_prefix(marcaUtf8.size());
     }
+    // The lines as they are written back: each with a CR LF in place of its own line end.
+    texto_.reserve(resto.size() + static_cast<std::size_t>(std::ranges::count(resto, '\n')) +
+                   fimDeLinha.size());
     while (!resto.empty()) {
         const auto fim = resto.find('\n');
         std::string_view linha = resto.substr(0, fim);
         resto.remove_prefix(fim == npos ? resto.size() : fim + 1);
         if (linha.ends_with('\r')) linha.remove_suffix(1);
-
-        const std::string_view aparada = apara(linha);
-        const auto fecha = aparada.find(']');
-        if (aparada.starts_with('[') && fecha != npos) {
-            secoes_.push_back(
-                {std::string(apara(aparada.substr(1, fecha - 1))), std::string(linha), {}});
-            continue;
-        }
-        if (secoes_.empty()) secoes_.emplace_back();
-        Linha l{std::string(linha), {}, {}};
-        const auto igual = aparada.find('=');
-        if (!aparada.starts_with(';') && !aparada.starts_with('#') && igual != npos) {
-            l.chave = apara(aparada.substr(0, igual));
-            l.valor = apara(aparada.substr(igual + 1));
-        }
-        secoes_.back().linhas.push_back(std::move(l));
+        texto_.append(linha).append(fimDeLinha);
     }
     return store::registraStatus(&status_, store::erro::Nenhum);
 }
 
-std::size_t ArquivoIni::indiceSecao(std::string_view nome) const {
-    const auto s = std::ranges::find_if(
-        secoes_, [&](const Secao& s) { return s.nome && mesmoNome(*s.nome, nome); });
-    return s == secoes_.end() ? npos : static_cast<std::size_t>(s - secoes_.begin());
-}
-
-std::size_t ArquivoIni::indiceChave(const Secao& secao, std::string_view chave) {
-    const auto l = std::ranges::find_if(secao.linhas, [&](const Linha& l) {
-        return !l.chave.empty() && mesmoNome(l.chave, chave);
-    });
-    return l == secao.linhas.end() ? npos : static_cast<std::size_t>(l - secao.linhas.begin());
+std::optional<ArquivoIni::Lugar> ArquivoIni::procura(std::string_view secao,
+                                                     std::string_view chave) const {
+    std::size_t i = 0;
+    for (;;) {
+        if (i == texto_.size()) return std::nullopt;
+        const Linha l = linhaEm(i);
+        i = l.proxima;
+        const Entrada e = analisa(l.texto);
+        if (e.tipo == Entrada::Tipo::Secao && mesmoNome(e.nome, secao)) break;
+    }
+    Lugar lugar{npos, i};
+    while (i < texto_.size()) {
+        const Linha l = linhaEm(i);
+        const Entrada e = analisa(l.texto);
+        if (e.tipo == Entrada::Tipo::Secao) break;
+        if (e.tipo == Entrada::Tipo::Chave) {
+            if (mesmoNome(e.nome, chave)) return Lugar{i, l.proxima};
+            lugar.novaChave = l.proxima;
+        }
+        i = l.proxima;
+    }
+    return lugar;
 }
 
 std::optional<std::string> ArquivoIni::valor(std::string_view secao, std::string_view chave) const {
-    const std::size_t s = indiceSecao(apara(secao));
-    if (s == npos) return std::nullopt;
-    const std::size_t l = indiceChave(secoes_[s], apara(chave));
-    if (l == npos) return std::nullopt;
-    return secoes_[s].linhas[l].valor;
+    const std::optional<Lugar> lugar = procura(apara(secao), apara(chave));
+    if (!lugar || lugar->chave == npos) return std::nullopt;
+    return std::string(analisa(linhaEm(lugar->chave).texto).valor);
 }
 
 void ArquivoIni::define(std::string_view secao, std::string_view chave, std::string_view valor) {
@@ -117,40 +148,29 @@ void ArquivoIni::define(std::string_view secao, std::string_view chave, std::str
     chave = apara(chave);
     valor = apara(valor);
 
-    std::size_t s = indiceSecao(secao);
-    if (s == npos) {
-        s = secoes_.size();
-        secoes_.push_back({std::string(secao), "[" + std::string(secao) + "]", {}});
+    const std::optional<Lugar> lugar = procura(secao, chave);
+    if (!lugar) {
+        texto_.append("[").append(secao).append("]").append(fimDeLinha);
+        texto_.append(chave).append("=").append(valor).append(fimDeLinha);
+    } else if (lugar->chave != npos) {
+        const Linha l = linhaEm(lugar->chave);
+        const std::string linha = std::string(analisa(l.texto).nome) + "=" + std::string(valor);
+        texto_.replace(lugar->chave, l.texto.size(), linha);
+    } else {
+        texto_.insert(lugar->novaChave,
+                      std::string(chave) + "=" + std::string(valor) + std::string(fimDeLinha));
     }
-    std::vector<Linha>& linhas = secoes_[s].linhas;
-    const std::size_t l = indiceChave(secoes_[s], chave);
-    if (l != npos) {
-        linhas[l].valor = valor;
-        linhas[l].texto = linhas[l].chave + "=" + linhas[l].valor;
-        return;
-    }
-    const auto ultimaChave = std::ranges::find_if(linhas.rbegin(), linhas.rend(),
-                                                  [](const Linha& l) { return !l.chave.empty(); });
-    const std::string chaveNova(chave);
-    linhas.insert(ultimaChave.base(),
-                  {chaveNova + "=" + std::string(valor), chaveNova, std::string(valor)});
 }
 
 int ArquivoIni::grava() {
-    std::string conteudo = marcaUtf8_ ? std::string(marcaUtf8) : std::string();
-    for (const Secao& s : secoes_) {
-        if (s.nome) conteudo += s.cabecalho + "\r\n";
-        for (const Linha& l : s.linhas)
-            conteudo += l.texto + "\r\n";
-    }
-
     const std::string nome = arquivo_.string();
     const std::filesystem::path temporario = caminhoTemporario(arquivo_);
     std::error_code ec;
     {
         std::ofstream saida(temporario, std::ios::binary | std::ios::trunc);
         if (!saida) return store::registraStatus(&status_, store::erro::AcessoNegado, nome);
-        saida.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
+        if (marcaUtf8_) saida << marcaUtf8;
+        saida.write(texto_.data(), static_cast<std::streamsize>(texto_.size()));
         saida.close();
         if (!saida) {
             std::filesystem::remove(temporario, ec);

@@ -14,6 +14,10 @@
 // Rewriting keeps every line it did not change (unknown sections and keys, comments, blank lines)
 // in its place, and writes every line end as CR LF, the form the file's readers on Windows expect.
 //
+// Memory: the object holds the file's text once (its line ends as CR LF) and nothing per line or
+// section, so that even a huge file costs at most about twice its size to read and to hold; each
+// look-up reads the text from its start.
+//
 // Thread safety: an object belongs to one thread. Two objects over the same file may each write it
 // whole; the last one to write wins, and a reader never sees a mix.
 #pragma once
@@ -23,7 +27,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "store/Status.h"
 
@@ -64,24 +67,26 @@ class ArquivoIni {
     const store::Status& status() const { return status_; }
 
   private:
+    // One line of texto_: its characters without the line end, and where the next line starts.
     struct Linha {
-        std::string texto;  // the line as it is written back, without its line end
-        std::string chave;  // empty for a line that is not a key
-        std::string valor;
+        std::string_view texto;
+        std::size_t proxima;
     };
-    struct Secao {
-        std::optional<std::string> nome;  // none for the lines before the first section
-        std::string cabecalho;
-        std::vector<Linha> linhas;
+    // Where a key stands in its section, or where it would go.
+    struct Lugar {
+        std::size_t chave;      // the start of the key's line; npos when the section lacks it
+        std::size_t novaChave;  // after the section's last key, or after its header
     };
 
-    // Positions in secoes_ and in a section's lines; npos when missing.
-    std::size_t indiceSecao(std::string_view nome) const;
-    static std::size_t indiceChave(const Secao& secao, std::string_view chave);
+    // REQUIRES: `inicio` is the start of a line of texto_.
+    Linha linhaEm(std::size_t inicio) const;
+    // The first section named `secao`, and in it the first key named `chave`; nullopt when there
+    // is no such section.
+    std::optional<Lugar> procura(std::string_view secao, std::string_view chave) const;
 
     std::filesystem::path arquivo_;
     bool marcaUtf8_ = false;
-    std::vector<Secao> secoes_;
+    std::string texto_;  // every line, each ended by CR LF, as grava writes it
     store::Status status_;
 };
 

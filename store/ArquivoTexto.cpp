@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -160,7 +161,14 @@ int ArquivoTexto::proximo() {
     const std::size_t limiteBruto = (utf8_ ? largura_ * 4 : largura_) + 1;
     std::string& bruto = bruto_;  // reused from line to line
     bruto.clear();
-    std::size_t total = 0;  // bytes of the whole raw line, kept or not
+    std::size_t total = 0;    // bytes of the whole raw line, kept or not
+    std::size_t brancos = 0;  // the blanks it starts with
+    bool soBrancos = true;
+    char ultimos[2] = {};  // its last two bytes, the last one second
+    // Blank when its first other byte, if any, is part of its end (CR, a final DOS mark).
+    auto defineEmBranco = [&](std::size_t bytesDoFim) {
+        emBranco_ = brancos + bytesDoFim >= total;
+    };
     for (;;) {
         if (inicio_ == fim_) {
             if (!fimDoArquivo_) {
@@ -177,17 +185,28 @@ int ArquivoTexto::proximo() {
         const std::size_t trecho = lf ? static_cast<std::size_t>(lf - base) : disponivel;
         if (bruto.size() < limiteBruto)
             bruto.append(base, std::min(trecho, limiteBruto - bruto.size()));
+        if (soBrancos) {
+            const char* outro = std::find_if(base, base + trecho, [](char c) { return c != ' '; });
+            brancos += static_cast<std::size_t>(outro - base);
+            soBrancos = outro == base + trecho;
+        }
+        if (trecho > 0) {
+            ultimos[0] = trecho > 1 ? base[trecho - 2] : ultimos[1];
+            ultimos[1] = base[trecho - 1];
+        }
         total += trecho;
         inicio_ += trecho;
         if (lf) {
             ++inicio_;
             if (total == bruto.size() && !bruto.empty() && bruto.back() == '\r') bruto.pop_back();
+            defineEmBranco(ultimos[1] == '\r');
             defineLinha(bruto);
             return registraStatus(&status_, erro::Nenhum);
         }
     }
     // End of file: a last line without an end counts, less a final DOS end-of-file mark.
     encerrado_ = true;
+    defineEmBranco(ultimos[1] == marcaFimDos ? 1 + (ultimos[0] == '\r') : ultimos[1] == '\r');
     if (total == bruto.size()) {
         if (!bruto.empty() && bruto.back() == marcaFimDos) bruto.pop_back();
         if (!bruto.empty() && bruto.back() == '\r') bruto.pop_back();

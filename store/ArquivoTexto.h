@@ -52,6 +52,10 @@ class ArquivoTexto {
 
     // The current line, without its end, at most `largura` bytes.
     std::string_view linha() const { return linha_; }
+    // Whether the current line is empty or holds nothing but blanks (spaces) in its whole length,
+    // its bytes beyond `largura` included: a line whose first `largura` bytes are blanks may hold
+    // more after them. Its line end and a final DOS end-of-file mark are no part of it.
+    bool emBranco() const { return emBranco_; }
 
   private:
     int carregaBuffer();
@@ -68,6 +72,7 @@ class ArquivoTexto {
     bool fimDoArquivo_ = false;
     bool encerrado_ = false;
     std::string linha_;
+    bool emBranco_ = false;
     std::string bruto_;  // the raw bytes of the line being read
     Status status_;
 };

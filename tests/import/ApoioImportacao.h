@@ -52,6 +52,15 @@ std::vector<R> registrosDe(const std::filesystem::path& pasta) {
     return r;
 }
 
+// The LINHA of each record, in their order.
+template <class R>
+std::vector<store::Long> linhasDe(const std::vector<R>& registros) {
+    std::vector<store::Long> linhas;
+    for (const R& r : registros)
+        linhas.push_back(r.LINHA);
+    return linhas;
+}
+
 // Descriptors open in this process: a file or database left open shows as one more.
 int descritoresAbertos();
 

@@ -102,6 +102,31 @@ TEST_F(ImportaArquivoATest, FileWithoutLoadsGivesAnEmptyFileA) {
     }
 }
 
+TEST_F(ImportaArquivoATest, LineBlankOnlyInItsLayoutIsALoadAndNotABlankLine) {
+    // A lone CR is no line end: it joins a blank line to the next load.
+    const std::string brancos(TXA::tamanho, ' ');
+    escreveA(arquivoDe({carga("1", "1"),                      // 1
+                        brancos + "\r" + carga("2883", "2"),  // 2
+                        brancos + "      ",                   // 3: blanks past the layout
+                        carga("3", "3")}));                   // 4
+
+    ASSERT_EQ(ImportaArquivoA(v), 0);
+
+    const auto a = registrosDe<store::EXPA>(pasta.caminho());
+    ASSERT_EQ(apoio::linhasDe(a), (std::vector<store::Long>{1, 2, 4}));
+    EXPECT_EQ(a[1].CODFUN, 0);
+    EXPECT_EQ(a[1].NCERT, 0);
+    EXPECT_EQ(a[1].PESOLIQ, 0);
+    EXPECT_TRUE(ui.caixas().empty());
+
+    // Another such line is a load of certificate 0 as well, refused as a repeat at its line.
+    escreveA(arquivoDe({carga("1", "1"), brancos + "\r" + carga("2883", "2"), brancos + "   x"}));
+    EXPECT_EQ(ImportaArquivoA(v), 40);
+    ASSERT_EQ(ui.caixas().size(), 2u);
+    EXPECT_EQ(ui.caixas()[1].texto,
+              "ARQUIVO: A.TXT |LINHA:     3|CERTIFICADO:        0|FUNDO: 00000000");
+}
+
 TEST_F(ImportaArquivoATest, RepeatedCertificateStopsTheImportAtItsLine) {
     struct Caso {
         const char* nome;

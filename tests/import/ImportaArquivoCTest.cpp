@@ -73,6 +73,22 @@ TEST_F(ImportaArquivoCTest, FortnightRecordIsDatedThePeriodsLastDayWhateverItsTe
     esperaTudoFechado(antes);
 }
 
+TEST_F(ImportaArquivoCTest, LineBlankOnlyInItsLayoutIsARecordAndNotABlankLine) {
+    const std::string brancos(TXC::tamanho, ' ');
+    escreveC(arquivoDe({media("1", "2", "15102021"),           // 1
+                        brancos + "\r" + media("2", "2", ""),  // 2: a lone CR, no line end
+                        brancos + "   ",                       // 3: blanks past the layout
+                        media("3", "2", "15102021")}));        // 4
+
+    ASSERT_EQ(ImportaArquivoC(v), 0);
+
+    const auto c = registrosDe<store::EXPC>(pasta.caminho());
+    ASSERT_EQ(apoio::linhasDe(c), (std::vector<store::Long>{1, 2, 4}));
+    EXPECT_EQ(c[1].CODFUN, 0);
+    EXPECT_EQ(c[1].TIPO, " ");
+    EXPECT_EQ(c[1].TONFOR.texto(), "0.000");
+}
+
 TEST_F(ImportaArquivoCTest, RecordsWithTheSameKeyAreAllKept) {
     escreveC(arquivoDe({media("7", "1", "11102021"), media("7", "1", "11102021", "1"),
                         media("7", "1", "11102021", "2")}));

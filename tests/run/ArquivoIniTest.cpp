@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,6 +171,38 @@ TEST_F(ArquivoIniTest, FolderInPlaceOfTheFileFailsToLoadAndToBeReplaced) {
     EXPECT_TRUE(fs::is_directory(arquivo_));
     EXPECT_EQ(apoio::leArquivo(arquivo_ / "dentro"), "x");
     EXPECT_EQ(nomesNaPasta(), std::vector<std::string>{"Zentra.INI"});
+}
+
+// The most memory the process has held so far, in bytes.
+long picoDeMemoria() {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss * 1024L;
+}
+
+TEST_F(ArquivoIniTest, MemoryStaysWithinAFewTimesTheFileEvenForAMillionSections) {
+    constexpr int secoes = 1'000'000;
+    {
+        std::ofstream saida(arquivo_, std::ios::binary);
+        char linha[32];
+        for (int i = 0; i < secoes; ++i) {
+            std::snprintf(linha, sizeof linha, "[S%07d]\r\nX=%d\r\n", i, i);
+            saida << linha;
+        }
+    }
+    const long tamanho = static_cast<long>(fs::file_size(arquivo_));
+    const long antes = picoDeMemoria();
+
+    ArquivoIni ini(arquivo_);
+    ASSERT_EQ(ini.carrega(), 0);
+    EXPECT_EQ(ini.valor("s0999999", "x"), "999999");
+    ini.define("S0999999", "Y", "1");
+    ini.define("Nova", "Z", "2");
+    ASSERT_EQ(ini.grava(), 0);
+
+    EXPECT_LT(picoDeMemoria() - antes, 4 * tamanho);
+    EXPECT_EQ(static_cast<long>(fs::file_size(arquivo_)),
+              tamanho + static_cast<long>(std::string("Y=1\r\n[Nova]\r\nZ=2\r\n").size()));
 }
 
 }  // namespace

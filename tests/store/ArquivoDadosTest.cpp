@@ -330,7 +330,7 @@ TEST_F(ArquivoDadosTest, FilesThatAreNoDatabaseGiveAClearErrorAndCreateReplacesT
 TEST_F(ArquivoDadosTest, TruncatedDatabaseFailsWithACodeNeverACrash) {
     imagemDeTresMilCodigos();
     ArquivoDados<EXPCC> a(pasta.caminho());
-    ::truncate(a.caminho().c_str(), 8192);
+    ASSERT_EQ(::truncate(a.caminho().c_str(), 8192), 0);
     int codigo = a.abre();
     if (codigo == 0) {
         codigo = a.posicionaChave(EXPCC::CP_CODFOR_CODFUN_TIPO_DATA);

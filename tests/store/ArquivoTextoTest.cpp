@@ -18,24 +18,39 @@ std::vector<std::string> linhas(ArquivoTexto& t) {
     return r;
 }
 
-TEST(ArquivoTexto, SplitsLinesAsAnEditorShowsThem) {
+// Each line as the reader gives it, and whether it is blank in its whole length.
+TEST(ArquivoTexto, SplitsLinesAsAnEditorShowsThemAndTellsTheBlankOnes) {
     struct Caso {
         const char* nome;
         std::string conteudo;
         std::vector<std::string> esperado;
+        std::vector<bool> emBranco;
     };
+    const std::string largura(8, ' ');
+    const std::string muitos(3 << 20, ' ');  // over many reads of the buffer
     const Caso casos[] = {
-        {"vazio", "", {}},
-        {"LF", "ab\ncd\n", {"ab", "cd"}},
-        {"CRLF", "ab\r\ncd\r\n", {"ab", "cd"}},
-        {"ultima sem fim", "ab\r\ncd", {"ab", "cd"}},
-        {"marca de fim DOS", "ab\r\ncd\r\n\x1A", {"ab", "cd"}},
-        {"marca colada", "ab\r\ncd\x1A", {"ab", "cd"}},
-        {"so fins de linha", "\n\r\n\n", {"", "", ""}},
-        {"CR isolado fica", "a\rb\n", {"a\rb"}},
-        {"linha vazia no meio", "a\n\nb\n", {"a", "", "b"}},
-        {"mais longa que o layout", "0123456789ABC\nxy\n", {"01234567", "xy"}},
-        {"0x1A no meio e dado", "a\x1A\nb\n", {"a\x1A", "b"}},
+        {"vazio", "", {}, {}},
+        {"LF", "ab\ncd\n", {"ab", "cd"}, {false, false}},
+        {"CRLF", "ab\r\ncd\r\n", {"ab", "cd"}, {false, false}},
+        {"ultima sem fim", "ab\r\ncd", {"ab", "cd"}, {false, false}},
+        {"marca de fim DOS", "ab\r\ncd\r\n\x1A", {"ab", "cd"}, {false, false}},
+        {"marca colada", "ab\r\ncd\x1A", {"ab", "cd"}, {false, false}},
+        {"so fins de linha", "\n\r\n\n", {"", "", ""}, {true, true, true}},
+        {"CR isolado fica", "a\rb\n", {"a\rb"}, {false}},
+        {"linha vazia no meio", "a\n\nb\n", {"a", "", "b"}, {false, true, false}},
+        {"mais longa que o layout", "0123456789ABC\nxy\n", {"01234567", "xy"}, {false, false}},
+        {"0x1A no meio e dado", "a\x1A\n  \x1A\n", {"a\x1A", "  \x1A"}, {false, false}},
+        {"só brancos", "   \r\n   ", {"   ", "   "}, {true, true}},
+        {"brancos além do layout", largura + largura + "\r\n", {largura}, {true}},
+        {"CR isolado além do layout", largura + "\r2883935962\r\n", {largura}, {false}},
+        {"dado além do layout", largura + "   x\n", {largura}, {false}},
+        {"tabulação não é branco", "\t\n", {"\t"}, {false}},
+        {"CR e marca de fim DOS", largura + largura + "\r\x1A", {largura}, {true}},
+        {"linha enorme", muitos + "\r\n" + muitos + "\rx\n", {largura, largura}, {true, false}},
+        {"UTF-8",
+         "\xC3\x89\n" + largura + "    \n" + largura + "\r\xC3\x89\n",
+         {"\xC9", largura, largura},
+         {false, true, false}},
     };
     apoio::PastaTemporaria pasta;
     for (const Caso& c : casos) {
@@ -43,7 +58,15 @@ TEST(ArquivoTexto, SplitsLinesAsAnEditorShowsThem) {
         apoio::escreveArquivo(pasta / "A.TXT", c.conteudo);
         ArquivoTexto t(pasta / "A.TXT", 8);
         ASSERT_EQ(t.abre(), 0);
-        EXPECT_EQ(linhas(t), c.esperado);
+        std::vector<std::string> lidas;
+        std::vector<bool> emBranco;
+        while (t.proximo() == 0) {
+            lidas.emplace_back(t.linha());
+            emBranco.push_back(t.emBranco());
+        }
+        EXPECT_EQ(t.status().codigo, erro::FimDosRegistros);
+        EXPECT_EQ(lidas, c.esperado);
+        EXPECT_EQ(emBranco, c.emBranco);
         EXPECT_EQ(t.proximo(), erro::FimDosRegistros);  // stays at the end
     }
 }
