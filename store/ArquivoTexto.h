@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,14 @@ class ArquivoTexto {
     // The current line, without its end, at most `largura` bytes.
     std::string_view linha() const { return linha_; }
 
+    // From now on, every byte that proximo() takes from the file goes to `observador` as it is
+    // read, block by block and in the file's order, so that a pass can digest the very bytes it
+    // reads; an empty function ends it. The bytes the open judges the encoding by are not among
+    // them.
+    void observaLeitura(std::function<void(std::string_view)> observador) {
+        observador_ = std::move(observador);
+    }
+
   private:
     int carregaBuffer();
     void defineLinha(std::string_view bruto);
@@ -69,6 +78,7 @@ class ArquivoTexto {
     bool encerrado_ = false;
     std::string linha_;
     std::string bruto_;  // the raw bytes of the line being read
+    std::function<void(std::string_view)> observador_;
     Status status_;
 };
 
