@@ -8,6 +8,8 @@
 // is 1; the number becomes the record's LINHA) and showing the percentage after every line.
 // A line that is empty or holds only blanks (in B: whose code reads as 0) adds no record and
 // shows nothing; its number is used up all the same, so LINHA stays the line a text editor shows.
+// An import that succeeds records the size and digest of the bytes its second pass read, taken
+// as it read them, in v.textosTomados (Validacao::tomaTexto): the bytes its records come from.
 //
 // Failures are shown in message boxes at once (ChecaErro, ChecaErroEm) and end the import with
 // the storage code of the operation that failed; nothing is written into the error file. Whatever
