@@ -107,8 +107,8 @@ class Validacao {
 
     // Seams for the tests, empty in the programs, each given a text file's name: aoTomarTexto
     // runs on the run's thread once tomaTexto recorded the file; antesDeCompactar on the
-    // archive's worker thread, just before it reads the file (the archive takes its copy when it
-    // starts).
+    // archive's worker thread, just before it reads the file (the archive copies the function
+    // when it is made).
     struct Ganchos {
         std::function<void(std::string_view nome)> aoTomarTexto;
         std::function<void(std::string_view nome)> antesDeCompactar;
