@@ -63,6 +63,12 @@ void Validacao::concluiPendente() {
     }
 }
 
+void Validacao::tomaTexto(std::string_view nome, store::HashArquivo bytes) {
+    const std::string_view semBrancos = store::semBrancosFinais(nome);
+    textosTomados.insert_or_assign(std::string(semBrancos), std::move(bytes));
+    if (ganchos.aoTomarTexto) ganchos.aoTomarTexto(semBrancos);
+}
+
 void Validacao::fechaTodos() {
     concluiPendente();
     par.fecha();

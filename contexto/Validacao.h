@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,12 +22,16 @@
 #include "contexto/Interacao.h"
 #include "store/ArquivoDados.h"
 #include "store/Registros.h"
+#include "store/Sha256.h"
 
 namespace consecana {
 class SomasPorDia;
 }
 
 namespace contexto {
+
+// The size and digest of text files' bytes, by name.
+using TextosTomados = std::map<std::string, store::HashArquivo, std::less<>>;
 
 class Validacao {
   public:
@@ -92,6 +97,23 @@ class Validacao {
         std::int64_t registros = 0;
     };
     std::shared_ptr<const std::unordered_map<store::Long, CanaDeC>> canaDeC;
+
+    // The bytes of the period's text files as the run took them, by name: A, B and C as their
+    // imports read the lines they stored, D as the copy wrote it. The archive may hold these
+    // bytes and no others (run/CompactaArquivos.h). The copy empties it at the start of a run.
+    TextosTomados textosTomados;
+    // Records the bytes taken of the text file `nome`, then calls ganchos.aoTomarTexto.
+    void tomaTexto(std::string_view nome, store::HashArquivo bytes);
+
+    // Seams for the tests, empty in the programs, each given a text file's name: aoTomarTexto
+    // runs on the run's thread once tomaTexto recorded the file; antesDeCompactar on the
+    // archive's worker thread, just before it reads the file (the archive copies the function
+    // when it is made).
+    struct Ganchos {
+        std::function<void(std::string_view nome)> aoTomarTexto;
+        std::function<void(std::string_view nome)> antesDeCompactar;
+    };
+    Ganchos ganchos;
 
     // Counters of the error log: lines written and error lines written in this run.
     std::int32_t TotalLinhas = 0;

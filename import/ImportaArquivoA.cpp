@@ -217,6 +217,7 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
     auto somas = std::make_shared<consecana::SomasPorDia>();
     auto comAchados = std::make_shared<std::vector<store::EXPA>>();
     gravacao.inicia();
+    detalhe::LeituraTomada tomada(a);
     const int codigo = detalhe::percorreLinhas(v, a, [&](std::string_view texto) {
         ConverteLinhaA(v, texto);
         if (!a.emBranco()) {
@@ -251,6 +252,7 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
         return codigo;
     }
 
+    if (auto bytes = tomada.bytes()) v.tomaTexto(v.NomeArquivoA, std::move(*bytes));
     a.flush();
     a.fecha();
     expb.fecha();

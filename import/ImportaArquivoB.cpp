@@ -55,6 +55,7 @@ int ImportaArquivoB(contexto::Validacao& v) {
         if (codigo != store::erro::Nenhum) return checks::ChecaErro(v);
     if (const int codigo = detalhe::contaLinhas(v, b)) return codigo;
 
+    detalhe::LeituraTomada tomada(b);
     const int codigo = detalhe::percorreLinhas(v, b, [&](std::string_view texto) {
         ConverteLinhaB(v, texto);
         // A code that reads as 0 (blank or not a number, a blank line too) is no supplier.
@@ -64,6 +65,7 @@ int ImportaArquivoB(contexto::Validacao& v) {
         return 0;
     });
     if (codigo) return codigo;
+    if (auto bytes = tomada.bytes()) v.tomaTexto(v.NomeArquivoB, std::move(*bytes));
 
     importacao.fechaProgresso();
     b.flush();

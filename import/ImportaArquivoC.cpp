@@ -137,6 +137,7 @@ void ImportacaoDeC::importa() {
         lote.clear();
         return gravou ? 0 : 1;
     };
+    LeituraTomada tomada(c);
     const Percurso p = leLinhas(c, [&](std::string_view texto) {
         ++numeroLinha_;
         if (c.emBranco()) return 0;
@@ -158,6 +159,7 @@ void ImportacaoDeC::importa() {
         return falhou(Falha::Comum);
     }
     if (p.resultado || grava()) return falhou(Falha::Linha);
+    bytes_ = tomada.bytes();
 
     c.flush();
     if (expc.flush() != 0) return falhou(Falha::Lote);
@@ -176,6 +178,7 @@ int ImportacaoDeC::conclui(contexto::Validacao& v) {
     switch (falha_) {
         case Falha::Nenhuma:
             if (registros_ > 0) v.canaDeC = std::move(cana_);
+            if (bytes_) v.tomaTexto(arquivo_.filename().string(), std::move(*bytes_));
             importacao.fechaProgresso();
             return 0;
         case Falha::Comum:

@@ -10,6 +10,8 @@
 // too (store::ArquivoTexto::emBranco), adds no record and shows nothing (in B: a line whose code
 // reads as 0); its number is used up all the same, so LINHA stays the line a text editor shows.
 // Any other line is a record, however blank the columns of its layout.
+// An import that succeeds records the size and digest of the bytes its second pass read, taken
+// as it read them, in v.textosTomados (Validacao::tomaTexto): the bytes its records come from.
 //
 // Failures are shown in message boxes at once (ChecaErro, ChecaErroEm) and end the import with
 // the storage code of the operation that failed; nothing is written into the error file. Whatever

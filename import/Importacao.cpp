@@ -25,6 +25,24 @@ void Importacao::fechaProgresso() {
     progressoAberto_ = false;
 }
 
+LeituraTomada::LeituraTomada(store::ArquivoTexto& texto) : texto_(texto) {
+    texto_.observaLeitura([this](std::string_view bloco) {
+        sha256_.atualiza(bloco);
+        utf8_.consome(reinterpret_cast<const unsigned char*>(bloco.data()), bloco.size());
+        tamanho_ += bloco.size();
+    });
+}
+
+LeituraTomada::~LeituraTomada() {
+    texto_.observaLeitura(nullptr);
+}
+
+std::optional<store::HashArquivo> LeituraTomada::bytes() {
+    texto_.observaLeitura(nullptr);
+    if (utf8_.utf8() != texto_.transcodifica()) return std::nullopt;
+    return store::HashArquivo{tamanho_, sha256_.hex()};
+}
+
 int contaLinhas(contexto::Validacao& v, store::ArquivoTexto& texto) {
     v.totalLinhas = 0;
     v.numeroLinha = 0;

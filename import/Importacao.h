@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -14,6 +15,8 @@
 #include "contexto/Validacao.h"
 #include "store/ArquivoDados.h"
 #include "store/ArquivoTexto.h"
+#include "store/Codificacao.h"
+#include "store/Sha256.h"
 #include "store/Status.h"
 
 namespace import::detalhe {
@@ -63,6 +66,28 @@ int percorreLinhas(contexto::Validacao& v, store::ArquivoTexto& texto, F&& porLi
     return p.falhaDeLeitura ? checks::ChecaErro(v) : p.resultado;
 }
 
+// The bytes that one pass over a text file reads, taken as it reads them: from construction to
+// destruction, `texto` hands them here (ArquivoTexto::observaLeitura). `texto` must outlive this
+// object.
+class LeituraTomada {
+  public:
+    explicit LeituraTomada(store::ArquivoTexto& texto);
+    ~LeituraTomada();
+    LeituraTomada(const LeituraTomada&) = delete;
+    LeituraTomada& operator=(const LeituraTomada&) = delete;
+
+    // After a pass that read the whole file, once: the size and digest of its bytes. Nothing when
+    // the open judged the encoding of other bytes (the file changed between the open and the pass),
+    // since the lines were then not cut from these bytes as a reading of them would cut them.
+    std::optional<store::HashArquivo> bytes();
+
+  private:
+    store::ArquivoTexto& texto_;
+    store::Sha256 sha256_;
+    store::ValidadorUtf8 utf8_;
+    std::uint64_t tamanho_ = 0;
+};
+
 // The first pass: sets the line number to 0 and counts the lines into v.totalLinhas. Returns 0 or
 // the code of a read failure (after its box).
 int contaLinhas(contexto::Validacao& v, store::ArquivoTexto& texto);
@@ -106,6 +131,7 @@ class ImportacaoDeC {
     std::uint32_t numeroLinha_ = 0;
     std::int32_t totalLinhas_ = 0;
     std::int64_t registros_ = 0;
+    std::optional<store::HashArquivo> bytes_;  // what the pass that stored the lines read
     std::shared_ptr<std::unordered_map<store::Long, contexto::Validacao::CanaDeC>> cana_ =
         std::make_shared<std::unordered_map<store::Long, contexto::Validacao::CanaDeC>>();
     std::thread trabalhador_;

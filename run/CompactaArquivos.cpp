@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "run/Recibo.h"
+
 namespace run {
 
 namespace {
@@ -38,9 +40,79 @@ std::vector<std::string> nomesIncluidos(const contexto::Validacao& v) {
     return nomes;
 }
 
+// A packed file: libzip reads it through a source of ours, which hands every command on to
+// libzip's own source over the file (so that the member's size, date and attributes are the
+// file's, as libzip gives them) and digests on the way the bytes it reads: the bytes the archive
+// holds.
 struct CompactacaoAntecipada::Membro {
     std::string nome;    // the bare name in the archive
     std::string origem;  // the copy in the working directory
+    const std::function<void(std::string_view)>* antesDeLer = nullptr;
+    zip_source_t* arquivo = nullptr;  // libzip's source over the file, until the command to free
+    zip_error_t erro{};
+    std::optional<store::Sha256> sha256;  // of the reading under way
+    std::uint64_t tamanho = 0;
+    std::optional<store::HashArquivo> lido;  // the last reading that reached the end
+
+    ~Membro() { zip_error_fini(&erro); }
+
+    static zip_int64_t comando(void* estado, void* dados, zip_uint64_t tamanho,
+                               zip_source_cmd_t cmd) {
+        return static_cast<Membro*>(estado)->executa(dados, tamanho, cmd);
+    }
+
+    zip_int64_t falhou() {
+        const zip_error_t* e = zip_source_error(arquivo);
+        zip_error_set(&erro, zip_error_code_zip(e), zip_error_code_system(e));
+        return -1;
+    }
+
+    zip_int64_t executa(void* dados, zip_uint64_t n, zip_source_cmd_t cmd) {
+        switch (cmd) {
+            case ZIP_SOURCE_OPEN:
+                if (*antesDeLer) (*antesDeLer)(nome);
+                if (zip_source_open(arquivo) < 0) return falhou();
+                sha256.emplace();
+                tamanho = 0;
+                lido.reset();
+                return 0;
+            case ZIP_SOURCE_READ: {
+                const zip_int64_t lidos = zip_source_read(arquivo, dados, n);
+                if (lidos < 0) return falhou();
+                if (lidos > 0) {
+                    sha256->atualiza(
+                        {static_cast<const char*>(dados), static_cast<std::size_t>(lidos)});
+                    tamanho += static_cast<std::uint64_t>(lidos);
+                } else if (!lido) {
+                    lido = store::HashArquivo{tamanho, sha256->hex()};
+                }
+                return lidos;
+            }
+            case ZIP_SOURCE_CLOSE:
+                return zip_source_close(arquivo) < 0 ? falhou() : 0;
+            case ZIP_SOURCE_STAT:
+                if (zip_source_stat(arquivo, static_cast<zip_stat_t*>(dados)) < 0) return falhou();
+                return sizeof(zip_stat_t);
+            case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
+                if (zip_source_get_file_attributes(arquivo,
+                                                   static_cast<zip_file_attributes_t*>(dados)) < 0)
+                    return falhou();
+                return sizeof(zip_file_attributes_t);
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&erro, dados, n);
+            case ZIP_SOURCE_FREE:
+                zip_source_free(arquivo);
+                arquivo = nullptr;
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(
+                    ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                    ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+            default:
+                zip_error_set(&erro, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
 };
 
 DigestosDoCompactado digestosDe(const std::vector<std::filesystem::path>& arquivos,
@@ -52,18 +124,28 @@ DigestosDoCompactado digestosDe(const std::vector<std::filesystem::path>& arquiv
     return d;
 }
 
+std::string textoArquivoAlterado(std::string_view nome) {
+    return "Arquivo " + std::string(nome) + " alterado durante a validação";
+}
+
 CompactacaoAntecipada::CompactacaoAntecipada(const contexto::Validacao& v,
                                              std::string_view pastaDestino)
-    : destino_(caminhoDoArquivoZip(pastaDestino, v)) {
+    : destino_(caminhoDoArquivoZip(pastaDestino, v)),
+      nomes_(nomesIncluidos(v)),
+      antesDeLer_(v.ganchos.antesDeCompactar) {
     // An empty folder would put the archive at the file-system root, never what is meant here.
     if (store::semBrancosFinais(pastaDestino).empty()) {
         erro_ = ZIP_ER_OPEN;
         return;
     }
-    std::vector<Membro> membros;
-    for (std::string& nome : nomesIncluidos(v))
-        membros.push_back({nome, v.caminhoNoTrabalho(nome).string()});
-    trabalhador_ = std::thread([this, membros = std::move(membros)] { erro_ = grava(membros); });
+    std::vector<Membro> membros(nomes_.size());
+    for (std::size_t i = 0; i < nomes_.size(); ++i) {
+        membros[i].nome = nomes_[i];
+        membros[i].origem = v.caminhoNoTrabalho(nomes_[i]).string();
+        membros[i].antesDeLer = &antesDeLer_;
+    }
+    trabalhador_ =
+        std::thread([this, membros = std::move(membros)]() mutable { erro_ = grava(membros); });
 }
 
 CompactacaoAntecipada::~CompactacaoAntecipada() {
@@ -75,7 +157,7 @@ void CompactacaoAntecipada::espera() {
     if (trabalhador_.joinable()) trabalhador_.join();
 }
 
-int CompactacaoAntecipada::grava(const std::vector<Membro>& membros) {
+int CompactacaoAntecipada::grava(std::vector<Membro>& membros) {
     temporario_.emplace(destino_);
     if (!temporario_->criado()) return ZIP_ER_OPEN;
 
@@ -83,8 +165,12 @@ int CompactacaoAntecipada::grava(const std::vector<Membro>& membros) {
     zip_t* zip = zip_open(temporario_->caminho().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
     if (!zip) return erro ? erro : ZIP_ER_OPEN;
     zip_register_cancel_callback_with_state(zip, seCancelada, nullptr, &cancelada_);
-    for (const Membro& m : membros) {
-        zip_source_t* fonte = zip_source_file(zip, m.origem.c_str(), 0, -1);
+    // The members stay where they are (the vector is not resized) until libzip is done with
+    // them, at the close or the discard.
+    for (Membro& m : membros) {
+        m.arquivo = zip_source_file(zip, m.origem.c_str(), 0, -1);
+        zip_source_t* fonte = m.arquivo ? zip_source_function(zip, Membro::comando, &m) : nullptr;
+        if (m.arquivo && !fonte) zip_source_free(m.arquivo);
         const zip_int64_t indice =
             fonte ? zip_file_add(zip, m.nome.c_str(), fonte, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS)
                   : -1;
@@ -96,18 +182,32 @@ int CompactacaoAntecipada::grava(const std::vector<Membro>& membros) {
             return descarta(zip, ZIP_ER_INTERNAL);
     }
     if (zip_close(zip) != 0) return descarta(zip, ZIP_ER_WRITE);
-    // The receipt's digests, here rather than after the checks, which they would keep waiting.
-    std::vector<std::filesystem::path> origens;
-    for (const Membro& m : membros)
-        origens.emplace_back(m.origem);
-    digestos_ = digestosDe(origens, temporario_->caminho());
+    for (Membro& m : membros)
+        digestos_.arquivos.push_back(std::move(m.lido));
+    // The archive's digest for the receipt, here rather than after the checks, which it would
+    // keep waiting.
+    digestos_.compactado = store::sha256DoArquivo(temporario_->caminho());
     return 0;
 }
 
-int CompactacaoAntecipada::conclui() {
+std::optional<std::string> CompactacaoAntecipada::divergente(
+    const contexto::TextosTomados& tomados) {
     espera();
+    if (erro_ != 0) return std::nullopt;
+    for (std::size_t i = 0; i < nomes_.size(); ++i) {
+        const auto tomado = tomados.find(nomes_[i]);
+        if (tomado == tomados.end() || digestos_.arquivos[i] != tomado->second) return nomes_[i];
+    }
+    return std::nullopt;
+}
+
+int CompactacaoAntecipada::conclui(const contexto::TextosTomados& tomados) {
+    if (divergente(tomados)) return ZIP_ER_CHANGED;
     if (erro_ != 0) return erro_;
-    return temporario_->tornaDefinitivo(destino_) ? 0 : ZIP_ER_RENAME;
+    RecibosAnteriores anteriores(destino_);
+    if (!anteriores.afastados() || !temporario_->tornaDefinitivo(destino_)) return ZIP_ER_RENAME;
+    anteriores.descarta();
+    return 0;
 }
 
 std::string caminhoDoArquivoZip(std::string_view pastaDestino, const contexto::Validacao& v) {
@@ -129,7 +229,7 @@ int CompactaArquivos(contexto::Validacao& v, CompactacaoAntecipada& compactacao)
     const std::string lista = listaDeInclusao(v);
     v.mostraProcesso("Compactando dados, Aguarde...");
 
-    const int erro = compactacao.conclui();
+    const int erro = compactacao.conclui(v.textosTomados);
     if (erro == 0) {
         v.mostraProcesso("Preparando para copiar, Aguarde...");
         return 0;

@@ -17,6 +17,7 @@
 #include "run/TravaValidacao.h"
 #include "store/Codificacao.h"
 #include "store/DescarteAdiado.h"
+#include "store/Sha256.h"
 
 namespace run {
 
@@ -142,7 +143,10 @@ void PreparaValidacao::MontaNomesArquivos() {
 
 int PreparaValidacao::CopiaArquivosOrigem() {
     v_.ui.cursorEspera();
+    v_.textosTomados.clear();
     for (const std::string& nome : textosDoPeriodo(v_)) {
+        // D, which no import reads, is taken as it is copied.
+        const bool tomaNaCopia = nome == store::semBrancosFinais(v_.NomeArquivoD);
         const std::string origem = std::string(store::semBrancosFinais(PASTADADOS)) + "/" + nome;
         const std::filesystem::path destino = v_.caminhoNoTrabalho(nome);
         v_.mostraProcesso("Copiando:" + origem);
@@ -159,8 +163,14 @@ int PreparaValidacao::CopiaArquivosOrigem() {
                 std::filesystem::remove(destino, ec);
             }
             ec.clear();
-            std::filesystem::copy_file(origem, destino,
-                                       std::filesystem::copy_options::overwrite_existing, ec);
+            if (!tomaNaCopia) {
+                std::filesystem::copy_file(origem, destino,
+                                           std::filesystem::copy_options::overwrite_existing, ec);
+            } else if (auto bytes = store::copiaComSha256(origem, destino, ec)) {
+                v_.tomaTexto(nome, std::move(*bytes));
+            }
+        } else if (tomaNaCopia) {
+            if (auto bytes = store::sha256DoArquivo(destino)) v_.tomaTexto(nome, std::move(*bytes));
         }
         if (ec) {
             v_.ui.cursorSeta();
@@ -247,7 +257,12 @@ Resultado PreparaValidacao::executa() {
     N = checks::ValidaArquivos(v_);
     // The checks go on after a step that could not read its file: their count means nothing then.
     if (!v_.arquivoDanificado.empty()) return falhou({});
-    if (N == 0) P = CompactaArquivos(v_, compactacao);
+    if (N == 0) {
+        // The archive holds the bytes the run read or nothing: a text file changed since fails.
+        if (const auto alterado = compactacao.divergente(v_.textosTomados))
+            return falhou(textoArquivoAlterado(*alterado));
+        P = CompactaArquivos(v_, compactacao);
+    }
     if (N == 0 && P == 0) GravaRecibo(v_, PASTADESTINODADOS, &compactacao.digestos());
 
     v_.ui.cursorSeta();

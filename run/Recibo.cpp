@@ -4,7 +4,6 @@
 #include <set>
 
 #include "checks/Renderizacao.h"
-#include "run/ArquivoTemporario.h"
 #include "run/CompactaArquivos.h"
 #include "run/Versao.h"
 #include "store/Codificacao.h"
@@ -89,6 +88,26 @@ std::filesystem::path caminhoDoRecibo(const std::filesystem::path& arquivoZip) {
 std::filesystem::path caminhoDoSha256(const std::filesystem::path& arquivoZip) {
     std::filesystem::path r = arquivoZip;
     return r += ".sha256";
+}
+
+RecibosAnteriores::RecibosAnteriores(const std::filesystem::path& arquivoZip) {
+    for (const std::filesystem::path& caminho :
+         {caminhoDoSha256(arquivoZip), caminhoDoRecibo(arquivoZip)}) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(caminho, ec)) continue;
+        auto temporario = std::make_unique<ArquivoTemporario>(caminho);
+        if (temporario->criado()) std::filesystem::rename(caminho, temporario->caminho(), ec);
+        if (!temporario->criado() || ec) {
+            afastados_ = false;
+            return;
+        }
+        movidos_.push_back({caminho, std::move(temporario)});
+    }
+}
+
+RecibosAnteriores::~RecibosAnteriores() {
+    for (Movido& m : movidos_)
+        m.temporario->tornaDefinitivo(m.caminho);
 }
 
 std::string textoDoRecibo(const Recibo& r) {

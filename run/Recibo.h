@@ -11,12 +11,14 @@
 
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "contexto/Validacao.h"
+#include "run/ArquivoTemporario.h"
 #include "run/CompactaArquivos.h"
 #include "store/Sha256.h"
 #include "store/Tipos.h"
@@ -26,6 +28,29 @@ namespace run {
 // P.recibo.txt and P.ZIP.sha256 beside the archive P.ZIP.
 std::filesystem::path caminhoDoRecibo(const std::filesystem::path& arquivoZip);
 std::filesystem::path caminhoDoSha256(const std::filesystem::path& arquivoZip);
+
+// The digest file and receipt of an archive about to be replaced, moved aside under temporary
+// names in their folder when the object is made: removed by `descarta` once the new archive is
+// in place, put back when the object goes otherwise. Only regular files are moved.
+class RecibosAnteriores {
+  public:
+    explicit RecibosAnteriores(const std::filesystem::path& arquivoZip);
+    ~RecibosAnteriores();
+    RecibosAnteriores(const RecibosAnteriores&) = delete;
+    RecibosAnteriores& operator=(const RecibosAnteriores&) = delete;
+
+    // False when one could not be moved (those moved are put back when the object goes).
+    bool afastados() const { return afastados_; }
+    void descarta() { movidos_.clear(); }
+
+  private:
+    struct Movido {
+        std::filesystem::path caminho;
+        std::unique_ptr<ArquivoTemporario> temporario;  // where it waits
+    };
+    std::vector<Movido> movidos_;
+    bool afastados_ = true;
+};
 
 struct ArquivoDoRecibo {
     std::string nome;

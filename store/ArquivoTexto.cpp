@@ -68,7 +68,9 @@ int ArquivoTexto::verificaCodificacao() {
         }
         if (n == 0) break;
         v.consome(bloco.data(), static_cast<std::size_t>(n));
-        if (!v.valido() && v.temMultibyte()) break;
+        // A character cut by the block's end is not yet a fault: only bytes that can never be
+        // UTF-8 settle it early.
+        if (v.invalido()) break;
     }
     utf8_ = v.valido() && v.temMultibyte();
     return erro::Nenhum;
@@ -137,6 +139,7 @@ int ArquivoTexto::carregaBuffer() {
             return registraStatus(&status_, codigoDoErrno(errno), std::strerror(errno));
         }
         if (n == 0) fimDoArquivo_ = true;
+        if (n > 0 && observador_) observador_({buffer_.data() + fim_, static_cast<std::size_t>(n)});
         fim_ += static_cast<std::size_t>(n);
         return erro::Nenhum;
     }

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,14 @@ class ArquivoTexto {
     // more after them. Its line end and a final DOS end-of-file mark are no part of it.
     bool emBranco() const { return emBranco_; }
 
+    // From now on, every byte that proximo() takes from the file goes to `observador` as it is
+    // read, block by block and in the file's order, so that a pass can digest the very bytes it
+    // reads; an empty function ends it. The bytes the open judges the encoding by are not among
+    // them.
+    void observaLeitura(std::function<void(std::string_view)> observador) {
+        observador_ = std::move(observador);
+    }
+
   private:
     int carregaBuffer();
     void defineLinha(std::string_view bruto);
@@ -74,6 +83,7 @@ class ArquivoTexto {
     std::string linha_;
     bool emBranco_ = false;
     std::string bruto_;  // the raw bytes of the line being read
+    std::function<void(std::string_view)> observador_;
     Status status_;
 };
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace store {
 
@@ -33,8 +34,15 @@ std::string sha256Hex(std::string_view bytes);
 struct HashArquivo {
     std::uint64_t tamanho = 0;
     std::string sha256;
+    friend bool operator==(const HashArquivo&, const HashArquivo&) = default;
 };
 // The size and digest of a file's content; nothing when it cannot be opened or read.
 std::optional<HashArquivo> sha256DoArquivo(const std::filesystem::path& caminho);
+// Copies `origem` onto `destino` (replaced, given the mode of `origem`, as
+// std::filesystem::copy_file does) and returns the size and digest of the bytes copied, read
+// once; nothing when a step fails, its error then in `ec`.
+std::optional<HashArquivo> copiaComSha256(const std::filesystem::path& origem,
+                                          const std::filesystem::path& destino,
+                                          std::error_code& ec);
 
 }  // namespace store

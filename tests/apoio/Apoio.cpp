@@ -45,6 +45,13 @@ std::string leArquivo(const std::filesystem::path& arquivo) {
     return s.str();
 }
 
+void tomaTextos(contexto::Validacao& v, const std::vector<std::string>& nomes) {
+    for (const std::string& nome : nomes) {
+        const auto bytes = store::sha256DoArquivo(v.caminhoNoTrabalho(nome));
+        if (bytes) v.tomaTexto(nome, *bytes);
+    }
+}
+
 std::map<std::string, std::string> conteudoDoZip(const std::filesystem::path& arquivo) {
     std::map<std::string, std::string> r;
     int erro = 0;

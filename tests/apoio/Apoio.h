@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "consecana/Formulas.h"
+#include "contexto/Validacao.h"
 #include "store/ArquivoDados.h"
 #include "store/Registros.h"
 
@@ -44,6 +45,10 @@ inline bool contem(std::string_view texto, std::string_view parte) {
 // Every entry of a ZIP archive read back through libzip: bare name to bytes; empty when the
 // archive cannot be opened or fails its consistency check.
 std::map<std::string, std::string> conteudoDoZip(const std::filesystem::path& arquivo);
+
+// Records in `v` the bytes of the text files `nomes` as they stand in its working directory, as
+// a run that read them would (Validacao::tomaTexto).
+void tomaTextos(contexto::Validacao& v, const std::vector<std::string>& nomes);
 
 // Replaces the data file of records R in `pasta` with `registros`, in their order, in one batch.
 // 0, or the code of the first operation that failed.

@@ -81,6 +81,22 @@ TEST_F(PassoImportacaoTest, RefusedLoadOfAStopsTheStepBeforeB) {
     escreveA(arquivoDe({linhaA, linhaA}));
     EXPECT_EQ(PassoImportacao(v), 1);
     EXPECT_EQ(ui.processos(), std::vector<std::string>{"Importando Dados de A"});
+    // A file whose import failed is not taken.
+    EXPECT_TRUE(v.textosTomados.empty());
+}
+
+TEST_F(PassoImportacaoTest, EachImportTakesTheBytesItStoredTheLinesOf) {
+    escreveTodos();
+    // Bytes no record keeps are the file's all the same: a line beyond its layout, an empty one.
+    escreveB(arquivoDe({linhaB + "ALEM DO LAYOUT", ""}));
+    ASSERT_EQ(PassoImportacao(v), 0);
+    ASSERT_EQ(v.textosTomados.size(), 3u);
+    for (const std::string* nome : {&v.NomeArquivoA, &v.NomeArquivoB, &v.NomeArquivoC}) {
+        SCOPED_TRACE(*nome);
+        const auto arquivo = store::sha256DoArquivo(pasta / *nome);
+        ASSERT_TRUE(arquivo);
+        EXPECT_EQ(v.textosTomados.at(*nome), *arquivo);
+    }
 }
 
 // Whatever the bytes of a text file, each import reads it to its end or stops with a code, and

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "apoio/Apoio.h"
 #include "run/CompactaArquivos.h"
+#include "run/Recibo.h"
 
 namespace {
 
@@ -18,8 +24,28 @@ class CompactaArquivosTest : public ::testing::Test {
         v.NomeArquivoC = "0720321C.TXT";
         v.NomeArquivoD = "0720321D.TXT";
         v.NomeArquivoZIP = "0720321.ZIP";
+        escreveTextos();
+    }
+
+    // The four text files in the working directory, taken as a run would take them.
+    void escreveTextos() {
         for (const auto* n : {&v.NomeArquivoA, &v.NomeArquivoB, &v.NomeArquivoC, &v.NomeArquivoD})
             apoio::escreveArquivo(trabalho / *n, "conteudo de " + *n + "\r\n\xC7\x1A");
+        v.textosTomados.clear();
+        apoio::tomaTextos(v, {v.NomeArquivoA, v.NomeArquivoB, v.NomeArquivoC, v.NomeArquivoD});
+    }
+
+    // The same number of bytes, one of them changed.
+    void reescreve(const std::string& nome) {
+        apoio::escreveArquivo(trabalho / nome, "CONTEUDO de " + nome + "\r\n\xC7\x1A");
+    }
+
+    std::vector<std::string> nomesNoDestino() const {
+        std::vector<std::string> nomes;
+        for (const auto& e : std::filesystem::directory_iterator(destino.caminho()))
+            nomes.push_back(e.path().filename().string());
+        std::sort(nomes.begin(), nomes.end());
+        return nomes;
     }
 };
 
@@ -82,6 +108,91 @@ TEST_F(CompactaArquivosTest, SuccessReplacesAnOlderArchiveWhole) {
     apoio::escreveArquivo(destino / "0720321.ZIP", "arquivo anterior");
     ASSERT_EQ(run::CompactaArquivos(v, destino.caminho().string()), 0);
     EXPECT_EQ(apoio::conteudoDoZip(destino / "0720321.ZIP").size(), 3u);
+}
+
+TEST_F(CompactaArquivosTest, OnlyTheBytesTheRunTookArePacked) {
+    v.ValidaArquivoD = true;
+    struct Caso {
+        const char* nome;
+        std::function<void()> muda;   // after the files were taken, before packing
+        const std::string* alterado;  // the file the packing refuses, or none
+    };
+    const Caso casos[] = {
+        {"reescrito depois de tomado", [&] { reescreve(v.NomeArquivoB); }, &v.NomeArquivoB},
+        {"reescrito quando o ZIP vai lê-lo",
+         [&] {
+             v.ganchos.antesDeCompactar = [&](std::string_view nome) {
+                 if (nome == v.NomeArquivoC) reescreve(v.NomeArquivoC);
+             };
+         },
+         &v.NomeArquivoC},
+        {"nunca tomado", [&] { v.textosTomados.erase(v.NomeArquivoD); }, &v.NomeArquivoD},
+        {"esvaziado e tomado assim",
+         [&] {
+             apoio::escreveArquivo(trabalho / v.NomeArquivoA, "");
+             apoio::tomaTextos(v, {v.NomeArquivoA});
+         },
+         nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        apoio::escreveArquivo(destino / "0720321.ZIP", "arquivo anterior");
+        escreveTextos();
+        v.ganchos = {};
+        c.muda();
+        {
+            run::CompactacaoAntecipada compactacao(v, destino.caminho().string());
+            const std::optional<std::string> divergente = compactacao.divergente(v.textosTomados);
+            ASSERT_EQ(divergente.has_value(), c.alterado != nullptr);
+            if (c.alterado) {
+                EXPECT_EQ(*divergente, *c.alterado);
+            }
+            const std::size_t caixas = ui.caixas().size();
+            EXPECT_EQ(run::CompactaArquivos(v, compactacao), c.alterado ? 1 : 0);
+            if (c.alterado) {
+                ASSERT_EQ(ui.caixas().size(), caixas + 1);
+                EXPECT_TRUE(
+                    ui.caixas().back().texto.ends_with("|Erro:" + std::to_string(ZIP_ER_CHANGED)));
+            }
+        }
+        EXPECT_EQ(nomesNoDestino(), std::vector<std::string>{"0720321.ZIP"});
+        if (c.alterado) {
+            EXPECT_EQ(apoio::leArquivo(destino / "0720321.ZIP"), "arquivo anterior");
+        } else {
+            const auto conteudo = apoio::conteudoDoZip(destino / "0720321.ZIP");
+            ASSERT_EQ(conteudo.size(), 4u);
+            for (const auto& [nome, dados] : conteudo)
+                EXPECT_EQ(store::sha256Hex(dados), v.textosTomados.at(nome).sha256) << nome;
+        }
+    }
+}
+
+TEST_F(CompactaArquivosTest, NewArchiveNeverStandsBesideTheEarlierReceipt) {
+    const auto zip = destino / "0720321.ZIP";
+    const auto recibo = run::caminhoDoRecibo(zip);
+    const auto sha256 = run::caminhoDoSha256(zip);
+    auto anteriores = [&] {
+        apoio::escreveArquivo(recibo, "recibo anterior");
+        apoio::escreveArquivo(sha256, "sha256 anterior");
+    };
+
+    // Renamed over the earlier archive: its receipt and digest file went first.
+    apoio::escreveArquivo(zip, "arquivo anterior");
+    anteriores();
+    ASSERT_EQ(run::CompactaArquivos(v, destino.caminho().string()), 0);
+    EXPECT_EQ(nomesNoDestino(), std::vector<std::string>{"0720321.ZIP"});
+    EXPECT_EQ(apoio::conteudoDoZip(zip).size(), 3u);
+
+    // A rename that fails puts them back beside what was there.
+    std::filesystem::remove(zip);
+    std::filesystem::create_directory(zip);
+    apoio::escreveArquivo(zip / "dentro", "");
+    anteriores();
+    EXPECT_EQ(run::CompactaArquivos(v, destino.caminho().string()), 1);
+    EXPECT_EQ(nomesNoDestino(), (std::vector<std::string>{"0720321.ZIP", "0720321.ZIP.sha256",
+                                                          "0720321.recibo.txt"}));
+    EXPECT_EQ(apoio::leArquivo(recibo), "recibo anterior");
+    EXPECT_EQ(apoio::leArquivo(sha256), "sha256 anterior");
 }
 
 }  // namespace

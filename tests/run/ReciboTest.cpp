@@ -167,6 +167,7 @@ TEST_F(ReciboTest, AReceiptThatCannotBeMadeTakesTheEarlierOneAway) {
     v.NomeArquivoC = quinzena.nomeC();
     v.NomeArquivoZIP = "US11021.ZIP";
     quinzena.escreve(trabalho.caminho());
+    apoio::tomaTextos(v, run::nomesIncluidos(v));
     ASSERT_EQ(run::CompactaArquivos(v, destino.caminho().string()), 0);
     apoio::escreveArquivo(recibo, "recibo de outro arquivo");
     apoio::escreveArquivo(sha256, "sha256 de outro arquivo");

@@ -110,6 +110,49 @@ TEST(ArquivoTexto, Utf8FileIsReadAsLatin1SoColumnsStayInPlace) {
     EXPECT_EQ(linhas(u), linhas(l));
 }
 
+TEST(ArquivoTexto, Utf8CharacterCutByTheFirstBlockStillMakesTheFileUtf8) {
+    apoio::PastaTemporaria pasta;
+    // The reader judges the file in blocks of 64 KiB: the pair's first byte ends the first one.
+    std::string conteudo;
+    while (conteudo.size() + 10 <= 65535)
+        conteudo += "aaaaaaaaa\n";
+    conteudo += std::string(65535 - conteudo.size(), 'b') + "\xC3\x89\n";
+    apoio::escreveArquivo(pasta / "A.TXT", conteudo);
+    ArquivoTexto t(pasta / "A.TXT", 10);
+    ASSERT_EQ(t.abre(), 0);
+    EXPECT_TRUE(t.transcodifica());
+    EXPECT_EQ(linhas(t).back(), "bbbbb\xC9");
+}
+
+TEST(ArquivoTexto, ObserverGetsEveryByteOfAPassOnceInOrder) {
+    apoio::PastaTemporaria pasta;
+    // Several blocks, lines beyond the width and a DOS end-of-file mark: bytes that no line keeps.
+    std::string conteudo;
+    for (int i = 0; i < 30000; ++i)
+        conteudo += std::to_string(i) + std::string(static_cast<std::size_t>(i % 17), 'x') + "\r\n";
+    conteudo += "\x1A";
+    apoio::escreveArquivo(pasta / "A.TXT", conteudo);
+    ArquivoTexto t(pasta / "A.TXT", 8);
+    std::string vistos;
+    t.observaLeitura([&](std::string_view bloco) { vistos += bloco; });
+    // The open reads the file to judge its encoding: not a pass.
+    ASSERT_EQ(t.abre(), 0);
+    EXPECT_TRUE(vistos.empty());
+    linhas(t);
+    EXPECT_EQ(vistos, conteudo);
+
+    vistos.clear();
+    ASSERT_EQ(t.posiciona(), 0);
+    linhas(t);
+    EXPECT_EQ(vistos, conteudo);
+
+    vistos.clear();
+    t.observaLeitura(nullptr);
+    ASSERT_EQ(t.posiciona(), 0);
+    linhas(t);
+    EXPECT_TRUE(vistos.empty());
+}
+
 TEST(ArquivoTexto, BytesThatAreNotUtf8AreKeptAsTheyStand) {
     apoio::PastaTemporaria pasta;
     // A Latin-1 file that happens to hold one valid UTF-8 pair and one invalid byte elsewhere.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "apoio/Apoio.h"
 #include "store/Sha256.h"
 
@@ -37,6 +40,32 @@ TEST(Sha256, ArquivoEmBlocosETamanho) {
     EXPECT_EQ(h->sha256, store::sha256Hex(conteudo));
 
     EXPECT_FALSE(store::sha256DoArquivo(pasta.caminho() / "falta.txt"));
+}
+
+TEST(Sha256, CopyTellsTheBytesItCopied) {
+    apoio::PastaTemporaria pasta;
+    const std::string conteudo = std::string(150000, 'd') + "\r\n\xC7\x1A";
+    apoio::escreveArquivo(pasta / "origem.txt", conteudo);
+    std::filesystem::permissions(pasta / "origem.txt", std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_write |
+                                                           std::filesystem::perms::group_read);
+    // An earlier, longer file in the way is replaced whole.
+    apoio::escreveArquivo(pasta / "copia.txt", std::string(300000, 'z'));
+    std::error_code ec;
+    const auto h = store::copiaComSha256(pasta / "origem.txt", pasta / "copia.txt", ec);
+    ASSERT_TRUE(h) << ec.message();
+    EXPECT_EQ(h->tamanho, conteudo.size());
+    EXPECT_EQ(h->sha256, store::sha256Hex(conteudo));
+    EXPECT_EQ(apoio::leArquivo(pasta / "copia.txt"), conteudo);
+    // The mode of the source, as std::filesystem::copy_file gives it.
+    EXPECT_EQ(std::filesystem::status(pasta / "copia.txt").permissions(),
+              std::filesystem::status(pasta / "origem.txt").permissions());
+
+    // A missing source fails with the system's code, as a copy reports it.
+    EXPECT_FALSE(store::copiaComSha256(pasta / "falta.txt", pasta / "copia.txt", ec));
+    EXPECT_EQ(ec.value(), ENOENT);
+    EXPECT_FALSE(store::copiaComSha256(pasta / "origem.txt", pasta / "nao-ha" / "copia.txt", ec));
+    EXPECT_EQ(ec.value(), ENOENT);
 }
 
 }  // namespace
