@@ -145,11 +145,13 @@ TEST(ValidaArquivos, CrossFileFindingsAndBalance) {
     });
 }
 
-TEST(ValidaArquivos, FailedOpenReturnsItsCodeAndWritesNothing) {
+// A failed open is not a count of differences: the run has no list.
+TEST(ValidaArquivos, FailedOpenLeavesTheRunWithoutAListAndWritesNothing) {
     PeriodoTeste p;
     p.grava();
     std::filesystem::remove(p.v.expc.caminho());
-    EXPECT_EQ(ValidaArquivos(p.v), store::erro::ArquivoNaoEncontrado);
+    EXPECT_EQ(ValidaArquivos(p.v), ListaIncompleta);
+    EXPECT_EQ(p.v.falhaDaLista.codigo, store::erro::ArquivoNaoEncontrado);
     EXPECT_TRUE(p.linhasDoErro().empty());
     ASSERT_EQ(p.ui.caixas().size(), 1u);
     EXPECT_EQ(p.ui.caixas()[0].texto.substr(0, 4), "90C|");
