@@ -72,6 +72,10 @@ int AbreArquivosValidacao(contexto::Validacao& v) {
         if (codigo != 0) v.falhaDaLista = store::ultimoStatus();
         return codigo;
     };
+    // Until its last line is committed, so that a list cut short (by a file the checks cannot
+    // open, a refused write, a killed run) is never read as the run's list.
+    v.err.marcaIncompleto();
+    if (const int codigo = falhou("ERR")) return codigo;
     const std::pair<store::ArquivoDadosBase*, const char*> arquivos[] = {
         {&v.expa, "90A"}, {&v.expb, "90B"}, {&v.expc, "90C"}, {&v.expd, "90D"}};
     for (const auto& [arquivo, tag] : arquivos) {
@@ -81,10 +85,6 @@ int AbreArquivosValidacao(contexto::Validacao& v) {
     v.expcc.abre(store::modo::Padrao);
     if (const int codigo = falhou("9CC")) return codigo;
     v.expcc.constroi();
-    // Until its last line is committed, so that a list cut short (by a refused write, a killed
-    // run) is never read as the run's list.
-    v.err.marcaIncompleto();
-    if (const int codigo = falhou("ERR")) return codigo;
     v.err.abre(store::modo::Padrao);
     if (const int codigo = falhou("ERR")) return codigo;
     v.err.stream();

@@ -49,11 +49,11 @@ std::string RotuloLinhaC(store::Long codfun);
 // and the fortnight's last day.
 void GravaCabecalho(contexto::Validacao& v);
 
-// Clears v.falhaDaLista and opens files A, B, C, D and the image (building the image's keys) and
-// the error file (marked incomplete first, store::ArquivoDadosBase::marcaIncompleto, then open in
-// buffered append mode), each followed by ChecaErroEm with its tag ("90A", "90B", "90C", "90D",
-// "9CC", "ERR"). Returns 0, or the code of the first failure, kept in v.falhaDaLista (later files
-// stay closed).
+// Clears v.falhaDaLista, marks the error file incomplete (store::ArquivoDadosBase::marcaIncompleto)
+// and opens files A, B, C, D and the image (building the image's keys) and the error file (in
+// buffered append mode), each step followed by ChecaErroEm with its tag ("ERR", "90A", "90B",
+// "90C", "90D", "9CC", "ERR"). Returns 0, or the code of the first failure, kept in
+// v.falhaDaLista (later files stay closed).
 int AbreArquivosValidacao(contexto::Validacao& v);
 // Closes them all. The error file, when its list is whole so far, gets its buffered lines
 // written, its key on NUMERO built, then closed and its mark of incomplete removed, each checked:

@@ -152,13 +152,15 @@ TEST(ValidaArquivos, FailedOpenLeavesTheRunWithoutAListAndWritesNothing) {
     std::filesystem::remove(p.v.expc.caminho());
     EXPECT_EQ(ValidaArquivos(p.v), ListaIncompleta);
     EXPECT_EQ(p.v.falhaDaLista.codigo, store::erro::ArquivoNaoEncontrado);
-    EXPECT_TRUE(p.linhasDoErro().empty());
     ASSERT_EQ(p.ui.caixas().size(), 1u);
     EXPECT_EQ(p.ui.caixas()[0].texto.substr(0, 4), "90C|");
     EXPECT_TRUE(p.ui.passos().empty());
     EXPECT_EQ(p.ui.progressosAbertos(), 0);
     EXPECT_FALSE(p.v.expa.aberto());
     EXPECT_FALSE(p.v.err.aberto());
+    // Nothing was written, and nothing is there to read as the run's list.
+    store::ArquivoDados<store::ERR> leitor(p.v.pastaTrabalho);
+    EXPECT_EQ(leitor.abre(store::modo::SoLeitura), store::erro::ArquivoIncompleto);
 }
 
 TEST(PercentualAnalisado, ExactToOnePlaceHalvesUpward) {
