@@ -32,9 +32,10 @@ int ChecaErroEm(contexto::Validacao& v, std::string_view tag);
 
 // Appends one line of kind LinhaInformativa or LinhaDeErro to the error file, numbered by
 // `TotalLinhas` after its increment (the counters move before the write and stay moved if it
-// fails). A failed append shows ChecaErro's box and then the stop prompt "Erro gravando arquivo
-// de erros": ending closes every file and ends the program; going on continues as if the line
-// had been written. REQUIRES: the error file is open (AbreArquivosValidacao). Returns 0.
+// fails). A failed append makes the list not whole (v.falhaDaLista), shows ChecaErro's box and
+// then the stop prompt "Erro gravando arquivo de erros": ending closes every file and ends the
+// program; going on continues the run, whose later lines are counted but no longer written nor
+// their failures shown. REQUIRES: the error file is open (AbreArquivosValidacao). Returns 0.
 int GravaErro(contexto::Validacao& v, int tipo, std::string_view texto);
 
 // The record label that begins a finding, without its trailing blank: "(A):L-00012 =" for line
@@ -48,12 +49,17 @@ std::string RotuloLinhaC(store::Long codfun);
 // and the fortnight's last day.
 void GravaCabecalho(contexto::Validacao& v);
 
-// Opens files A, B, C, D and the image (building the image's keys) and the error file (in
-// buffered append mode), each followed by ChecaErroEm with its tag ("90A", "90B", "90C", "90D",
-// "9CC", "ERR"). Returns 0, or the code of the first failure (later files stay closed).
+// Clears v.falhaDaLista, marks the error file incomplete (store::ArquivoDadosBase::marcaIncompleto)
+// and opens files A, B, C, D and the image (building the image's keys) and the error file (in
+// buffered append mode), each step followed by ChecaErroEm with its tag ("ERR", "90A", "90B",
+// "90C", "90D", "9CC", "ERR"). Returns 0, or the code of the first failure, kept in
+// v.falhaDaLista (later files stay closed).
 int AbreArquivosValidacao(contexto::Validacao& v);
-// Closes them all, writing the buffered lines of the error file and building its key on NUMERO.
-// Closing a file that is not open does nothing.
+// Closes them all. The error file, when its list is whole so far, gets its buffered lines
+// written, its key on NUMERO built, then closed and its mark of incomplete removed, each checked:
+// a failure shows ChecaErro's box and makes the list not whole (v.falhaDaLista). A list that is
+// not whole is removed and its mark let go, so that no reader takes what was written of it for
+// the run's list. Closing a file that is not open does nothing.
 void FechaArquivosValidacao(contexto::Validacao& v);
 
 }  // namespace checks

@@ -217,8 +217,7 @@ int ValidaArquivos(contexto::Validacao& v) {
     v.TotalErros = 0;
     Totais totais;
 
-    int resultado = AbreArquivosValidacao(v);
-    if (resultado == 0) {
+    if (AbreArquivosValidacao(v) == 0) {
         const CadastroB cadastro(v);
         // The steps after the field checks read their files ahead, each on a thread of its own,
         // and write their lines in their turn. Each shows progress over file C but the first.
@@ -262,12 +261,11 @@ int ValidaArquivos(contexto::Validacao& v) {
         canaCC.grava(v, "Somando cana do Arquivo (CC)", medias, "NEXT(VXDAT9CC)");
         GravaBalanco(v, totais);
         if (v.TotalErros == 0) GravaResumo(v, totais);
-        resultado = v.TotalErros;
     }
     FechaArquivosValidacao(v);
     // The keys the import left being built: the files are whole when the checks end.
     v.concluiPendente();
-    return resultado;
+    return v.falhaDaLista.ok() ? v.TotalErros : ListaIncompleta;
 }
 
 }  // namespace checks

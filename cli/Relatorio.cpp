@@ -97,7 +97,10 @@ int emiteRelatorio(const std::filesystem::path& pasta, const OpcoesRelatorio& op
         reports::OpcoesRelatorioErros o;
         o.data = opcoes.data;
         codigo = rotuloUsina(pasta, &o.nomeUsina);
+        // The settings are read after the label either way: its failure is taken first.
+        const store::Status falhaDoRotulo = store::ultimoStatus();
         o.textoContato = textoContato(pasta, erros);
+        store::restauraStatus(falhaDoRotulo);
         if (codigo == 0) codigo = reports::MontaRelatorioErros(pasta, o, &r);
     } else {
         codigo = reports::MontaListaFornecedores(pasta, &r);

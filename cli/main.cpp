@@ -81,6 +81,8 @@ Mostra a mensagem do resultado e a lista de erros.
     {"erros", R"(Uso: validador-cli erros [--formato texto|csv|json]
 
 Mostra a lista de erros da última validação, na ordem do número da linha.
+Saída: 0 mostrada, 2 lista ilegível ou incompleta (a última validação não conseguiu gravá-la
+inteira, por exemplo com o disco cheio), 3 uso incorreto.
 )"},
     {"listar", R"(Uso: validador-cli listar ARQUIVO [--chave NOME]
 

@@ -118,6 +118,9 @@ class Validacao {
     // Counters of the error log: lines written and error lines written in this run.
     std::int32_t TotalLinhas = 0;
     std::int32_t TotalErros = 0;
+    // Why this run's error list is not whole (the first failed open of the checks' files, or
+    // write of the error file); Nenhum while it is. Cleared by the checks' start.
+    store::Status falhaDaLista;
 
     // The first data file whose failure the stages reported (checks::ChecaErro) as SQLite finding
     // its content damaged (store::Status::arquivoDanificado); empty while there is none. The run

@@ -165,7 +165,7 @@ std::string textoVersaoNova(std::int64_t versao) {
 }
 
 int abreConexao(const std::filesystem::path& arquivo, int flags, sqlite3** db) {
-    const int rc = sqlite3_open_v2(arquivo.c_str(), db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = store::abreSqlite(arquivo, flags, db);
     if (rc != SQLITE_OK) return rc;
     sqlite3_busy_timeout(*db, store::esperaOcupadoMs);
     sqlite3_extended_result_codes(*db, 1);
@@ -183,10 +183,10 @@ void fecha(int& trava) {
 }
 
 // Records the failure of an SQLite call on the history, naming the file and the step.
-int registraFalha(store::Status* status, sqlite3* db, int rc, const char* onde) {
-    std::string detalhe = std::string(arquivoHistorico) + ", " + onde + ": ";
-    detalhe += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return store::registraStatus(status, store::codigoDoSqlite(rc), detalhe);
+int registraFalha(store::Status* status, sqlite3* db, int rc, const char* onde,
+                  const std::filesystem::path& pasta) {
+    return store::registraStatus(status, store::codigoDoSqlite(db, rc),
+                                 store::detalheDoSqlite(db, rc, arquivoHistorico, onde, pasta));
 }
 
 // The lock of run `id`: one byte of the lock file, so every run has its own and nothing grows.
@@ -524,7 +524,7 @@ RegistroDeExecucao::~RegistroDeExecucao() {
 }
 
 void RegistroDeExecucao::falha(int rc, const char* onde) {
-    registraFalha(&status_, db_, rc, onde);
+    registraFalha(&status_, db_, rc, onde, v_.pastaTrabalho);
     fecha(db_);
     fecha(trava_);
 }
@@ -617,7 +617,7 @@ Historico::~Historico() {
 }
 
 int Historico::falha(int rc, const char* onde) {
-    return registraFalha(&status_, db_, rc, onde);
+    return registraFalha(&status_, db_, rc, onde, pasta_);
 }
 
 bool Historico::viva(std::int64_t id) const {

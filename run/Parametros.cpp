@@ -21,6 +21,13 @@ std::optional<std::string> normalizaCNPJUsina(std::string_view cnpj) {
 
 int LeParametros(contexto::Validacao& v) {
     int codigo = v.par.abreOuCria(store::modo::Padrao);
+    // Reading needs no right to write: a folder that refuses it is read as it stands, where a
+    // missing file holds no record.
+    if (codigo == store::erro::AcessoNegado && store::pastaSomenteLeitura(v.pastaTrabalho)) {
+        codigo = v.par.abre(store::modo::SoLeitura | store::modo::NegaNada);
+        if (codigo == store::erro::ArquivoNaoEncontrado)
+            codigo = store::registraStatus(nullptr, store::erro::FimDosRegistros);
+    }
     if (codigo == 0) codigo = v.par.posiciona();
     if (codigo == 0) codigo = v.par.proximo();
     const store::Status falha = store::ultimoStatus();

@@ -28,8 +28,9 @@ std::optional<std::string> normalizaCNPJUsina(std::string_view cnpj);
 // error code (after the "Erro grave" box).
 int GravaParametros(contexto::Validacao& v, const AlteracaoParametros& alteracao);
 
-// Reads the first parameters record into v.par.reg; 0, or the code (33 when there is none),
-// whose status stays in store::ultimoStatus() for the message routines.
+// Reads the first parameters record into v.par.reg, creating a missing file (and bringing one of
+// an older structure up to date) where the working directory may be written; 0, or the code (33
+// when there is none), whose status stays in store::ultimoStatus() for the message routines.
 int LeParametros(contexto::Validacao& v);
 
 }  // namespace run

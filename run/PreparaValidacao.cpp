@@ -1,5 +1,11 @@
 #include "run/PreparaValidacao.h"
 
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -25,6 +31,62 @@ namespace {
 
 std::string doisDigitos(int n) {
     return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+}
+
+// Copies `origem` onto a new file `destino`, with the source's permissions, and gives the system's
+// own error: the standard library's copy reports a refused write (a full disk) as a mere I/O
+// error. A copy that fails is removed, so that no part of a text stands for the whole.
+std::error_code copiaArquivo(const std::filesystem::path& origem,
+                             const std::filesystem::path& destino) {
+    auto erroDoSistema = [] { return std::error_code(errno, std::generic_category()); };
+    const int de = ::open(origem.c_str(), O_RDONLY | O_CLOEXEC);
+    if (de < 0) return erroDoSistema();
+    struct stat st {};
+    std::error_code ec;
+    if (::fstat(de, &st) != 0) {
+        ec = erroDoSistema();
+    } else if (!S_ISREG(st.st_mode)) {
+        ec = std::make_error_code(std::errc::not_supported);
+    }
+    const int para =
+        ec ? -1
+           : ::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
+    if (!ec && para < 0) ec = erroDoSistema();
+    // The kernel copies between the files without the bytes passing through this process; a file
+    // system that cannot has them read and written.
+    bool porLeitura = false;
+    std::vector<char> bloco;
+    for (off_t copiados = 0; !ec && copiados < st.st_size;) {
+        const std::size_t falta = static_cast<std::size_t>(st.st_size - copiados);
+        ssize_t n = -1;
+        if (!porLeitura) {
+            n = ::sendfile(para, de, &copiados, falta);
+            porLeitura = n < 0 && (errno == EINVAL || errno == ENOSYS);
+            if (porLeitura) continue;
+        } else {
+            bloco.resize(std::min<std::size_t>(falta, 1 << 20));
+            n = ::pread(de, bloco.data(), bloco.size(), copiados);
+            if (n > 0) n = ::write(para, bloco.data(), static_cast<std::size_t>(n));
+            if (n > 0) copiados += n;
+        }
+        if (n < 0 && errno != EINTR) ec = erroDoSistema();
+        if (n == 0) break;  // the source got shorter meanwhile
+    }
+    if (para >= 0 && ::close(para) != 0 && !ec) ec = erroDoSistema();
+    ::close(de);
+    if (ec && para >= 0) {
+        std::error_code ignorado;
+        std::filesystem::remove(destino, ignorado);
+    }
+    return ec;
+}
+
+// The line the copy's box adds after its code, but for a missing source, which the box's own text
+// says: what refused the copy, the working directory's disk or folder where it was that.
+std::string causaDaCopia(int numero, const std::filesystem::path& pastaTrabalho) {
+    const int codigo = store::codigoDoSistema(numero);
+    if (codigo == store::erro::ArquivoNaoEncontrado) return {};
+    return "|" + store::textoDoErro(codigo) + ": " + store::causaDoSistema(numero, pastaTrabalho);
 }
 
 }  // namespace
@@ -164,8 +226,7 @@ int PreparaValidacao::CopiaArquivosOrigem() {
             }
             ec.clear();
             if (!tomaNaCopia) {
-                std::filesystem::copy_file(origem, destino,
-                                           std::filesystem::copy_options::overwrite_existing, ec);
+                ec = copiaArquivo(origem, destino);
             } else if (auto bytes = store::copiaComSha256(origem, destino, ec)) {
                 v_.tomaTexto(nome, std::move(*bytes));
             }
@@ -174,10 +235,11 @@ int PreparaValidacao::CopiaArquivosOrigem() {
         }
         if (ec) {
             v_.ui.cursorSeta();
-            v_.ui.mensagem(
-                "ERRO DE CÓPIA",
-                "Arquivo  " + origem + "|não localizado|ERRO: " + std::to_string(ec.value()),
-                contexto::Icone::Exclamacao);
+            v_.ui.mensagem("ERRO DE CÓPIA",
+                           "Arquivo  " + origem +
+                               "|não localizado|ERRO: " + std::to_string(ec.value()) +
+                               causaDaCopia(ec.value(), v_.pastaTrabalho),
+                           contexto::Icone::Exclamacao);
             return 1;
         }
     }
@@ -255,8 +317,13 @@ Resultado PreparaValidacao::executa() {
     if (consecana::ProcessaImagemC(v_) != 0) return falhou("Imagem de Arquivos C");
     if (aoIniciarEtapa) aoIniciarEtapa(Etapa::Conferencias);
     N = checks::ValidaArquivos(v_);
-    // The checks go on after a step that could not read its file: their count means nothing then.
+    // The checks go on after a step that could not read its file: their count means nothing then,
+    // nor does that of a list that could not be kept whole.
     if (!v_.arquivoDanificado.empty()) return falhou({});
+    if (N == checks::ListaIncompleta) {
+        N = 0;
+        return falhou(textoListaIncompleta);
+    }
     if (N == 0) {
         // The archive holds the bytes the run read or nothing: a text file changed since fails.
         if (const auto alterado = compactacao.divergente(v_.textosTomados))

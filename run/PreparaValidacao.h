@@ -27,6 +27,10 @@ enum class Resultado {
     Aprovado,     // nothing found and the archive made ("VALIDAÇÃO APROVADA")
 };
 
+// The step a run names after "VALIDAÇÃO FALHOU!" when the checks could not give it its whole error
+// list (checks::ListaIncompleta): the list is then not the run's, and the run failed.
+inline constexpr const char* textoListaIncompleta = "Gravação da Lista de Erros";
+
 // The settings section and keys of the two folders.
 inline constexpr const char* secaoPastas = "PreparaValidacao_new";
 inline constexpr const char* chavePastaOrigem = "PATH_VALIDA";

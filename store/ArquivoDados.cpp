@@ -1,8 +1,11 @@
 #include "store/ArquivoDados.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "store/DescarteAdiado.h"
@@ -119,8 +122,11 @@ ArquivoDadosBase::ArquivoDadosBase(const Esquema& esquema, const std::filesystem
       caminho_(pasta / (std::string(esquema.descritor->nomeArquivo) + ".db")),
       buscas_(esquema.chaves->size(), nullptr) {}
 
+// Closing a closed file would record a success over the last operation's status, which the
+// file's owner may be about to read.
 ArquivoDadosBase::~ArquivoDadosBase() {
-    fecha();
+    if (db_) fecha();
+    soltaMarca();
 }
 
 int ArquivoDadosBase::ok() {
@@ -130,12 +136,9 @@ int ArquivoDadosBase::ok() {
 int ArquivoDadosBase::falha(int rc, const char* onde) {
     // Without a journal, a failed write leaves the content built apart undefined.
     if (substituto_) substitutoFalhou_ = true;
-    const int codigo = codigoDoSqlite(rc);
+    const int codigo = codigoDoSqlite(db_, rc);
     std::string detalhe;
-    if (codigo != erro::ChaveDuplicada) {
-        detalhe = std::string(nome()) + ", " + onde + ": ";
-        detalhe += db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    }
+    if (codigo != erro::ChaveDuplicada) detalhe = detalheDoSqlite(db_, rc, onde);
     if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
         return registraDanificado(&status_, caminho_.filename().string(), detalhe);
     return registraStatus(&status_, codigo, detalhe);
@@ -185,8 +188,12 @@ int ArquivoDadosBase::consultaInteiro(const std::string& sql, std::int64_t* valo
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+std::string ArquivoDadosBase::detalheDoSqlite(sqlite3* db, int rc, const char* onde) const {
+    return store::detalheDoSqlite(db, rc, nome(), onde, caminho_.parent_path());
+}
+
 int ArquivoDadosBase::abreConexao(int flags, sqlite3** db, const std::filesystem::path& caminho) {
-    const int rc = sqlite3_open_v2(caminho.c_str(), db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = abreSqlite(caminho, flags, db);
     if (rc != SQLITE_OK) return rc;
     sqlite3_busy_timeout(*db, esperaOcupadoMs);
     sqlite3_extended_result_codes(*db, 1);
@@ -251,7 +258,8 @@ int ArquivoDadosBase::cria() {
             return registraStatus(&status_, erro::AcessoNegado, std::string(nome()));
         finalizaComandos();
         const int rc = criaNaConexao(db_);
-        return rc == SQLITE_OK ? ok() : falha(rc, "criando");
+        if (rc != SQLITE_OK) return falha(rc, "criando");
+        return desmarcaIncompleto();
     }
 
     sqlite3* db = nullptr;
@@ -271,13 +279,13 @@ int ArquivoDadosBase::cria() {
     }
     if (rc == SQLITE_OK) rc = criaNaConexao(db);
     if (rc != SQLITE_OK) {
-        std::string detalhe =
-            std::string(nome()) + ", criando: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        const std::string detalhe = detalheDoSqlite(db, rc, "criando");
+        const int codigo = codigoDoSqlite(db, rc);
         sqlite3_close_v2(db);
-        return registraStatus(&status_, codigoDoSqlite(rc), detalhe);
+        return registraStatus(&status_, codigo, detalhe);
     }
     sqlite3_close_v2(db);
-    return ok();
+    return desmarcaIncompleto();
 }
 
 std::filesystem::path ArquivoDadosBase::caminhoSubstituto() const {
@@ -293,16 +301,17 @@ int ArquivoDadosBase::criaSubstituto(std::initializer_list<int> chavesNaCarga) {
 
 int ArquivoDadosBase::recria() {
     if (iniciaSubstituto(nullptr) != erro::Nenhum) return status_.codigo;
-    return fecha();
+    if (fecha() != erro::Nenhum) return status_.codigo;
+    return desmarcaIncompleto();
 }
 
 int ArquivoDadosBase::iniciaSubstituto(const QuaisChaves& naCarga) {
     if (db_) return registraStatus(&status_, erro::ArquivoEmUso, std::string(nome()));
     auto falhaCriando = [&](int rc, sqlite3* db) {
-        std::string detalhe =
-            std::string(nome()) + ", criando: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        const std::string detalhe = detalheDoSqlite(db, rc, "criando");
+        const int codigo = codigoDoSqlite(db, rc);
         sqlite3_close_v2(db);
-        return registraStatus(&status_, codigoDoSqlite(rc), detalhe);
+        return registraStatus(&status_, codigo, detalhe);
     };
     // What stands in the file's place must be one the new content can replace, as `cria` finds;
     // a regular file always is (and opening it would read its whole log for nothing).
@@ -436,6 +445,8 @@ int ArquivoDadosBase::migraNaConexao() {
 int ArquivoDadosBase::abre(int modoAcesso) {
     if (db_) return registraStatus(&status_, erro::ArquivoEmUso, std::string(nome()));
     std::error_code ec;
+    if ((modoAcesso & 0x0f) == modo::SoLeitura && marcaSolta())
+        return registraStatus(&status_, erro::ArquivoIncompleto, std::string(nome()));
     if (!std::filesystem::is_regular_file(caminho_, ec))
         return registraStatus(&status_, erro::ArquivoNaoEncontrado, std::string(nome()));
 
@@ -733,8 +744,9 @@ int ArquivoDadosBase::constroi() {
     int rc = t.rc();
     if (rc == SQLITE_OK) rc = constroiIndices();
     if (rc == SQLITE_OK) rc = t.confirma();
+    const int codigo = rc == SQLITE_OK ? erro::Nenhum : falha(rc, "indexando");
     executa(std::string("PRAGMA threads = 0; ") + tamanhoDoCache);
-    if (rc != SQLITE_OK) return falha(rc, "indexando");
+    if (codigo != erro::Nenhum) return codigo;
     indicesRemovidos_ = false;
     naoUnicosAdiados_ = false;
     return ok();
@@ -786,6 +798,68 @@ int ArquivoDadosBase::confirmaTransacao(bool reabre) {
 int ArquivoDadosBase::flush() {
     if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     return confirmaTransacao(exclusivo_);
+}
+
+std::filesystem::path ArquivoDadosBase::caminhoDaMarca() const {
+    return caminho_.string() + ".incompleto";
+}
+
+int ArquivoDadosBase::falhaDoSistema(int numero, const char* onde) {
+    return registraStatus(
+        &status_, codigoDoSistema(numero),
+        std::string(nome()) + ", " + onde + ": " + causaDoSistema(numero, caminho_.parent_path()));
+}
+
+namespace {
+// The whole of a file, for its lock.
+flock inteiro(short tipo) {
+    flock l{};
+    l.l_type = tipo;
+    l.l_whence = SEEK_SET;
+    return l;
+}
+}  // namespace
+
+int ArquivoDadosBase::marcaIncompleto() {
+    if (marca_ >= 0) return ok();
+    // An empty file, whose name takes no room of the disk, so that a full one still keeps it;
+    // locked before it takes its name, so that no reader finds it let go while it is held.
+    const std::string nova = caminhoDaMarca().string() + ".nova";
+    const int fd = ::open(nova.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return falhaDoSistema(errno, "marcando");
+    flock l = inteiro(F_WRLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &l) != 0 ||
+        ::rename(nova.c_str(), caminhoDaMarca().c_str()) != 0) {
+        const int numero = errno;
+        ::close(fd);
+        ::unlink(nova.c_str());
+        return falhaDoSistema(numero, "marcando");
+    }
+    marca_ = fd;
+    return ok();
+}
+
+int ArquivoDadosBase::desmarcaIncompleto() {
+    std::error_code ec;
+    std::filesystem::remove(caminhoDaMarca(), ec);
+    if (ec) return falhaDoSistema(ec.value(), "desmarcando");
+    soltaMarca();
+    return ok();
+}
+
+void ArquivoDadosBase::soltaMarca() {
+    if (marca_ >= 0) ::close(marca_);
+    marca_ = -1;
+}
+
+bool ArquivoDadosBase::marcaSolta() const {
+    const int fd = ::open(caminhoDaMarca().c_str(), O_RDONLY | O_CLOEXEC);
+    // A mark that is there but cannot be looked at is taken as let go.
+    if (fd < 0) return errno != ENOENT;
+    flock l = inteiro(F_RDLCK);
+    const bool solta = ::fcntl(fd, F_OFD_GETLK, &l) != 0 || l.l_type == F_UNLCK;
+    ::close(fd);
+    return solta;
 }
 
 int ArquivoDadosBase::altera() {

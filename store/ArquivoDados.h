@@ -75,14 +75,17 @@ class ArquivoDadosBase {
     const Status& status() const { return status_; }
     bool aberto() const { return db_ != nullptr; }
 
-    // Makes the file empty with the current structure, replacing any content. On an open file,
-    // or one another connection holds, it is done in place in one transaction (never unlinked);
-    // a file that is not a database is replaced.
+    // Makes the file empty with the current structure, replacing any content, and removes its
+    // mark of incomplete. On an open file, or one another connection holds, it is done in place in
+    // one transaction (never unlinked); a file that is not a database is replaced.
     int cria();
-    // Deletes the file. REQUIRES: this object does not hold it open (else ArquivoEmUso).
+    // Deletes the file (its mark of incomplete stays). REQUIRES: this object does not hold it open
+    // (else ArquivoEmUso).
     int remove();
-    // Opens the file; 2 when it does not exist. A file of another structure version is re-created
-    // empty, or, for a file that keeps its records, migrated with them.
+    // Opens the file; 2 when it does not exist; for reading only, ArquivoIncompleto (whether it
+    // exists or not) while its writer's mark is let go (`marcaIncompleto`). A file of another
+    // structure version is re-created empty, or, for a file that keeps its records, migrated with
+    // them. Reading only works in a folder this process may not write.
     int abre(int modoAcesso = modo::Padrao);
     // As `abre`, but a missing file is created empty and opened again (the list windows do this).
     int abreOuCria(int modoAcesso = modo::Padrao);
@@ -130,6 +133,20 @@ class ArquivoDadosBase {
     // reads by those keys still work meanwhile, only slower).
     int stream();
     int flush();
+    // A file written whole in one go, that nobody must take in part for the whole once its writer
+    // failed or died: `marcaIncompleto` puts a mark beside it ("<file>.db.incompleto", empty, so
+    // that a full disk still takes it) and holds it (a lock, which the system lets go with the
+    // process). While the writer holds it, readers read the file as ever, its committed content;
+    // once it is let go (`soltaMarca`, the object's end, the process's), every `abre` for reading
+    // only, in any process, fails with ArquivoIncompleto, also once the file itself is gone. The
+    // writer removes the mark with `desmarcaIncompleto` once the file is committed whole (a
+    // failure to remove it leaves it held). Creating the file anew (`cria`, `recria`) removes it
+    // too; `remove` leaves it.
+    int marcaIncompleto();
+    int desmarcaIncompleto();
+    void soltaMarca();
+    // Whether this object holds its file's mark.
+    bool marcado() const { return marca_ >= 0; }
     // Rewrites or deletes the current record (the last one read by `proximo` or `busca`). When
     // another file has been put in place of the one opened (a run replaces its files whole), the
     // record is no longer in the file under this name: 35, and nothing is written.
@@ -153,6 +170,12 @@ class ArquivoDadosBase {
 
   private:
     int falha(int rc, const char* onde);
+    std::string detalheDoSqlite(sqlite3* db, int rc, const char* onde) const;
+    // Records the failure of a system call with error `numero`, naming the file and the step.
+    int falhaDoSistema(int numero, const char* onde);
+    std::filesystem::path caminhoDaMarca() const;
+    // Whether the file has a mark that nobody holds.
+    bool marcaSolta() const;
     int ok();
     // 0, or 35 when the file under this name is no longer the one opened.
     int confereIdentidade(const char* onde);
@@ -200,6 +223,7 @@ class ArquivoDadosBase {
     std::vector<sqlite3_stmt*> buscas_;
     sqlite3_stmt* buscaRowid_ = nullptr;
     std::int64_t rowidCorrente_ = 0;
+    int marca_ = -1;  // the mark of incomplete, held (marcaIncompleto)
     bool temCorrente_ = false;
     Status status_;
 };

@@ -86,9 +86,7 @@ int abreArquivos(const std::filesystem::path& pasta, const DefinicaoConsulta& de
     int rc = criaSeFaltar(*def.principal, pasta, status);
     if (rc == 0 && def.comNomesDeB) rc = criaSeFaltar(detalhe::esquemaDe<EXPB>(), pasta, status);
     if (rc != 0) return rc;
-    const std::string arquivo = caminhoDe(*def.principal, pasta).string();
-    int s =
-        sqlite3_open_v2(arquivo.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    int s = abreSqlite(caminhoDe(*def.principal, pasta), SQLITE_OPEN_READONLY, db);
     if (s == SQLITE_OK) {
         sqlite3_busy_timeout(*db, esperaOcupadoMs);
         sqlite3_exec(*db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
@@ -97,7 +95,7 @@ int abreArquivos(const std::filesystem::path& pasta, const DefinicaoConsulta& de
         sqlite3_stmt* anexa = nullptr;
         s = sqlite3_prepare_v2(*db, "ATTACH DATABASE ?1 AS B", -1, &anexa, nullptr);
         if (s == SQLITE_OK) {
-            const std::string b = caminhoDe(detalhe::esquemaDe<EXPB>(), pasta).string();
+            const std::string b = nomeParaLeitura(caminhoDe(detalhe::esquemaDe<EXPB>(), pasta));
             sqlite3_bind_text(anexa, 1, b.c_str(), -1, SQLITE_TRANSIENT);
             s = sqlite3_step(anexa);
             if (s == SQLITE_DONE) s = SQLITE_OK;
@@ -105,11 +103,12 @@ int abreArquivos(const std::filesystem::path& pasta, const DefinicaoConsulta& de
         sqlite3_finalize(anexa);
     }
     if (s != SQLITE_OK) {
-        const std::string detalhe = std::string(def.principal->descritor->nomeArquivo) +
-                                    ", abrindo: " + (*db ? sqlite3_errmsg(*db) : sqlite3_errstr(s));
+        const std::string detalhe =
+            detalheDoSqlite(*db, s, def.principal->descritor->nomeArquivo, "abrindo", pasta);
+        const int codigo = codigoDoSqlite(*db, s);
         sqlite3_close_v2(*db);
         *db = nullptr;
-        return registraStatus(status, codigoDoSqlite(s), detalhe);
+        return registraStatus(status, codigo, detalhe);
     }
     return 0;
 }
@@ -140,9 +139,9 @@ void Consulta::defineFiltro(std::string filtro, std::vector<Valor> parametros) {
 }
 
 int Consulta::falha(int rc, const char* onde) {
-    return registraStatus(&status_, codigoDoSqlite(rc),
-                          std::string(def_.principal->descritor->nomeArquivo) + ", " + onde + ": " +
-                              sqlite3_errmsg(db_));
+    return registraStatus(
+        &status_, codigoDoSqlite(db_, rc),
+        detalheDoSqlite(db_, rc, def_.principal->descritor->nomeArquivo, onde, pasta_));
 }
 
 std::vector<IdentidadeArquivo> Consulta::arquivosAgora() const {
@@ -358,7 +357,11 @@ int SomaConsulta::calcula(std::vector<std::int64_t>* resultado) {
             s = SQLITE_OK;
         }
     }
-    std::string detalhe = s == SQLITE_OK ? std::string() : sqlite3_errmsg(db);
+    const std::string detalhe =
+        s == SQLITE_OK
+            ? std::string()
+            : detalheDoSqlite(db, s, def_.principal->descritor->nomeArquivo, "somando", pasta_);
+    const int codigo = codigoDoSqlite(db, s);
     sqlite3_finalize(stmt);
     {
         std::lock_guard<std::mutex> trava(conexao_);
@@ -366,10 +369,7 @@ int SomaConsulta::calcula(std::vector<std::int64_t>* resultado) {
     }
     sqlite3_close_v2(db);
     if (interrompida_) return registraStatus(&status_, erro::Interrompido);
-    if (s != SQLITE_OK)
-        return registraStatus(
-            &status_, codigoDoSqlite(s),
-            std::string(def_.principal->descritor->nomeArquivo) + ", somando: " + detalhe);
+    if (s != SQLITE_OK) return registraStatus(&status_, codigo, detalhe);
     *resultado = std::move(valores);
     return registraStatus(&status_, erro::Nenhum);
 }

@@ -1,5 +1,10 @@
 #include "store/Status.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
 namespace store {
 
 std::string textoDoErro(int codigo) {
@@ -36,9 +41,46 @@ std::string textoDoErro(int codigo) {
             return "Erro de entrada e saída";
         case erro::Interrompido:
             return "Leitura interrompida";
+        case erro::ArquivoIncompleto:
+            return "Arquivo incompleto: a sua gravação não terminou";
         default:
             return "Erro " + std::to_string(codigo);
     }
+}
+
+int codigoDoSistema(int numero) {
+    switch (numero) {
+        case 0:
+            return erro::Nenhum;
+        case ENOSPC:
+        case EDQUOT:
+            return erro::DiscoCheio;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return erro::AcessoNegado;
+        case ENOENT:
+            return erro::ArquivoNaoEncontrado;
+        default:
+            return erro::ErroDeEntradaSaida;
+    }
+}
+
+bool pastaSomenteLeitura(const std::filesystem::path& pasta) {
+    if (::access(pasta.c_str(), W_OK) == 0) return false;
+    return errno == EACCES || errno == EPERM || errno == EROFS;
+}
+
+std::string causaNaPasta(int codigo, const std::filesystem::path& pasta) {
+    if (codigo == erro::DiscoCheio) return "não há espaço no disco da pasta " + pasta.string();
+    if (codigo == erro::AcessoNegado && pastaSomenteLeitura(pasta))
+        return "a pasta " + pasta.string() + " é somente para leitura";
+    return {};
+}
+
+std::string causaDoSistema(int numero, const std::filesystem::path& pasta) {
+    std::string causa = causaNaPasta(codigoDoSistema(numero), pasta);
+    return causa.empty() ? std::generic_category().message(numero) : causa;
 }
 
 namespace {

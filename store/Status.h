@@ -5,6 +5,7 @@
 // (the message routines read it there, as they are called right after an operation).
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace store {
@@ -25,12 +26,30 @@ inline constexpr int DiscoCheio = 80;
 inline constexpr int ArquivoInvalido = 88;
 inline constexpr int ErroDeLeitura = 89;
 inline constexpr int ErroDeEntradaSaida = 90;
-inline constexpr int Interrompido = 91;  // a read given up on request
+inline constexpr int Interrompido = 91;       // a read given up on request
+inline constexpr int ArquivoIncompleto = 92;  // a file whose writing did not end (marcaIncompleto)
 }  // namespace erro
 
 // The engine's own text for a code ("Chave duplicada" for 40); a code outside the table gets a
 // generic text carrying the number.
 std::string textoDoErro(int codigo);
+
+// The engine's code for an operating system's error number (errno): DiscoCheio for a full disk
+// or quota, AcessoNegado for a refused permission or a read-only disk, ArquivoNaoEncontrado for
+// a missing file, ErroDeEntradaSaida for the rest.
+int codigoDoSistema(int numero);
+
+// Whether this process may not write in `pasta`: its permissions refuse it, or its disk is
+// mounted read-only.
+bool pastaSomenteLeitura(const std::filesystem::path& pasta);
+
+// What a failure with `codigo` of an operation in `pasta` means for the user, when the code
+// alone does not say it: "não há espaço no disco da pasta P" for DiscoCheio, "a pasta P é
+// somente para leitura" for AcessoNegado in a folder this process may not write; else empty.
+std::string causaNaPasta(int codigo, const std::filesystem::path& pasta);
+// The cause of a system call's failure with error `numero` in `pasta`: causaNaPasta's words for
+// its code, else the system's own text.
+std::string causaDoSistema(int numero, const std::filesystem::path& pasta);
 
 struct Status {
     int codigo = erro::Nenhum;

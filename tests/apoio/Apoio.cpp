@@ -1,8 +1,12 @@
 #include "apoio/Apoio.h"
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -22,6 +26,44 @@ PastaTemporaria::~PastaTemporaria() {
     std::filesystem::permissions(caminho_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(caminho_, ec);
+}
+
+DiscoPequeno::DiscoPequeno(std::size_t bytes) {
+    const std::string opcoes = "size=" + std::to_string(bytes) + ",mode=0755";
+    montado_ =
+        ::mount("tmpfs", caminho().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, opcoes.c_str()) == 0;
+    if (!montado_)
+        motivo_ = "não foi possível montar um tmpfs: " + std::string(std::strerror(errno));
+}
+
+DiscoPequeno::~DiscoPequeno() {
+    if (montado_) ::umount2(caminho().c_str(), MNT_DETACH);
+}
+
+void DiscoPequeno::enche() const {
+    const int fd = ::open((pasta_ / "enchimento").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0) throw std::runtime_error("não foi possível criar o enchimento");
+    // Smaller and smaller writes, down to a byte, take the last free block.
+    const std::string bloco(1 << 20, 'x');
+    for (std::size_t n = bloco.size(); n > 0; n /= 2)
+        while (::write(fd, bloco.data(), n) == static_cast<ssize_t>(n)) {
+        }
+    ::close(fd);
+}
+
+void DiscoPequeno::esvazia() const {
+    std::filesystem::remove(pasta_ / "enchimento");
+}
+
+bool DiscoPequeno::somenteLeitura(bool sim) const {
+    const unsigned long modo = MS_REMOUNT | MS_NOSUID | MS_NODEV | (sim ? MS_RDONLY : 0);
+    return ::mount(nullptr, caminho().c_str(), nullptr, modo, nullptr) == 0;
+}
+
+bool DiscoPequeno::redimensiona(std::size_t bytes) const {
+    const std::string opcoes = "size=" + std::to_string(bytes);
+    return ::mount(nullptr, caminho().c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV,
+                   opcoes.c_str()) == 0;
 }
 
 void escreveArquivo(const std::filesystem::path& arquivo, std::string_view conteudo) {

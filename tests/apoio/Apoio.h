@@ -30,6 +30,36 @@ class PastaTemporaria {
     std::filesystem::path caminho_;
 };
 
+// A folder on a small file system of its own (a tmpfs of `bytes` bytes), for the faults of a full
+// or a read-only disk; unmounted when the object goes. Mounting needs the right to mount (root):
+// where it is refused, `montado()` is false and `motivo()` says why, for the test to skip.
+class DiscoPequeno {
+  public:
+    explicit DiscoPequeno(std::size_t bytes);
+    ~DiscoPequeno();
+    DiscoPequeno(const DiscoPequeno&) = delete;
+    DiscoPequeno& operator=(const DiscoPequeno&) = delete;
+
+    bool montado() const { return montado_; }
+    const std::string& motivo() const { return motivo_; }
+    const std::filesystem::path& caminho() const { return pasta_.caminho(); }
+    std::filesystem::path operator/(std::string_view nome) const { return pasta_ / nome; }
+
+    // Takes every free byte with a file of its own ("enchimento"), so the next write that needs
+    // a new block is refused; `esvazia` gives them back.
+    void enche() const;
+    void esvazia() const;
+    // Mounts the file system again, read-only or writable, or with another size; false when that
+    // is refused.
+    bool somenteLeitura(bool sim) const;
+    bool redimensiona(std::size_t bytes) const;
+
+  private:
+    PastaTemporaria pasta_;
+    bool montado_ = false;
+    std::string motivo_;
+};
+
 // Writes `conteudo` byte for byte (no line-end translation).
 void escreveArquivo(const std::filesystem::path& arquivo, std::string_view conteudo);
 std::string leArquivo(const std::filesystem::path& arquivo);

@@ -62,22 +62,56 @@ TEST_F(LogErrosTest, LabelsOfTheThreeForms) {
     EXPECT_EQ(RotuloLinhaC(12345), "(C):L-00012345 =");
 }
 
-TEST_F(LogErrosTest, FailedAppendKeepsItsNumberAndTheRunGoesOn) {
+// A list that lost a line is not the run's list: the failure is shown once, with the stop prompt,
+// the run goes on counting, and no reader is given what was written for the whole.
+TEST_F(LogErrosTest, FailedAppendIsShownOnceAndTheListIsNeverReadAsWhole) {
     ASSERT_EQ(AbreArquivosValidacao(v), 0);
     GravaErro(v, LinhaDeErro, "primeira");
     v.err.fecha();  // the next append cannot be written
     GravaErro(v, LinhaDeErro, "perdida");
+    GravaErro(v, LinhaInformativa, "seguinte");
     ASSERT_EQ(ui.caixas().size(), 2u);
     EXPECT_EQ(ui.caixas()[0].titulo, "Erro grave");
     EXPECT_EQ(ui.caixas()[0].icone, contexto::Icone::Pare);
     EXPECT_EQ(ui.caixas()[1].texto, "Erro gravando arquivo de erros");
-    ASSERT_EQ(v.err.abre(), 0);
-    v.err.stream();
-    GravaErro(v, LinhaDeErro, "terceira");
+    EXPECT_EQ(v.TotalLinhas, 3);
+    EXPECT_EQ(v.TotalErros, 2);
+    EXPECT_EQ(v.falhaDaLista.codigo, store::erro::ArquivoNaoAberto);
     FechaArquivosValidacao(v);
-    EXPECT_EQ(linhasDoErro(pasta.caminho()),
-              (std::vector<Linha>{{1, "primeira"}, {3, "terceira"}}));
-    EXPECT_EQ(v.TotalErros, 3);
+    EXPECT_EQ(ui.caixas().size(), 2u);
+    store::ArquivoDados<store::ERR> leitor(pasta.caminho());
+    EXPECT_EQ(leitor.abre(store::modo::SoLeitura), store::erro::ArquivoIncompleto);
+}
+
+// The lines wait in the batch until the close: a disk that refuses them then fails the list
+// there, with the disk named, and leaves nothing to be read for it.
+TEST(LogErrosDiscoCheio, RefusedCloseOfTheListShowsItsCauseAndLeavesNoListToRead) {
+    const apoio::DiscoPequeno disco(2 << 20);
+    if (!disco.montado()) GTEST_SKIP() << disco.motivo();
+    contexto::InteracaoSilenciosa ui;
+    contexto::Validacao v(disco.caminho(), ui);
+    for (store::ArquivoDadosBase* f : std::initializer_list<store::ArquivoDadosBase*>{
+             &v.expa, &v.expb, &v.expc, &v.expd, &v.expcc, &v.err})
+        ASSERT_EQ(f->cria(), 0);
+    ASSERT_EQ(AbreArquivosValidacao(v), 0);
+    disco.enche();
+    for (int i = 1; i <= 5000; ++i)
+        GravaErro(v, LinhaDeErro, RotuloLinhaA(i) + "Peso inválido      0");
+    ASSERT_TRUE(ui.caixas().empty()) << "recusada antes do fechamento: " << ui.caixas()[0].texto;
+    FechaArquivosValidacao(v);
+    disco.esvazia();
+
+    ASSERT_EQ(ui.caixas().size(), 1u);
+    EXPECT_EQ(ui.caixas()[0].titulo, "Erro grave");
+    EXPECT_TRUE(apoio::contem(ui.caixas()[0].texto,
+                              "Erro: Disco cheio (VXDATERR, gravando lote: não há espaço no disco "
+                              "da pasta " +
+                                  disco.caminho().string() + ")|80"))
+        << ui.caixas()[0].texto;
+    EXPECT_EQ(v.falhaDaLista.codigo, store::erro::DiscoCheio);
+    EXPECT_FALSE(v.err.aberto());
+    store::ArquivoDados<store::ERR> leitor(disco.caminho());
+    EXPECT_EQ(leitor.abre(store::modo::SoLeitura), store::erro::ArquivoIncompleto);
 }
 
 TEST_F(LogErrosTest, EndingAtTheStopPromptClosesEveryFile) {

@@ -145,18 +145,22 @@ TEST(ValidaArquivos, CrossFileFindingsAndBalance) {
     });
 }
 
-TEST(ValidaArquivos, FailedOpenReturnsItsCodeAndWritesNothing) {
+// A failed open is not a count of differences: the run has no list.
+TEST(ValidaArquivos, FailedOpenLeavesTheRunWithoutAListAndWritesNothing) {
     PeriodoTeste p;
     p.grava();
     std::filesystem::remove(p.v.expc.caminho());
-    EXPECT_EQ(ValidaArquivos(p.v), store::erro::ArquivoNaoEncontrado);
-    EXPECT_TRUE(p.linhasDoErro().empty());
+    EXPECT_EQ(ValidaArquivos(p.v), ListaIncompleta);
+    EXPECT_EQ(p.v.falhaDaLista.codigo, store::erro::ArquivoNaoEncontrado);
     ASSERT_EQ(p.ui.caixas().size(), 1u);
     EXPECT_EQ(p.ui.caixas()[0].texto.substr(0, 4), "90C|");
     EXPECT_TRUE(p.ui.passos().empty());
     EXPECT_EQ(p.ui.progressosAbertos(), 0);
     EXPECT_FALSE(p.v.expa.aberto());
     EXPECT_FALSE(p.v.err.aberto());
+    // Nothing was written, and nothing is there to read as the run's list.
+    store::ArquivoDados<store::ERR> leitor(p.v.pastaTrabalho);
+    EXPECT_EQ(leitor.abre(store::modo::SoLeitura), store::erro::ArquivoIncompleto);
 }
 
 TEST(PercentualAnalisado, ExactToOnePlaceHalvesUpward) {

@@ -54,7 +54,7 @@ class FalhasTest : public apoio::QuinzenaNaLinhaDeComando {
 
 // Two states of an unwritable working directory: the parameters file read since it was last
 // written (SetUp lists it, which leaves the database's side files behind, as in a directory in
-// use), and written last (the side files gone, so it cannot be opened at all).
+// use), and written last (the side files gone, which the folder does not let a reader make).
 TEST_F(FalhasTest, UnwritableWorkingDirectoryFailsTheRunAndKeepsTheParameters) {
     // Root writes wherever it likes: the run goes to an unprivileged user instead.
     std::optional<apoio::Usuario> usuario;
@@ -82,14 +82,12 @@ TEST_F(FalhasTest, UnwritableWorkingDirectoryFailsTheRunAndKeepsTheParameters) {
 
         fs::permissions(trabalho, fs::perms::owner_write, fs::perm_options::add);
         EXPECT_EQ(e.status, 2) << descreve(e);
-        if (lidoDepoisDeGravado) {
-            EXPECT_TRUE(contem(e.erros, "ERRO DE CÓPIA")) << descreve(e);
-            EXPECT_TRUE(contem(e.erros, "VALIDAÇÃO FALHOU!")) << descreve(e);
-        } else {
-            // The file is there but cannot be opened: its error, not the missing-record box.
-            EXPECT_TRUE(contem(e.erros, "Erro grave")) << descreve(e);
-            EXPECT_FALSE(contem(e.erros, "Vá em Parâmetros")) << descreve(e);
-        }
+        // The parameters are read either way; the copy is refused, and says why.
+        EXPECT_FALSE(contem(e.erros, "Vá em Parâmetros")) << descreve(e);
+        EXPECT_TRUE(contem(e.erros, "ERRO DE CÓPIA")) << descreve(e);
+        EXPECT_TRUE(contem(e.erros, "a pasta " + trabalho.string() + " é somente para leitura"))
+            << descreve(e);
+        EXPECT_TRUE(contem(e.erros, "VALIDAÇÃO FALHOU!")) << descreve(e);
         EXPECT_FALSE(contem(e.saida, "VALIDAÇÃO")) << descreve(e);
         EXPECT_EQ(arquivosSob(trabalho), antes);
         EXPECT_TRUE(fs::is_empty(destino));

@@ -263,6 +263,26 @@ TEST_F(HistoricoTest, RefusalsRecordTheirStepAndNotTheLastRunsLines) {
     EXPECT_EQ(detalhe(lista[2].id).linhas.size(), 2u);
 }
 
+// The record's completion refused by a full disk: its failure gives the disk, not what the
+// rollback after it left on the connection ("cannot rollback - no transaction is active").
+TEST(HistoricoDiscoCheio, RefusedCompletionNamesTheDisk) {
+    const apoio::DiscoPequeno disco(1 << 20);
+    if (!disco.montado()) GTEST_SKIP() << disco.motivo();
+    contexto::InteracaoSilenciosa ui;
+    contexto::Validacao v(disco.caminho(), ui);
+    run::RegistroDeExecucao r(v, "US", "origem", "destino");
+    ASSERT_TRUE(r.status().ok()) << r.status().texto;
+    disco.enche();
+    // A step's text of its own pages: more of the log than the start's left.
+    r.conclui(run::Resultado::Recusado, 0, 0, std::string(20000, 'x'));
+    EXPECT_EQ(r.status().codigo, store::erro::DiscoCheio) << r.status().texto;
+    EXPECT_TRUE(apoio::contem(r.status().texto,
+                              "(HISTORICO.db, concluindo o registro da "
+                              "validação: não há espaço no disco da pasta " +
+                                  disco.caminho().string() + ")"))
+        << r.status().texto;
+}
+
 TEST_F(HistoricoTest, RunLeftInProgressIsInterruptedAtTheNextStartUnlessItIsAlive) {
     // A run killed in the middle: a process that starts the record and dies.
     const pid_t filho = fork();

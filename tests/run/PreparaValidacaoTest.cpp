@@ -144,6 +144,36 @@ TEST_F(PreparaValidacaoTest, MissingBStopsTheCopyWithAEmptyRunAndCanRunAgain) {
     }
 }
 
+// A working directory whose disk cannot take the copy of A: the box keeps its text and adds what
+// refused the copy, in the system's own code; no part of A is left in the working directory.
+TEST(PreparaValidacaoDiscoCheio, CopyRefusedByAFullDiskNamesTheDiskAndLeavesNoPartOfIt) {
+    const apoio::DiscoPequeno disco(256 << 10);
+    if (!disco.montado()) GTEST_SKIP() << disco.motivo();
+    apoio::PastaTemporaria origem;
+    contexto::InteracaoSilenciosa ui;
+    contexto::Validacao v(disco.caminho(), ui);
+    run::AlteracaoParametros par;
+    par.codigo = "07";
+    ASSERT_EQ(run::GravaParametros(v, par), 0);
+    run::PreparaValidacao p(v, {1, 1, 2021});
+    ASSERT_TRUE(p.abre());
+    v.ANO = 2021;
+    v.MES = 3;
+    v.QZ = 2;
+    p.MontaNomesArquivos();
+    p.PASTADADOS = origem.caminho().string();
+    apoio::escreveArquivo(origem / "0720321A.TXT", std::string(1 << 20, 'A'));
+
+    EXPECT_EQ(p.CopiaArquivosOrigem(), 1);
+    ASSERT_FALSE(ui.caixas().empty());
+    EXPECT_EQ(ui.caixas().back().titulo, "ERRO DE CÓPIA");
+    EXPECT_EQ(ui.caixas().back().texto, "Arquivo  " + (origem / "0720321A.TXT").string() +
+                                            "|não localizado|ERRO: 28|Disco cheio: não há espaço "
+                                            "no disco da pasta " +
+                                            disco.caminho().string());
+    EXPECT_FALSE(std::filesystem::exists(disco / "0720321A.TXT"));
+}
+
 TEST_F(PreparaValidacaoTest, UnsafeMillCodeIsRefusedBeforeAnyFileIsTouched) {
     run::AlteracaoParametros p;
     for (const char* codigo : {"..", "a/", "\\x", ":1", "\n1"}) {
