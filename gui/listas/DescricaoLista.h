@@ -12,39 +12,15 @@
 #include <vector>
 
 #include "reports/Formatos.h"
+#include "reports/Listas.h"
 #include "store/Consulta.h"
 
 namespace gui {
 
-// How a column's stored value is read before it is formatted.
-enum class TipoValor { Inteiro, Real, Decimal, Data, Texto };
-
-// The characters a text field holds, which make the widest value of its column.
-enum class Caracteres {
-    Livre,           // names and descriptions
-    Digitos,         // a CPF or CNPJ, the mill's code, a record type
-    Letras,          // a state
-    LetrasEDigitos,  // a plate, a flag
-};
-
-struct ColunaLista {
-    QString cabecalho;
-    QString grupo;    // the title over it and its neighbours of the same group; empty: none
-    int largura = 0;  // dialog units; 0: in the list but not shown
-    Qt::Alignment alinhamento = Qt::AlignLeft;
-    std::string expressao;  // over R and B, as for store::DefinicaoConsulta
-    TipoValor tipo = TipoValor::Inteiro;
-    int escala = 0;  // decimals of a DECIMAL field
-    reports::Apresentacao formato;
-    bool fixa = false;                          // the fixed columns of a list stand together
-    Caracteres caracteres = Caracteres::Livre;  // of a text
-};
-
-struct OrdemLista {
-    QString aba;                     // the tab that chooses it, when there are several
-    std::vector<std::string> chave;  // fields of R; empty: physical order
-    bool localiza = false;           // typing a digit locates on the first key field
-};
+using reports::Caracteres;
+using reports::ColunaLista;
+using reports::OrdemLista;
+using reports::TipoValor;
 
 // One control of the filter bar. The applied value of a code, a list or an option group is its
 // number (the list's and the group's index); of a text, the text.
@@ -66,16 +42,13 @@ struct TotalLista {
     int escala = 0;  // decimals of the sum's units
 };
 
-struct DescricaoLista {
+// The columns and orders, and what the window adds to them.
+struct DescricaoLista : reports::ColunasLista {
     QString nome;    // the window's own name, and its settings section when it keeps its place
     QString titulo;  // caption
     QSize tamanho;   // dialog units
     bool guardaLugar = false;
-    const store::Esquema* esquema = nullptr;
-    bool comNomesDeB = false;
     QString dicaLista;
-    std::vector<ColunaLista> colunas;
-    std::vector<OrdemLista> ordens;
     std::vector<ControleFiltro> filtro;  // empty: no filter bar
     QString dicaAplicar;
     // The condition of the filter for the applied values, with its parameters.
@@ -93,9 +66,6 @@ DescricaoLista descricaoVXDAT90C();
 DescricaoLista descricaoVXDAT90D();
 DescricaoLista descricaoVXDATERR();
 DescricaoLista descricaoVXDAT9CC();
-
-// The text a column shows for a stored value.
-QString textoDaCelula(const ColunaLista& coluna, const store::Valor& valor);
 
 // The shape of the widest text of a format of numbers, dates or the mask, its digits standing for
 // any (TabelaLista.h's formaMaisLarga makes it the widest in a font): for a number the largest

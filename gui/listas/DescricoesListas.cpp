@@ -1,4 +1,4 @@
-// The seven list windows as data: their files, columns, orders, filters and totals.
+// The seven list windows as data: their columns and orders, and their filters and totals.
 #include <QObject>
 #include <limits>
 
@@ -13,46 +13,12 @@ namespace {
 using reports::Apresentacao;
 using reports::Formato;
 namespace formatos = reports::formatos;
-using store::detalhe::esquemaDe;
 
-constexpr Qt::Alignment esquerda = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment direita = Qt::AlignRight | Qt::AlignVCenter;
-constexpr Qt::Alignment centro = Qt::AlignCenter;
-
-Apresentacao texto(int n) {
-    return {Formato::Texto, n, 0};
-}
-const Apresentacao codigo{Formato::Codigo, 8, 0};
-const Apresentacao linha{Formato::Linha, 5, 0};
-Apresentacao inteiro(int n) {
-    return {Formato::Inteiro, n, 0};
-}
 Apresentacao pontos(int n) {
     return {Formato::InteiroPontos, n, 0};
 }
-Apresentacao decimal(int n, int d) {
-    return {Formato::Decimal, n, d};
-}
 Apresentacao toneladas(int n) {
     return {Formato::Toneladas, n, 3};
-}
-const Apresentacao dataCurta{Formato::DataCurta, 8, 0};
-const Apresentacao dataLonga{Formato::DataLonga, 10, 0};
-const Apresentacao mascaraCnpj{Formato::MascaraCnpj, 18, 0};
-
-// A column of a field of kind `tipo`; `escala` is a DECIMAL field's number of decimals.
-ColunaLista coluna(TipoValor tipo, QString cab, QString grupo, int largura, Qt::Alignment a,
-                   std::string expr, Apresentacao f, int escala = 0, bool fixa = false) {
-    return {std::move(cab), std::move(grupo), largura, a, std::move(expr), tipo, escala, f, fixa};
-}
-
-// A column of a text field of `n` characters of kind `caracteres`.
-ColunaLista texto(Caracteres caracteres, QString cab, QString grupo, int largura, Qt::Alignment a,
-                  std::string expr, int n) {
-    ColunaLista c = coluna(TipoValor::Texto, std::move(cab), std::move(grupo), largura, a,
-                           std::move(expr), texto(n));
-    c.caracteres = caracteres;
-    return c;
 }
 
 const ControleFiltro codigoDoFundo{ControleFiltro::Tipo::Codigo,
@@ -90,60 +56,22 @@ constexpr QStringView letrasEDigitos = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 DescricaoLista descricaoVXDAT900() {
     DescricaoLista d;
+    static_cast<reports::ColunasLista&>(d) = reports::colunasVXDAT900();
     d.nome = QStringLiteral("BrowseVXDAT900");
     d.titulo = QStringLiteral("Cadastro de Dados do Arquivo de Parâmetros");
     d.tamanho = {421, 163};
     d.guardaLugar = true;
-    d.esquema = &esquemaDe<store::PAR>();
-    const QString unidade = QStringLiteral("Unidade Produtora");
-    d.colunas = {
-        texto(Caracteres::Digitos, "Código", unidade, 54, esquerda, "R.CODUSI", 2),
-        coluna(TipoValor::Texto, "Empresa", unidade, 128, esquerda, "R.NOMEUSINA", texto(30)),
-        coluna(TipoValor::Texto, "Razão Social", unidade, 215, esquerda, "R.USI_EMPRESA",
-               texto(50)),
-        coluna(TipoValor::Texto, "CNPJ", {}, 82, esquerda, "R.CGCUSINA", mascaraCnpj),
-        texto(Caracteres::LetrasEDigitos, "Clarificante/Apaga TXT", {}, 4, esquerda, "R.EMAILESC",
-              4)};
-    d.ordens = {{{}, {}, false}};
     d.textoSair = QStringLiteral("&Fechar");
     return d;
 }
 
 DescricaoLista descricaoVXDAT90A() {
     DescricaoLista d;
+    static_cast<reports::ColunasLista&>(d) = reports::colunasVXDAT90A();
     d.nome = QStringLiteral("BrowseVXDAT90A");
     d.titulo = QStringLiteral("Dados do Arquivo A ( Certificado de Pesagem e Análise )");
     d.tamanho = {547, 205};
-    d.esquema = &esquemaDe<store::EXPA>();
-    d.comNomesDeB = true;
     d.dicaLista = QStringLiteral("Visualizando tabela de registros");
-    const QString entrega = QStringLiteral("Dados da Entrega da Cana");
-    const QString tecnologicos = QStringLiteral("Dados Tecnólogicos");
-    d.colunas = {
-        coluna(TipoValor::Inteiro, "LINHA", {}, 23, esquerda, "R.LINHA", linha),
-        coluna(TipoValor::Inteiro, "Nº de Cert.", {}, 38, esquerda, "R.NCERT", codigo, 0, true),
-        coluna(TipoValor::Inteiro, "Código", {}, 36, esquerda, "R.CODFUN", codigo, 0, true),
-        coluna(TipoValor::Texto, "Nome do Fornecedor", {}, 111, esquerda, "B.NOMEFOR", texto(30), 0,
-               true),
-        coluna(TipoValor::Texto, "Fundo Agrícola", {}, 103, esquerda, "B.NOMEFUN", texto(30), 0,
-               true),
-        texto(Caracteres::LetrasEDigitos, "Placa", entrega, 30, esquerda, "R.PLACA", 7),
-        coluna(TipoValor::Data, "Data", {}, 43, esquerda, "R.DATAP1", dataLonga),
-        coluna(TipoValor::Inteiro, "Peso Liq.", entrega, 46, direita, "R.PESOLIQ",
-               formatos::pesoLiquido),
-        coluna(TipoValor::Real, "Brix", tecnologicos, 23, esquerda, "R.BRIX",
-               formatos::brixDaCarga),
-        coluna(TipoValor::Real, "L Sac", tecnologicos, 23, esquerda, "R.LSAC",
-               formatos::leituraSacarimetrica),
-        coluna(TipoValor::Inteiro, "Temp", tecnologicos, 21, centro, "R.TEMP",
-               formatos::temperatura),
-        coluna(TipoValor::Real, "PBU", tecnologicos, 20, esquerda, "R.PBU", formatos::pbu),
-        texto(Caracteres::LetrasEDigitos, "Clarif", tecnologicos, 4, esquerda, "R.CLARIFICANTE",
-              1)};
-    d.colunas[6].grupo = entrega;
-    d.ordens = {{QStringLiteral("Por Certi&ficado"), {"NCERT"}, true},
-                {QStringLiteral("Por Fornece&dor"), {"CODFUN", "DATAP1"}, true},
-                {QStringLiteral("Por Linha"), {"LINHA"}, true}};
     ControleFiltro analisada{
         ControleFiltro::Tipo::Lista,
         QStringLiteral("Analisada"),
@@ -169,27 +97,11 @@ DescricaoLista descricaoVXDAT90A() {
 
 DescricaoLista descricaoVXDAT90B() {
     DescricaoLista d;
+    static_cast<reports::ColunasLista&>(d) = reports::colunasVXDAT90B();
     d.nome = QStringLiteral("BrowseVXDAT90B");
     d.titulo = QStringLiteral("Dados do Arquivo B ( Cadastro de Fornecedores e Fundo Agrícola )");
     d.tamanho = {546, 235};
     d.guardaLugar = true;
-    d.esquema = &esquemaDe<store::EXPB>();
-    const QString fundo = QStringLiteral("Dados do Fundo Agrícola");
-    d.colunas = {
-        coluna(TipoValor::Inteiro, "LINHA", {}, 23, direita, "R.LINHA", linha),
-        coluna(TipoValor::Inteiro, "Código", {}, 45, esquerda, "R.CODFUN", codigo, 0, true),
-        coluna(TipoValor::Texto, "Nome do Fornecedor", {}, 138, esquerda, "R.NOMEFOR", texto(30), 0,
-               true),
-        coluna(TipoValor::Texto, "Fundo Agricola", {}, 131, esquerda, "R.NOMEFUN", texto(30), 0,
-               true),
-        texto(Caracteres::Digitos, "CPF / CNPJ", fundo, 69, esquerda, "R.CPF_CNPJ", 14),
-        texto(Caracteres::Letras, "UF", fundo, 21, esquerda, "R.UF", 2),
-        coluna(TipoValor::Texto, "Município", fundo, 109, esquerda, "R.MUNICIPIO", texto(25)),
-        texto(Caracteres::LetrasEDigitos, "Tipo", {}, 24, esquerda, "R.TIPOFORNE", 1),
-        texto(Caracteres::LetrasEDigitos, "AFC", {}, 25, esquerda, "R.AFC", 1),
-        texto(Caracteres::LetrasEDigitos, "Sindicato", {}, 37, esquerda, "R.SINDICATO", 1),
-        texto(Caracteres::LetrasEDigitos, "Maior ATR do  Mês", {}, 4, esquerda, "R.MAIORATR", 1)};
-    d.ordens = {{{}, {"LINHA"}, true}};
     ControleFiltro fornecedor = codigoDoFundo;
     fornecedor.dica = QStringLiteral("Código de Identificação do Fornecedor");
     d.filtro = {fornecedor};
@@ -202,34 +114,10 @@ DescricaoLista descricaoVXDAT90B() {
 
 DescricaoLista descricaoVXDAT90C() {
     DescricaoLista d;
+    static_cast<reports::ColunasLista&>(d) = reports::colunasVXDAT90C();
     d.nome = QStringLiteral("BrowseVXDAT90C");
     d.titulo = QStringLiteral("Dados do Arquivo C ( Médias Diárias, Mês e Safra )");
     d.tamanho = {546, 203};
-    d.esquema = &esquemaDe<store::EXPC>();
-    d.comNomesDeB = true;
-    const QString toneladasGrupo = QStringLiteral("Toneladas");
-    const QString cargas = QStringLiteral("Cargas");
-    d.colunas = {
-        coluna(TipoValor::Inteiro, "LINHA", {}, 23, direita, "R.LINHA", linha),
-        coluna(TipoValor::Inteiro, "Código", {}, 37, esquerda, "R.CODFUN", codigo, 0, true),
-        coluna(TipoValor::Texto, "Nome do Fornecedor", {}, 131, esquerda, "B.NOMEFOR", texto(30)),
-        coluna(TipoValor::Texto, "Fundo Agrícola", {}, 112, esquerda, "B.NOMEFUN", texto(30)),
-        texto(Caracteres::Digitos, "TP", {}, 16, centro, "R.TIPO", 1),
-        coluna(TipoValor::Data, "Data", {}, 39, direita, "R.DATA", dataCurta),
-        coluna(TipoValor::Decimal, "Ton Forne", toneladasGrupo, 50, direita, "R.TONFOR",
-               decimal(11, 3), 3),
-        coluna(TipoValor::Decimal, "Ton  Anali", toneladasGrupo, 48, direita, "R.TONANA",
-               decimal(11, 3), 3),
-        coluna(TipoValor::Inteiro, "Car For", cargas, 28, direita, "R.CARFOR", formatos::cargas),
-        coluna(TipoValor::Inteiro, "Car Ana", cargas, 30, direita, "R.CARANA", formatos::cargas),
-        coluna(TipoValor::Real, "Brix", {}, 27, direita, "R.BRIX", formatos::brix),
-        coluna(TipoValor::Real, "Pol", {}, 29, direita, "R.POL", formatos::pol),
-        coluna(TipoValor::Real, "Pza", {}, 29, direita, "R.PZA", formatos::pureza),
-        coluna(TipoValor::Real, "Fibra", {}, 30, direita, "R.FIBRA", formatos::fibra),
-        coluna(TipoValor::Real, "PC", {}, 40, direita, "R.PC", formatos::pc),
-        coluna(TipoValor::Real, "AR", {}, 40, direita, "R.AR", formatos::ar),
-        coluna(TipoValor::Real, "ATR", {}, 32, esquerda, "R.ATR", formatos::atr)};
-    d.ordens = {{{}, {"LINHA"}, true}};
     ControleFiltro tipo{ControleFiltro::Tipo::Opcoes,
                         QStringLiteral("Tipo de Registro"),
                         QStringLiteral("Tipo de Registro 1- Total do Dia   2- Total do Mês  3- "
@@ -265,100 +153,31 @@ DescricaoLista descricaoVXDAT90C() {
 
 DescricaoLista descricaoVXDAT90D() {
     DescricaoLista d;
+    static_cast<reports::ColunasLista&>(d) = reports::colunasVXDAT90D();
     d.nome = QStringLiteral("BrowseVXDAT90D");
     d.titulo = QStringLiteral("Dados do Arquivo D ( Financeiros Só Cana Tipo - For / Acio / Out )");
     d.tamanho = {546, 235};
     d.guardaLugar = true;
-    d.esquema = &esquemaDe<store::EXPD>();
-    d.comNomesDeB = true;
-    d.colunas = {
-        coluna(TipoValor::Inteiro, "Código", {}, 47, esquerda, "R.CODFUN", codigo, 0, true),
-        coluna(TipoValor::Texto, "Nome do Fornecedor", {}, 133, esquerda, "B.NOMEFOR", texto(30), 0,
-               true),
-        coluna(TipoValor::Texto, "Fundo Agrícola", {}, 133, esquerda, "B.NOMEFUN", texto(30), 0,
-               true),
-        coluna(TipoValor::Decimal, "ATR Ref.", {}, 35, direita, "R.VALREFATR", decimal(7, 4), 4)};
-    struct Par {
-        const char* grupo;
-        const char* mes;
-        int larguraMes, larguraSafra;
-        const char* campoMes;
-        const char* campoSafra;
-        int escala;
-        Apresentacao formato;
-    };
-    const Par pares[] = {
-        {"Tonelada de ATR", "Mês", 48, 40, "R.TONATRMES", "R.TONATRSAF", 3, decimal(10, 3)},
-        {"Valor Pago", "Mês", 50, 49, "R.VALPGMES", "R.VALPGSAF", 2, decimal(12, 2)},
-        {"Recolhimento PIS", " Mês", 45, 42, "R.RECMESPIS", "R.RECSAFPIS", 2, decimal(10, 2)},
-        {"Recolhimento Cofins", "Mês", 45, 43, "R.RECMESCOFINS", "R.RECSAFCOFINS", 2,
-         decimal(10, 2)},
-        {"Recolhimento Icms", "Mês", 45, 45, "R.RECMESICMS", "R.RECSAFICMS", 2, decimal(10, 2)},
-        {"Recolhimento Seguridade Social", "Mês", 46, 69, "R.RECMESSEG", "R.RECSAFSEG", 2,
-         decimal(10, 2)},
-        {"Recolhimento TAXA 1 (R$)", "Mês", 55, 57, "R.RECMESTAXA1", "R.RECSAFTAXA1", 2,
-         decimal(10, 2)},
-        {nullptr, nullptr, 0, 0, nullptr, nullptr, 0, {}},  // "Tp Pag" stands here
-        {"Art. 36", "Mês", 44, 44, "R.ART36MES", "R.ART36SAFRA", 2, decimal(10, 2)},
-        {"Art. 64", "Mês", 45, 45, "R.ART64MES", "R.ART64SAFRA", 2, decimal(10, 2)},
-        {"Assistencia Técnica", "Mês", 46, 45, "R.ASSISTECMES", "R.ASSISTECSAFRA", 2,
-         decimal(10, 2)},
-        {"AFC", "Mês", 46, 44, "R.AFCMES", "R.AFCSAFRA", 2, decimal(10, 2)},
-        {"Asplamed", "Mês", 46, 36, "R.ASPLAMEDMES", "R.ASPLAMEDSAFRA", 2, decimal(10, 2)},
-        {"Sindicato", "Mês", 46, 43, "R.SINDICATOMES", "R.SINDICATOSAFRA", 2, decimal(10, 2)},
-    };
-    for (const Par& p : pares) {
-        if (!p.grupo) {
-            d.colunas.push_back(
-                texto(Caracteres::LetrasEDigitos, "Tp Pag", {}, 29, direita, "R.TIPOPAGTO", 1));
-            continue;
-        }
-        d.colunas.push_back(coluna(TipoValor::Decimal, QString::fromUtf8(p.mes),
-                                   QString::fromUtf8(p.grupo), p.larguraMes, direita, p.campoMes,
-                                   p.formato, p.escala));
-        d.colunas.push_back(coluna(TipoValor::Decimal, QStringLiteral("Safra"),
-                                   QString::fromUtf8(p.grupo), p.larguraSafra, direita,
-                                   p.campoSafra, p.formato, p.escala));
-    }
-    d.colunas.back().alinhamento = esquerda;
-    d.ordens = {{{}, {"CODFUN"}, true}};
     return d;
 }
 
 DescricaoLista descricaoVXDATERR() {
     DescricaoLista d;
+    static_cast<reports::ColunasLista&>(d) = reports::colunasVXDATERR();
     d.nome = QStringLiteral("BrowseVXDATERR");
     d.titulo = QStringLiteral("Consulta de Dados do Arquivo de Erros");
     d.tamanho = {546, 235};
     d.guardaLugar = true;
-    d.esquema = &esquemaDe<store::ERR>();
-    d.colunas = {
-        coluna(TipoValor::Inteiro, "Numero", {}, 34, centro, "R.NUMERO", inteiro(6), 0, true),
-        coluna(TipoValor::Inteiro, "Linha", {}, 0, esquerda, "R.LINHA", inteiro(5), 0, true),
-        coluna(TipoValor::Texto, "Descrição do Erro", {}, 332, esquerda, "R.TIPODEERRO",
-               texto(100))};
-    d.ordens = {{{}, {"NUMERO"}, false}};
     return d;
 }
 
 DescricaoLista descricaoVXDAT9CC() {
     DescricaoLista d;
+    static_cast<reports::ColunasLista&>(d) = reports::colunasVXDAT9CC();
     d.nome = QStringLiteral("BrowseVXDAT9CC");
     d.titulo = QStringLiteral("Total da QZ Calculado");
     d.tamanho = {321, 176};
-    d.esquema = &esquemaDe<store::EXPCC>();
     d.dicaLista = QStringLiteral("Browsing Records");
-    d.colunas = {
-        coluna(TipoValor::Inteiro, "Fundo", {}, 39, direita, "R.CODFUN", codigo),
-        texto(Caracteres::Digitos, "TR", {}, 21, esquerda, "R.TIPO", 1),
-        coluna(TipoValor::Data, "Data", {}, 40, direita, "R.DATA", dataCurta),
-        coluna(TipoValor::Decimal, "Ton Fornecidas", {}, 59, direita, "R.TONFOR",
-               formatos::toneladas, 3),
-        coluna(TipoValor::Decimal, "Ton Analisadas", {}, 56, direita, "R.TONANA",
-               formatos::toneladas, 3),
-        coluna(TipoValor::Inteiro, "Car Forne", {}, 36, direita, "R.CARFOR", formatos::cargas),
-        coluna(TipoValor::Inteiro, "Car Ana", {}, 43, esquerda, "R.CARANA", formatos::cargas)};
-    d.ordens = {{{}, {"CODFUN", "TIPO", "DATA"}, true}};
     d.filtro = {codigoDoFundo};
     d.condicao = [](const ValoresFiltro& v, std::string* sql, std::vector<store::Valor>* p) {
         filtroDeCodigo(v[0], "R.CODFUN", sql, p);
@@ -369,37 +188,6 @@ DescricaoLista descricaoVXDAT9CC() {
                 {QStringLiteral("Analizada"), "CASE WHEN R.TIPO = x'32' THEN R.TONANA ELSE 0 END",
                  toneladas(18), 3}};
     return d;
-}
-
-QString textoDaCelula(const ColunaLista& coluna, const store::Valor& valor) {
-    if (std::holds_alternative<std::monostate>(valor)) return {};
-    switch (coluna.tipo) {
-        case TipoValor::Texto:
-            if (auto t = std::get_if<std::string>(&valor))
-                return QString::fromStdString(reports::formataTexto(coluna.formato, *t));
-            return {};
-        case TipoValor::Data:
-            if (auto n = std::get_if<std::int64_t>(&valor))
-                return QString::fromStdString(reports::formataData(
-                    coluna.formato, store::Data{static_cast<store::Long>(*n)}));
-            return {};
-        case TipoValor::Real: {
-            double x = 0;
-            if (auto d = std::get_if<double>(&valor))
-                x = *d;
-            else if (auto n = std::get_if<std::int64_t>(&valor))
-                x = static_cast<double>(*n);
-            return QString::fromStdString(
-                reports::formataNumero(coluna.formato, reports::deReal(x, coluna.formato.casas)));
-        }
-        case TipoValor::Inteiro:
-        case TipoValor::Decimal:
-            if (auto n = std::get_if<std::int64_t>(&valor))
-                return QString::fromStdString(
-                    reports::formataNumero(coluna.formato, {*n, coluna.escala}));
-            return {};
-    }
-    return {};
 }
 
 QString modeloDoFormato(const Apresentacao& formato) {

@@ -35,7 +35,7 @@ QString campoCsv(const ColunaLista& coluna, const store::Valor& valor) {
     const bool numeroFormatado = f == reports::Formato::Linha || f == reports::Formato::Inteiro ||
                                  f == reports::Formato::InteiroPontos ||
                                  f == reports::Formato::Decimal || f == reports::Formato::Toneladas;
-    if (!numeroFormatado) return textoDaCelula(coluna, valor);
+    if (!numeroFormatado) return QString::fromStdString(reports::textoDaCelula(coluna, valor));
     if (auto d = std::get_if<double>(&valor)) {
         const int casas = reports::casasDe(coluna.formato);
         const reports::Numero n = reports::deReal(*d, casas);
@@ -64,9 +64,10 @@ int exportaCsv(const std::filesystem::path& pasta, const DescricaoLista& descric
     for (std::size_t c = 0; c < descricao.colunas.size(); ++c) {
         if (descricao.colunas[c].largura == 0) continue;
         visiveis.push_back(c);
-        QString titulo = descricao.colunas[c].cabecalho;
-        if (!descricao.colunas[c].grupo.isEmpty())
-            titulo = descricao.colunas[c].grupo + QStringLiteral(" - ") + titulo;
+        QString titulo = QString::fromStdString(descricao.colunas[c].cabecalho);
+        if (!descricao.colunas[c].grupo.empty())
+            titulo =
+                QString::fromStdString(descricao.colunas[c].grupo) + QStringLiteral(" - ") + titulo;
         titulos << citado(titulo.remove(QLatin1Char('&')));
     }
     QByteArray bloco = "\xEF\xBB\xBF" + titulos.join(QLatin1Char(';')).toUtf8() + "\r\n";

@@ -85,7 +85,7 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
         abas_ = new QTabBar(this);
         abas_->setObjectName(QStringLiteral("abasOrdem"));
         for (const OrdemLista& o : descricao_.ordens)
-            abas_->addTab(o.aba);
+            abas_->addTab(QString::fromStdString(o.aba));
         connect(abas_, &QTabBar::currentChanged, this, [this] { releia(); });
         layout->addWidget(abas_);
         // Tab goes down the window as it reads: the tabs, the list, its filter, the buttons.
@@ -100,7 +100,7 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
     for (std::size_t c = 0; c < descricao_.colunas.size(); ++c) {
         const ColunaLista& coluna = descricao_.colunas[c];
         const int col = static_cast<int>(c);
-        grupos << coluna.grupo;
+        grupos << QString::fromStdString(coluna.grupo);
         if (coluna.fixa) {
             if (primeiraFixa < 0) primeiraFixa = col;
             fixas = col - primeiraFixa + 1;
@@ -376,13 +376,8 @@ void JanelaLista::somaTotais(const std::string& filtro,
 }
 
 store::DefinicaoConsulta JanelaLista::definicao() const {
-    store::DefinicaoConsulta def;
-    def.principal = descricao_.esquema;
-    def.comNomesDeB = descricao_.comNomesDeB;
-    for (const ColunaLista& c : descricao_.colunas)
-        def.colunas.push_back(c.expressao);
-    def.ordem =
-        descricao_.ordens[static_cast<std::size_t>(abas_ ? abas_->currentIndex() : 0)].chave;
+    store::DefinicaoConsulta def = reports::definicaoDe(
+        descricao_, static_cast<std::size_t>(abas_ ? abas_->currentIndex() : 0));
     def.filtro = filtroAplicado_;
     def.parametros = parametrosAplicados_;
     return def;

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "gui/shell/Alinhamento.h"
+
 namespace gui {
 
 ModeloLista::ModeloLista(std::filesystem::path pasta, DescricaoLista descricao, QObject* pai)
@@ -12,12 +14,8 @@ ModeloLista::~ModeloLista() = default;
 int ModeloLista::le(int ordem, const std::string& filtro,
                     const std::vector<store::Valor>& parametros) {
     beginResetModel();
-    store::DefinicaoConsulta def;
-    def.principal = descricao_.esquema;
-    def.comNomesDeB = descricao_.comNomesDeB;
-    for (const ColunaLista& c : descricao_.colunas)
-        def.colunas.push_back(c.expressao);
-    def.ordem = descricao_.ordens.at(static_cast<std::size_t>(ordem)).chave;
+    store::DefinicaoConsulta def =
+        reports::definicaoDe(descricao_, static_cast<std::size_t>(ordem));
     def.filtro = filtro;
     def.parametros = parametros;
     // A new view, not the old one read again: a new order is a new query.
@@ -71,9 +69,10 @@ QVariant ModeloLista::data(const QModelIndex& indice, int papel) const {
     const ColunaLista& coluna = descricao_.colunas[static_cast<std::size_t>(indice.column())];
     switch (papel) {
         case Qt::DisplayRole:
-            return textoDaCelula(coluna, valor(indice.row(), indice.column()));
+            return QString::fromStdString(
+                reports::textoDaCelula(coluna, valor(indice.row(), indice.column())));
         case Qt::TextAlignmentRole:
-            return QVariant::fromValue(coluna.alinhamento | Qt::AlignVCenter);
+            return QVariant::fromValue(alinhamentoDe(coluna.alinhamento) | Qt::AlignVCenter);
         default:
             return {};
     }
@@ -82,7 +81,8 @@ QVariant ModeloLista::data(const QModelIndex& indice, int papel) const {
 QVariant ModeloLista::headerData(int secao, Qt::Orientation orientacao, int papel) const {
     if (orientacao != Qt::Horizontal || secao < 0 || secao >= columnCount()) return {};
     if (papel == Qt::DisplayRole)
-        return descricao_.colunas[static_cast<std::size_t>(secao)].cabecalho;
+        return QString::fromStdString(
+            descricao_.colunas[static_cast<std::size_t>(secao)].cabecalho);
     return {};
 }
 

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "gui/shell/Alinhamento.h"
+
 namespace gui {
 
 namespace {
@@ -28,18 +30,6 @@ QFont fonteDe(const reports::Fonte& f, double pixelsPorMm, int dpiDispositivo) {
     fonte.setBold(f.negrito);
     fonte.setItalic(f.italico);
     return fonte;
-}
-
-Qt::Alignment alinhamentoDe(reports::Alinhamento a) {
-    switch (a) {
-        case reports::Alinhamento::Centro:
-            return Qt::AlignHCenter;
-        case reports::Alinhamento::Direita:
-            return Qt::AlignRight;
-        case reports::Alinhamento::Esquerda:
-            break;
-    }
-    return Qt::AlignLeft;
 }
 
 bool pintaTodas(QPagedPaintDevice& dispositivo, const reports::Relatorio& r, const QRectF& alvo,

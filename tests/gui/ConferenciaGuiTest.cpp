@@ -131,8 +131,9 @@ const ColunaLista* colunaDaLista(const DescricaoLista& lista, const std::string&
 // The list's text, in column `c`, for the value of `unidades` at `casas` places.
 QString comoNaLista(const ColunaLista& c, std::int64_t unidades, int casas) {
     if (c.tipo == TipoValor::Real)
-        return textoDaCelula(c, double(unidades) / double(store::potenciaDeDez(casas)));
-    return textoDaCelula(c, unidades);
+        return QString::fromStdString(
+            reports::textoDaCelula(c, double(unidades) / double(store::potenciaDeDez(casas))));
+    return QString::fromStdString(reports::textoDaCelula(c, unidades));
 }
 
 // An average of C or of the image as the lists show its field: in the image's list where it
@@ -482,7 +483,7 @@ class ConferenciaGuiTest : public QObject {
                  {&listaC, "R.POL", d.cargas.front().polCaldo}}) {
             const ColunaLista* c = colunaDaLista(*lista, campo);
             QVERIFY2(c, campo);
-            comoEmA << textoDaCelula(*c, valor);
+            comoEmA << QString::fromStdString(reports::textoDaCelula(*c, valor));
         }
         QCOMPARE(linha(*dias->tabelaCargas()->model(), 0, 2, 6), comoEmA);
         QCOMPARE(comoEmA.mid(0, 5),

@@ -557,7 +557,8 @@ class ListasTest : public QObject {
             for (std::size_t i = 0; i < colunas.size(); ++i) {
                 const int c = static_cast<int>(i);
                 if (t.isColumnHidden(c)) continue;
-                const QString onde = QStringLiteral("%1, %2").arg(nome, colunas[i].cabecalho);
+                const QString onde = QStringLiteral("%1, %2").arg(
+                    nome, QString::fromStdString(colunas[i].cabecalho));
                 const int largura = t.columnWidth(c);
                 if (colunas[i].fixa) larguraFixas += largura;
                 QVERIFY2(largura >= titulos.sectionSizeHint(c), qPrintable(onde));
@@ -586,11 +587,12 @@ class ListasTest : public QObject {
                 for (; fim < colunas.size() && colunas[fim].grupo == colunas[i].grupo; ++fim)
                     if (!t.isColumnHidden(static_cast<int>(fim)))
                         largura += t.columnWidth(static_cast<int>(fim));
-                if (!colunas[i].grupo.isEmpty())
+                if (!colunas[i].grupo.empty())
                     QVERIFY2(largura >= QFontMetricsF(titulos.fontMetrics())
-                                                .horizontalAdvance(colunas[i].grupo) +
+                                                .horizontalAdvance(
+                                                    QString::fromStdString(colunas[i].grupo)) +
                                             2 * margem,
-                             qPrintable(colunas[i].grupo));
+                             colunas[i].grupo.c_str());
                 i = fim;
             }
             // The fixed columns leave a third of the list to scroll beside them.
