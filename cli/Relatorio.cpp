@@ -8,6 +8,7 @@
 #include "reports/RelatorioErros.h"
 #include "reports/TextoRelatorio.h"
 #include "run/ArquivoIni.h"
+#include "run/TituloRelatorio.h"
 #include "store/ArquivoDados.h"
 #include "store/Codificacao.h"
 #include "store/Registros.h"
@@ -109,6 +110,9 @@ int emiteRelatorio(const std::filesystem::path& pasta, const OpcoesRelatorio& op
         informaFalha(codigo, erros);
         return 2;
     }
+    r.titulo = run::tituloDoRelatorio(pasta, opcoes.tipo == TipoRelatorio::Erros
+                                                 ? "Lista de Erros"
+                                                 : "Listagem dos Fornecedores");
     if (opcoes.texto) saida << reports::TextoRelatorio(r) << std::flush;
 #ifdef VALIDADOR_PDF
     if (opcoes.pdf && !gravaPdf(r, *opcoes.pdf, erros)) return 2;

@@ -45,6 +45,7 @@ struct Relatorio {
     double largura = 210, altura = 297;  // the sheet: A4 portrait
     Zoom zoomInicial = Zoom::SemZoom;    // the setting the preview opens with
     std::vector<Pagina> paginas;         // in print order; the first is page 1
+    std::string titulo;  // the document's own (a PDF's metadata, a print job's name); UTF-8
 };
 
 }  // namespace reports

@@ -92,6 +92,7 @@ bool gravaPdf(const reports::Relatorio& r, const QString& arquivo, QString* erro
         QPdfWriter pdf(&saida);
         pdf.setPageLayout(folhaDe(r));
         pdf.setCreator(QStringLiteral("Validador CONSECANA"));
+        pdf.setTitle(QString::fromStdString(r.titulo));
         const QRectF alvo(0, 0, pdf.width(), pdf.height());
         ok = pintaTodas(pdf, r, alvo, 0, static_cast<int>(r.paginas.size()) - 1, erro);
     }
@@ -124,6 +125,7 @@ bool imprime(const reports::Relatorio& r, QPrinter& impressora, QString* erro) {
     const double pixelsPorMm = impressora.resolution() / 25.4;
     const QRectF alvo(papel.left() - area.left(), papel.top() - area.top(), r.largura * pixelsPorMm,
                       r.altura * pixelsPorMm);
+    impressora.setDocName(QString::fromStdString(r.titulo));
     return pintaTodas(impressora, r, alvo, primeira, ultima, erro);
 }
 

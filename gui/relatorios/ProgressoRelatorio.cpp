@@ -15,6 +15,7 @@
 #include "reports/ListaFornecedores.h"
 #include "reports/RelatorioErros.h"
 #include "run/ArquivoIni.h"
+#include "run/TituloRelatorio.h"
 #include "store/Status.h"
 #include "ui_ProgressoRelatorio.h"
 
@@ -161,7 +162,9 @@ ProgressoRelatorio* imprimeListaErros(Sessao& sessao, const AbreJanela& abre) {
     return inicia(
         abre, QStringLiteral("Progresso..."), QStringLiteral("Cancelar"), secao,
         [pasta = sessao.pastaTrabalho, opcoes](const auto& progresso, reports::Relatorio* saida) {
-            return reports::MontaRelatorioErros(pasta, opcoes, saida, progresso);
+            const int rc = reports::MontaRelatorioErros(pasta, opcoes, saida, progresso);
+            if (rc == 0) saida->titulo = run::tituloDoRelatorio(pasta, "Lista de Erros");
+            return rc;
         },
         [&sessao, pdf](reports::Relatorio r) {
             return new JanelaRelatorio(sessao, std::move(r),
@@ -175,7 +178,9 @@ ProgressoRelatorio* LiistarFrnecedores(Sessao& sessao, const AbreJanela& abre) {
         abre, QStringLiteral("Progress..."), QStringLiteral("Cancel"),
         QStringLiteral("LiistarFrnecedores"),
         [pasta = sessao.pastaTrabalho](const auto& progresso, reports::Relatorio* saida) {
-            return reports::MontaListaFornecedores(pasta, saida, progresso);
+            const int rc = reports::MontaListaFornecedores(pasta, saida, progresso);
+            if (rc == 0) saida->titulo = run::tituloDoRelatorio(pasta, "Listagem dos Fornecedores");
+            return rc;
         },
         [&sessao, pdf](reports::Relatorio r) {
             return new JanelaRelatorio(sessao, std::move(r),

@@ -216,17 +216,21 @@ TEST(Relatorio, PdfHoldsThePagesText) {
     grava<store::EXPB>(pasta.caminho(), {fornecedor(1, "11111111111", "ANA", "FAZENDA A")});
     grava<store::EXPC>(pasta.caminho(), {media(1, '2', 100000, 10)});
     grava<store::ERR>(pasta.caminho(), {erro(1234, "(A):L-00012 =Peso inv\xe1lido")});
+    gravaParametros(pasta.caminho());
     struct Caso {
         const char* relatorio;
         std::vector<std::string> trechos;
+        std::string titulo;  // of the document, in its metadata
     };
     const std::vector<Caso> casos = {
         {"erros",
          {"Listagem dos Erros do Validador", "Pág.: 1", "DESCRIÇÃO", "1,234",
-          "(A):L-00012 =Peso inválido", contatoPadrao}},
+          "(A):L-00012 =Peso inválido", contatoPadrao},
+         "Lista de Erros - USINA SÃO JOSÉ DO RIO"},
         {"fornecedores",
          {"LISTAGEM DOS FORNECEDORES", "31/10/2021", "Fundo Agrícola", "FAZENDA A", "100,000",
-          "TOTAL GERAL"}},
+          "TOTAL GERAL"},
+         "Listagem dos Fornecedores - USINA SÃO JOSÉ DO RIO"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.relatorio);
@@ -239,6 +243,10 @@ TEST(Relatorio, PdfHoldsThePagesText) {
         ASSERT_EQ(texto.status, 0) << texto.erros;
         for (const std::string& trecho : c.trechos)
             EXPECT_NE(texto.saida.find(trecho), std::string::npos) << trecho << "\n" << texto.saida;
+        const apoio::Execucao info = apoio::executa({"pdfinfo", pdf.string()}, pasta.caminho());
+        ASSERT_EQ(info.status, 0) << info.erros;
+        EXPECT_NE(info.saida.find("Title:           " + c.titulo + "\n"), std::string::npos)
+            << info.saida;
     }
     // Text and PDF at once; a PDF that cannot be written fails the run.
     const apoio::Execucao ambos = executa(
