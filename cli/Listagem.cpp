@@ -1,5 +1,6 @@
 #include "cli/Listagem.h"
 
+#include <atomic>
 #include <cstdio>
 #include <iomanip>
 #include <nlohmann/json.hpp>
@@ -32,6 +33,23 @@ std::string valorTabela(const store::Texto<N>& t) {
     return store::latin1ParaUtf8(t.semBrancosFinais());
 }
 
+// The key of file `prefixo` named `nome`; nullptr, with a message, when it has none of that name.
+const store::Chave* achaChave(std::string_view prefixo, const std::vector<store::Chave>& chaves,
+                              const std::string& nome, std::ostream& erros) {
+    for (const store::Chave& c : chaves)
+        if (c.nome == nome) return &c;
+    erros << "Chave desconhecida de " << prefixo << ": " << nome << '\n';
+    return nullptr;
+}
+
+int arquivoDesconhecido(std::string_view arquivo, std::ostream& erros) {
+    erros << "Arquivo desconhecido: " << arquivo << " (conhecidos:";
+    for (const store::Descritor* d : store::arquivosRegistrados)
+        erros << ' ' << d->prefixo;
+    erros << ")\n";
+    return 3;
+}
+
 int falhaDoArquivo(const store::ArquivoDadosBase& f, std::ostream& erros) {
     erros << "Erro: " << f.status().texto << " (" << f.status().codigo << ")\n";
     return f.status().codigo;
@@ -42,13 +60,9 @@ int listaRegistros(const std::filesystem::path& pasta, const std::optional<std::
                    std::ostream& saida, std::ostream& erros) {
     int indice = -1;
     if (chave) {
-        const auto& chaves = R::chaves();
-        for (std::size_t i = 0; i < chaves.size(); ++i)
-            if (chaves[i].nome == *chave) indice = static_cast<int>(i);
-        if (indice < 0) {
-            erros << "Chave desconhecida de " << R::descritor.prefixo << ": " << *chave << '\n';
-            return 3;
-        }
+        const store::Chave* c = achaChave(R::descritor.prefixo, R::chaves(), *chave, erros);
+        if (!c) return 3;
+        indice = static_cast<int>(c - R::chaves().data());
     }
     store::ArquivoDados<R> f(pasta);
     if (f.abreOuCria(store::modo::SoLeitura | store::modo::NegaNada) != 0)
@@ -131,11 +145,30 @@ int imprimeArquivo(const std::filesystem::path& pasta, std::string_view arquivo,
     if (arquivo == "EXPD") return listaRegistros<store::EXPD>(pasta, chave, saida, erros);
     if (arquivo == "EXPCC") return listaRegistros<store::EXPCC>(pasta, chave, saida, erros);
     if (arquivo == "ERR") return listaRegistros<store::ERR>(pasta, chave, saida, erros);
-    erros << "Arquivo desconhecido: " << arquivo << " (conhecidos:";
-    for (const store::Descritor* d : store::arquivosRegistrados)
-        erros << ' ' << d->prefixo;
-    erros << ")\n";
-    return 3;
+    return arquivoDesconhecido(arquivo, erros);
+}
+
+int exportaArquivo(const std::filesystem::path& pasta, std::string_view arquivo,
+                   const std::optional<std::string>& chave, run::FormatoExportacao formato,
+                   const std::optional<std::filesystem::path>& destino, std::ostream& saida,
+                   std::ostream& erros) {
+    reports::ColunasLista lista;
+    if (!reports::colunasDoArquivo(arquivo, &lista)) return arquivoDesconhecido(arquivo, erros);
+    store::DefinicaoConsulta def = reports::definicaoDe(lista, 0);
+    if (chave) {
+        const store::Chave* c = achaChave(arquivo, *lista.esquema->chaves, *chave, erros);
+        if (!c) return 3;
+        def.ordem.assign(c->componentes.begin(), c->componentes.end());
+    }
+    const std::atomic<bool> cancelar{false};
+    const auto semProgresso = [](std::int64_t, std::int64_t) {};
+    std::string erro;
+    const int rc = destino ? run::exportaLista(pasta, lista.colunas, std::move(def), formato,
+                                               *destino, semProgresso, cancelar, &erro)
+                           : run::exportaCsv(pasta, lista.colunas, std::move(def), saida,
+                                             semProgresso, cancelar, &erro);
+    if (rc != 0) erros << "Erro: " << erro << '\n';
+    return rc;
 }
 
 }  // namespace cli

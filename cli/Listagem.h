@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/ExportaLista.h"
+
 namespace cli {
 
 enum class FormatoErros { Texto, Csv, Json };
@@ -24,6 +26,15 @@ int imprimeErros(const std::filesystem::path& pasta, FormatoErros formato, std::
 // an unknown file or key (message on `erros`), or the storage error code.
 int imprimeArquivo(const std::filesystem::path& pasta, std::string_view arquivo,
                    const std::optional<std::string>& chave, std::ostream& saida,
+                   std::ostream& erros);
+
+// The list window of data file `arquivo` exported for a spreadsheet (run::exportaLista), with the
+// list's columns, titles and formats, in the order of key `chave` (its fields) or else in the
+// list's first order. To `destino`, or without it (CSV only) to `saida`. Returns 0, 3 for an
+// unknown file or key (message on `erros`), or the code of the failure ("Erro: ..." on `erros`).
+int exportaArquivo(const std::filesystem::path& pasta, std::string_view arquivo,
+                   const std::optional<std::string>& chave, run::FormatoExportacao formato,
+                   const std::optional<std::filesystem::path>& destino, std::ostream& saida,
                    std::ostream& erros);
 
 }  // namespace cli

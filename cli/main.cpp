@@ -84,10 +84,19 @@ Mostra a lista de erros da última validação, na ordem do número da linha.
 Saída: 0 mostrada, 2 lista ilegível ou incompleta (a última validação não conseguiu gravá-la
 inteira, por exemplo com o disco cheio), 3 uso incorreto.
 )"},
-    {"listar", R"(Uso: validador-cli listar ARQUIVO [--chave NOME]
+    {"listar",
+     R"(Uso: validador-cli listar ARQUIVO [--chave NOME] [--formato texto|csv|xlsx] [--saida ARQUIVO]
 
-Mostra um arquivo de dados (PAR, EXPA, EXPB, EXPC, EXPD, EXPCC ou ERR) separado por tabulações,
-na ordem física ou na ordem da chave indicada (por exemplo CP_NCERT).
+Mostra um arquivo de dados (PAR, EXPA, EXPB, EXPC, EXPD, EXPCC ou ERR) ou o exporta para uma
+planilha:
+  --chave    a ordem da chave indicada (por exemplo CP_NCERT); sem ela, em texto a ordem física
+             e em csv e xlsx a primeira ordem da janela de consulta do arquivo
+  --formato  texto (padrão): todos os campos de cada registro, separados por tabulações;
+             csv ou xlsx: a exportação da janela de consulta do arquivo, com as suas colunas,
+             títulos e formatos, como o botão de exportar da janela a grava
+  --saida    o arquivo da exportação, gravado inteiro ou não gravado; sem ela, o csv sai na
+             saída padrão (o xlsx a exige)
+Saída: 0 mostrado ou exportado, 2 falha na leitura ou na gravação, 3 uso incorreto.
 )"},
     {"relatorio",
      R"(Uso: validador-cli relatorio erros|fornecedores [--texto] [--pdf ARQUIVO]
@@ -363,7 +372,32 @@ int comandoListar(const std::filesystem::path& pasta, const Argumentos& a) {
     if (a.posicionais.size() != 1) return uso("listar");
     std::optional<std::string> chave;
     if (a.opcoes.count("chave")) chave = a.opcoes.at("chave");
-    const int r = cli::imprimeArquivo(pasta, a.posicionais[0], chave, std::cout, std::cerr);
+    std::optional<std::filesystem::path> saida;
+    if (a.opcoes.count("saida")) {
+        saida = a.opcoes.at("saida");
+        if (saida->empty()) return uso("listar");
+    }
+    const auto formato = a.opcoes.find("formato");
+    const std::string nome = formato == a.opcoes.end() ? "texto" : formato->second;
+    int r = 0;
+    if (nome == "texto") {
+        if (saida) {
+            std::cerr << "A opção --saida vale só para os formatos csv e xlsx.\n\n";
+            return uso("listar");
+        }
+        r = cli::imprimeArquivo(pasta, a.posicionais[0], chave, std::cout, std::cerr);
+    } else if (nome == "csv" || nome == "xlsx") {
+        if (nome == "xlsx" && !saida) {
+            std::cerr << "O formato xlsx exige --saida ARQUIVO.\n\n";
+            return uso("listar");
+        }
+        r = cli::exportaArquivo(
+            pasta, a.posicionais[0], chave,
+            nome == "csv" ? run::FormatoExportacao::Csv : run::FormatoExportacao::Xlsx, saida,
+            std::cout, std::cerr);
+    } else {
+        return uso("listar");
+    }
     return r == 0 ? SaidaOk : r == 3 ? SaidaUso : SaidaFalha;
 }
 
@@ -518,7 +552,7 @@ int main(int argc, char** argv) {
         {"parametros", {"codigo", "unidade", "razao-social", "cnpj", "validar-d"}},
         {"validar", {"ano", "mes", "qz", "origem", "destino"}},
         {"erros", {"formato"}},
-        {"listar", {"chave"}},
+        {"listar", {"chave", "formato", "saida"}},
         {"linha", {"arquivo", "formato"}},
         {"relatorio", {"pdf"}},
         {"conferencia", {"codigo", "formato"}},
