@@ -20,20 +20,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "gui/listas/ExportaCsv.h"
 #include "gui/listas/ModeloLista.h"
 #include "gui/listas/TabelaLista.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/Janelas.h"
 #include "gui/shell/Sessao.h"
 #include "gui/shell/Unidades.h"
+#include "run/ArquivoIni.h"
+#include "run/ExportaLista.h"
 
 namespace gui {
 
 struct JanelaLista::Exportacao {
     std::atomic<bool> cancelar{false};
     int rc = 0;
-    QString erro;
+    std::string erro;
     std::int64_t linhas = 0;
 };
 
@@ -61,6 +62,13 @@ int larguraDaColuna(const ColunaLista& coluna, const QTableView& tabela, int ind
     return std::max(largura,
                     larguraParaTexto(tabela, avancoDoValorMaisLargo(coluna, tabela.font())));
 }
+
+const QString filtroXlsx = QStringLiteral("Planilha Excel (*.xlsx)");
+const QString filtroCsv = QStringLiteral("CSV (*.csv)");
+const QString extensaoXlsx = QStringLiteral(".xlsx");
+// Where the format last chosen for an export is kept, for every list alike.
+constexpr const char* secaoExportacao = "Exportacao";
+constexpr const char* chaveFormato = "Formato";
 
 QString oitoDigitos(qlonglong n) {
     return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
@@ -161,13 +169,9 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
     botoes_->addWidget(barraExportacao_);
     auto* exportar = new QPushButton(QStringLiteral("E&xportar..."), this);
     exportar->setObjectName(QStringLiteral("botaoExportar"));
-    exportar->setToolTip(QStringLiteral("Exportar a lista para uma planilha (CSV)"));
+    exportar->setToolTip(QStringLiteral("Exportar a lista para uma planilha (XLSX ou CSV)"));
     connect(exportar, &QPushButton::clicked, this, [this] {
-        const QString destino = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Exportar a lista"),
-            QString::fromStdString(sessao_.pastaTrabalho.string()) + QLatin1Char('/') +
-                descricao_.nome + QStringLiteral(".csv"),
-            QStringLiteral("Planilha CSV (*.csv)"));
+        const QString destino = escolheDestino();
         if (!destino.isEmpty()) exporta(destino);
     });
     botoes_->addWidget(exportar);
@@ -383,16 +387,52 @@ store::DefinicaoConsulta JanelaLista::definicao() const {
     return def;
 }
 
+QString JanelaLista::escolheDestino() {
+    // The format last chosen is offered first; XLSX until one is.
+    run::ArquivoIni ini(sessao_.arquivoIni());
+    ini.carrega();
+    const bool csv = ini.valor(secaoExportacao, chaveFormato) == std::optional<std::string>("csv");
+    const QString pasta = QString::fromStdString(sessao_.pastaTrabalho.string());
+    QFileDialog dialogo(this, QStringLiteral("Exportar a lista"), pasta);
+    dialogo.setObjectName(QStringLiteral("dialogoExportar"));
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setNameFilters({filtroXlsx, filtroCsv});
+    auto sufixo = [](const QString& filtro) {
+        return filtro == filtroCsv ? QStringLiteral("csv") : QStringLiteral("xlsx");
+    };
+    dialogo.selectNameFilter(csv ? filtroCsv : filtroXlsx);
+    dialogo.setDefaultSuffix(sufixo(dialogo.selectedNameFilter()));
+    dialogo.selectFile(descricao_.nome + QLatin1Char('.') + sufixo(dialogo.selectedNameFilter()));
+    connect(&dialogo, &QFileDialog::filterSelected, &dialogo,
+            [&](const QString& filtro) { dialogo.setDefaultSuffix(sufixo(filtro)); });
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return {};
+    QString destino = dialogo.selectedFiles().constFirst();
+    // An ending the user typed chooses the format; a name without one gets the chosen filter's.
+    QString formato = sufixo(dialogo.selectedNameFilter());
+    if (destino.endsWith(extensaoXlsx, Qt::CaseInsensitive))
+        formato = QStringLiteral("xlsx");
+    else if (destino.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        formato = QStringLiteral("csv");
+    else
+        destino += QLatin1Char('.') + formato;
+    ini.define(secaoExportacao, chaveFormato, formato.toStdString());
+    ini.grava();
+    return destino;
+}
+
 void JanelaLista::exporta(const QString& destino) {
     if (exportacao_) return;
     auto exportacao = std::make_shared<Exportacao>();
     exportacao_ = exportacao;
     barraExportacao_->setValue(0);
     barraExportacao_->show();
-    QThread* t = QThread::create([this, exportacao, destino, def = definicao(),
-                                  pasta = sessao_.pastaTrabalho, descricao = descricao_] {
-        exportacao->rc = exportaCsv(
-            pasta, descricao, def, destino,
+    const run::FormatoExportacao formato = destino.endsWith(extensaoXlsx, Qt::CaseInsensitive)
+                                               ? run::FormatoExportacao::Xlsx
+                                               : run::FormatoExportacao::Csv;
+    QThread* t = QThread::create([this, exportacao, destino, formato, def = definicao(),
+                                  pasta = sessao_.pastaTrabalho, colunas = descricao_.colunas] {
+        exportacao->rc = run::exportaLista(
+            pasta, colunas, def, formato, destino.toStdString(),
             [this, exportacao](std::int64_t feitas, std::int64_t total) {
                 exportacao->linhas = feitas;
                 const int percentual = total > 0 ? static_cast<int>(feitas * 100 / total) : 100;
@@ -412,8 +452,7 @@ void JanelaLista::exporta(const QString& destino) {
                             destino.toStdString(),
                         contexto::Icone::Exclamacao);
         else
-            mostraCaixa(this, "Exportação",
-                        "A lista não foi exportada.|" + exportacao->erro.toStdString(),
+            mostraCaixa(this, "Exportação", "A lista não foi exportada.|" + exportacao->erro,
                         contexto::Icone::Pare);
         emit exportacaoTerminada(exportacao->rc);
     });

@@ -59,8 +59,11 @@ class JanelaLista : public QWidget {
     int linhaAtual() const;
     void selecionaLinha(int linha);
 
-    // Writes what the list shows to `destino` as CSV, on a worker thread, with a progress bar in
-    // the window; says how it went in a box.
+    // Asks where to export in Qt's save dialog, which offers XLSX and CSV, the format last chosen
+    // in any list first; the name gets the chosen format's ending. Empty when cancelled.
+    QString escolheDestino();
+    // Writes what the list shows to `destino`, as XLSX when it ends in ".xlsx", else as CSV, on a
+    // worker thread, with a progress bar in the window; says how it went in a box.
     void exporta(const QString& destino);
     bool exportando() const;
 

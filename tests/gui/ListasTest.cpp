@@ -5,6 +5,7 @@
 // fixed columns in view, and no column too narrow for its widest value.
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -748,6 +749,9 @@ class ListasTest : public QObject {
         a->findChild<QLineEdit*>(QStringLiteral("filtro0"))->setText(QStringLiteral("10"));
         a->aplicaFiltro();
         esperaTotais(*a);
+        // Ordered by supplier: the fund's loads in the order of adding, not of certificate.
+        a->findChild<QTabBar*>(QStringLiteral("abasOrdem"))->setCurrentIndex(1);
+        esperaTotais(*a);
         const QString destino = QString::fromStdString((pasta->pasta / "a.csv").string());
         QSignalSpy fim(a.get(), &JanelaLista::exportacaoTerminada);
         a->exporta(destino);
@@ -760,19 +764,88 @@ class ListasTest : public QObject {
             "Dados da Entrega da Cana - Peso Liq.;Dados Tecnólogicos - Brix;"
             "Dados Tecnólogicos - L Sac;Dados Tecnólogicos - Temp;Dados Tecnólogicos - PBU;"
             "Dados Tecnólogicos - Clarif\r\n";
-        // Filtered and in the list's order; numbers plain with a decimal comma.
+        // Filtered and in the list's order; numbers plain with a decimal comma; identifiers as
+        // texts a spreadsheet keeps.
         QCOMPARE(csv, cabecalho +
-                          "4;00000050;00000010;JOSÉ DA SILVA;FAZENDA;ABC1234;5/3/2021;700;0,00;"
-                          "80,50;7;140,3;S\r\n"
-                          "1234;00001234;00000010;JOSÉ DA SILVA;FAZENDA;ABC1234;5/3/2021;12345;"
-                          "18,25;80,50;7;140,3;S\r\n");
+                          "1234;=\"00001234\";=\"00000010\";JOSÉ DA SILVA;FAZENDA;=\"ABC1234\";"
+                          "5/3/2021;12345;18,25;80,50;7;140,3;=\"S\"\r\n"
+                          "4;=\"00000050\";=\"00000010\";JOSÉ DA SILVA;FAZENDA;=\"ABC1234\";"
+                          "5/3/2021;700;0,00;80,50;7;140,3;=\"S\"\r\n");
         QCOMPARE(caixasMostradas().back().titulo, std::string("Exportação"));
+        // The same list as a workbook: a name ending in ".xlsx" chooses the format.
+        const QString planilha = QString::fromStdString((pasta->pasta / "a.xlsx").string());
+        a->exporta(planilha);
+        QVERIFY(fim.wait(10000));
+        QCOMPARE(fim.takeFirst().at(0).toInt(), 0);
+        QVERIFY(apoio::leArquivo(planilha.toStdString()).starts_with("PK\x03\x04"));
 
         // A file that cannot be written is said so, and nothing is left behind.
         a->exporta(QString::fromStdString((pasta->pasta / "nao-ha" / "a.csv").string()));
         QVERIFY(fim.wait(10000));
         QVERIFY(fim.takeFirst().at(0).toInt() != 0);
         QVERIFY(!fs::exists(pasta->pasta / "nao-ha"));
+    }
+
+    // The save dialog offers XLSX first, then whatever format was chosen last, in any list; a
+    // name typed without an ending gets the chosen format's.
+    void dialogoDeExportacaoOfereceOUltimoFormato() {
+        struct Passo {
+            const char* lista;
+            QString oferecido;
+            QString escolhido;
+            const char* nome;
+            const char* esperado;
+        };
+        const QString xlsx = QStringLiteral("Planilha Excel (*.xlsx)");
+        const QString csv = QStringLiteral("CSV (*.csv)");
+        const Passo passos[] = {
+            {"A", xlsx, csv, "a", "a.csv"},
+            {"B", csv, csv, "b.xlsx", "b.xlsx"},  // the typed ending chooses
+            {"A", xlsx, csv, "c", "c.csv"},
+            {"C", csv, xlsx, "d.XLSX", "d.XLSX"},
+        };
+        for (const Passo& p : passos) {
+            std::unique_ptr<JanelaLista> j =
+                std::string(p.lista) == "A"   ? abreComoLista<BrowseVXDAT90A>()
+                : std::string(p.lista) == "B" ? abreComoLista<BrowseVXDAT90B>()
+                                              : abreComoLista<BrowseVXDAT90C>();
+            QString oferecido, filtros;
+            QTimer::singleShot(0, this, [&] {
+                auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(d);
+                oferecido = d->selectedNameFilter();
+                filtros = d->nameFilters().join(QLatin1Char('|'));
+                // As the user's choice in the list of types does.
+                d->selectNameFilter(p.escolhido);
+                emit d->filterSelected(p.escolhido);
+                d->selectFile(QString::fromStdString((pasta->pasta / p.nome).string()));
+                // As its button does: accept() is not public.
+                QMetaObject::invokeMethod(d, "accept");
+            });
+            const QString destino = j->escolheDestino();
+            QCOMPARE(filtros, xlsx + QLatin1Char('|') + csv);
+            QCOMPARE(oferecido, p.oferecido);
+            QCOMPARE(destino, QString::fromStdString((pasta->pasta / p.esperado).string()));
+        }
+        // Cancelled: no name, and the choice stays.
+        auto a = abreLista<BrowseVXDAT90A>();
+        QString oferecido;
+        QTimer::singleShot(0, this, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            d->selectNameFilter(csv);
+            emit d->filterSelected(csv);
+            d->reject();
+        });
+        QVERIFY(a->escolheDestino().isEmpty());
+        QTimer::singleShot(0, this, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            oferecido = d->selectedNameFilter();
+            d->reject();
+        });
+        a->escolheDestino();
+        QCOMPARE(oferecido, xlsx);
     }
 
     void listaAbertaDuranteUmaExecucao() {
