@@ -83,11 +83,6 @@ void converteLinhaC(store::EXPC& r, std::string_view texto, store::Long numero,
 
 }  // namespace
 
-void ConverteLinhaC(contexto::Validacao& v, std::string_view texto) {
-    ++v.numeroLinha;
-    converteLinhaC(v.expc.reg, texto, static_cast<store::Long>(v.numeroLinha), v.FimQuinzena);
-}
-
 namespace detalhe {
 
 ImportacaoDeC::ImportacaoDeC(const contexto::Validacao& v)

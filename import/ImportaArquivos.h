@@ -50,11 +50,10 @@ int ImportaArquivoC(contexto::Validacao& v);
 // which the checks conclude (Validacao::concluiPendente); on failure nothing is left open.
 int PassoImportacao(contexto::Validacao& v);
 
-// The conversion of one line of each import: adds 1 to v.numeroLinha, clears the record buffer
-// (v.expa.reg, v.expb.reg, v.expc.reg) and fills it from `linha` and the line number. A line
+// The conversion of one line of the imports of A and B: adds 1 to v.numeroLinha, clears the
+// record buffer (v.expa.reg, v.expb.reg) and fills it from `linha` and the line number. A line
 // shorter than its layout leaves the later fields blank; bytes beyond the layout are ignored.
 void ConverteLinhaA(contexto::Validacao& v, std::string_view linha);
 void ConverteLinhaB(contexto::Validacao& v, std::string_view linha);
-void ConverteLinhaC(contexto::Validacao& v, std::string_view linha);
 
 }  // namespace import
