@@ -160,6 +160,60 @@ class CertificadosVistos {
 
 constexpr std::size_t maximoCargasComAchados = 100'000;
 
+// Creates B empty and opens it, opens A's text, and begins EXPA built apart, each in one batch:
+// the whole import is one transaction of each file.
+int abreArquivos(contexto::Validacao& v, store::ArquivoTexto& a, GravacaoDeCargas& gravacao) {
+    store::ArquivoDados<store::EXPA>& expa = gravacao.expa;
+    store::ArquivoDados<store::EXPB>& expb = gravacao.expb;
+    expb.cria();
+    if (const int codigo = checks::ChecaErro(v)) return codigo;
+    expb.abre(store::modo::Padrao);
+    if (const int codigo = checks::ChecaErro(v)) return codigo;
+    a.abre();
+    if (const int codigo = checks::ChecaErro(v)) return codigo;
+    // EXPA is built apart and put in place whole when it closes. The certificates and the lines
+    // come in increasing order in a mill's file, so their keys are kept as the loads are added,
+    // while the reading goes on; the key by code and date is built after.
+    expa.criaSubstituto({store::EXPA::CP_NCERT, store::EXPA::CS_LINHA});
+    if (const int codigo = checks::ChecaErro(v)) return codigo;
+    for (const int codigo : {a.stream(), expa.stream(), expb.stream()})
+        if (codigo != store::erro::Nenhum) return checks::ChecaErro(v);
+    return 0;
+}
+
+// Commits the loads and closes the files of a whole import.
+int fechaArquivos(contexto::Validacao& v, store::ArquivoTexto& a, GravacaoDeCargas& gravacao) {
+    a.flush();
+    a.fecha();
+    gravacao.expb.fecha();
+    // Losing the batch would leave EXPA empty behind a successful import: that is a failure.
+    gravacao.expa.flush();
+    if (const int falha = checks::ChecaErro(v)) return falha;
+    gravacao.expa.fecha();
+    return checks::ChecaErro(v);
+}
+
+// Builds the keys of EXPA in `pasta`, on the calling thread; returns what the run shows of the
+// outcome when it concludes the work (nothing on success).
+std::function<void(contexto::Validacao&)> constroiChavesDeA(const std::filesystem::path& pasta) {
+    store::ArquivoDados<store::EXPA> arquivo(pasta);
+    if (arquivo.abre(store::modo::Padrao) == store::erro::Nenhum) arquivo.constroi();
+    const store::Status status = store::ultimoStatus();
+    arquivo.fecha();
+    if (status.codigo == store::erro::ChaveDuplicada) {
+        return [](contexto::Validacao& v) {
+            v.ui.cursorSeta();
+            v.ui.mensagem("Erro Grave", "Existe Numero de Certificado de PesagemDuplicado!",
+                          contexto::Icone::Exclamacao);
+        };
+    }
+    if (status.ok()) return nullptr;
+    return [status](contexto::Validacao& v) {
+        store::restauraStatus(status);
+        checks::ChecaErro(v);
+    };
+}
+
 }  // namespace
 
 void ConverteLinhaA(contexto::Validacao& v, std::string_view texto) {
@@ -187,23 +241,8 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
     store::ArquivoTexto a(v.caminhoNoTrabalho(v.NomeArquivoA), TXA::tamanho);
     GravacaoDeCargas gravacao(v.pastaTrabalho);
     store::ArquivoDados<store::EXPA>& expa = gravacao.expa;
-    store::ArquivoDados<store::EXPB>& expb = gravacao.expb;
 
-    expb.cria();
-    if (const int codigo = checks::ChecaErro(v)) return codigo;
-    expb.abre(store::modo::Padrao);
-    if (const int codigo = checks::ChecaErro(v)) return codigo;
-    a.abre();
-    if (const int codigo = checks::ChecaErro(v)) return codigo;
-    // EXPA is built apart and put in place whole when it closes. The certificates and the lines
-    // come in increasing order in a mill's file, so their keys are kept as the loads are added,
-    // while the reading goes on; the key by code and date is built after.
-    expa.criaSubstituto({store::EXPA::CP_NCERT, store::EXPA::CS_LINHA});
-    if (const int codigo = checks::ChecaErro(v)) return codigo;
-
-    // One batch per data file: the whole import is one transaction of each.
-    for (const int codigo : {a.stream(), expa.stream(), expb.stream()})
-        if (codigo != store::erro::Nenhum) return checks::ChecaErro(v);
+    if (const int codigo = abreArquivos(v, a, gravacao)) return codigo;
     if (const int codigo = detalhe::contaLinhas(v, a)) return codigo;
 
     // A refused load: its boxes, and the loads before it kept with their keys.
@@ -253,35 +292,11 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
     }
 
     if (auto bytes = tomada.bytes()) v.tomaTexto(v.NomeArquivoA, std::move(*bytes));
-    a.flush();
-    a.fecha();
-    expb.fecha();
-    // Losing the batch would leave EXPA empty behind a successful import: that is a failure.
-    expa.flush();
-    if (const int falha = checks::ChecaErro(v)) return falha;
-    expa.fecha();
-    if (const int falha = checks::ChecaErro(v)) return falha;
+    if (const int falha = fechaArquivos(v, a, gravacao)) return falha;
     // The records are committed; the image and the checks read them in physical order only, so
     // the keys are built beside them, on a connection of their own, and a failure is shown when
     // that work is concluded. Readers meanwhile see the records, without the keys.
-    v.deixaPendente([pasta = v.pastaTrabalho]() -> std::function<void(contexto::Validacao&)> {
-        store::ArquivoDados<store::EXPA> arquivo(pasta);
-        if (arquivo.abre(store::modo::Padrao) == store::erro::Nenhum) arquivo.constroi();
-        const store::Status status = store::ultimoStatus();
-        arquivo.fecha();
-        if (status.codigo == store::erro::ChaveDuplicada) {
-            return [](contexto::Validacao& v) {
-                v.ui.cursorSeta();
-                v.ui.mensagem("Erro Grave", "Existe Numero de Certificado de PesagemDuplicado!",
-                              contexto::Icone::Exclamacao);
-            };
-        }
-        if (status.ok()) return nullptr;
-        return [status](contexto::Validacao& v) {
-            store::restauraStatus(status);
-            checks::ChecaErro(v);
-        };
-    });
+    v.deixaPendente([pasta = v.pastaTrabalho] { return constroiChavesDeA(pasta); });
     v.somasDasCargas = std::move(somas);
     v.cargasComAchados = std::move(comAchados);
     return 0;
