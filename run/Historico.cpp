@@ -18,7 +18,6 @@
 #include "store/ArquivoDados.h"
 #include "store/Codificacao.h"
 #include "store/Sha256.h"
-#include "store/SqliteComum.h"
 
 namespace run {
 
@@ -90,91 +89,33 @@ std::int64_t agora() {
         .count();
 }
 
-// A prepared statement with its parameters bound in order, finalized when it goes.
-class Comando {
-  public:
-    Comando(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
-    ~Comando() { sqlite3_finalize(s_); }
-    Comando(const Comando&) = delete;
-    Comando& operator=(const Comando&) = delete;
+using store::Comando;
+using store::Conexao;
+namespace sqlite = store::sqlite;
 
-    template <class... Valores>
-    Comando& vincula(const Valores&... valores) {
-        int i = 0;
-        (vinculaUm(++i, valores), ...);
-        return *this;
-    }
-    // SQLITE_ROW, SQLITE_DONE or the failure (also the failure to prepare or bind).
-    int passo() { return rc_ == SQLITE_OK ? sqlite3_step(s_) : rc_; }
-    // Runs a statement that returns no row: SQLITE_OK or the failure.
-    int executa() {
-        const int rc = passo();
-        return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
-    }
-    void reinicia() {
-        sqlite3_reset(s_);
-        sqlite3_clear_bindings(s_);
-    }
-    std::int64_t inteiro(int i) const { return sqlite3_column_int64(s_, i); }
-    bool nulo(int i) const { return sqlite3_column_type(s_, i) == SQLITE_NULL; }
-    std::string texto(int i) const {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s_, i)))
-                 : std::string();
-    }
-
-  private:
-    void vinculaUm(int i, std::int64_t v) { guarda(sqlite3_bind_int64(s_, i, v)); }
-    void vinculaUm(int i, int v) { guarda(sqlite3_bind_int64(s_, i, v)); }
-    void vinculaUm(int i, std::string_view v) {
-        // An empty view may have no data, which would bind NULL.
-        guarda(sqlite3_bind_text(s_, i, v.empty() ? "" : v.data(), static_cast<int>(v.size()),
-                                 SQLITE_TRANSIENT));
-    }
-    void guarda(int rc) {
-        if (rc_ == SQLITE_OK) rc_ = rc;
-    }
-
-    sqlite3_stmt* s_ = nullptr;
-    int rc_;
-};
-
-int executa(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+int executa(Conexao& db, const char* sql) {
+    return db.executa(sql);
 }
 
 // A write transaction taken at once, so two starts never both read the runs in progress before
 // either writes.
 class Transacao : public store::TransacaoSqlite {
   public:
-    explicit Transacao(sqlite3* db)
+    explicit Transacao(Conexao& db)
         : store::TransacaoSqlite(db, "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK") {}
 };
 
-int versaoDe(sqlite3* db, std::int64_t* versao) {
+int versaoDe(Conexao& db, std::int64_t* versao) {
     Comando c(db, "PRAGMA user_version");
     const int rc = c.passo();
-    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_NOTADB : rc;
-    *versao = c.inteiro(0);
-    return SQLITE_OK;
+    if (rc != sqlite::Linha) return rc == sqlite::Fim ? sqlite::NaoEBanco : rc;
+    *versao = c.inteiro64(0);
+    return sqlite::Ok;
 }
 
 std::string textoVersaoNova(std::int64_t versao) {
     return std::string(arquivoHistorico) + ": estrutura de versão " + std::to_string(versao) +
            ", mais nova que a deste programa (" + std::to_string(versaoHistorico) + ")";
-}
-
-int abreConexao(const std::filesystem::path& arquivo, int flags, sqlite3** db) {
-    const int rc = store::abreSqlite(arquivo, flags, db);
-    if (rc != SQLITE_OK) return rc;
-    sqlite3_busy_timeout(*db, store::esperaOcupadoMs);
-    sqlite3_extended_result_codes(*db, 1);
-    return SQLITE_OK;
-}
-
-void fecha(sqlite3*& db) {
-    sqlite3_close_v2(db);
-    db = nullptr;
 }
 
 void fecha(int& trava) {
@@ -183,7 +124,7 @@ void fecha(int& trava) {
 }
 
 // Records the failure of an SQLite call on the history, naming the file and the step.
-int registraFalha(store::Status* status, sqlite3* db, int rc, const char* onde,
+int registraFalha(store::Status* status, const Conexao& db, int rc, const char* onde,
                   const std::filesystem::path& pasta) {
     return store::registraStatus(status, store::codigoDoSqlite(db, rc),
                                  store::detalheDoSqlite(db, rc, arquivoHistorico, onde, pasta));
@@ -251,16 +192,16 @@ void leResumo(std::string_view texto, Execucao* e) {
 }
 
 // Hands each line of the error file to `porLinha` in their order, one at a time (a run may have
-// written millions), until it returns other than SQLITE_OK; a file that cannot be read has none.
+// written millions), until it returns other than sqlite::Ok; a file that cannot be read has none.
 int percorreErros(const std::filesystem::path& pasta, bool comAchados,
                   const std::function<int(const LinhaDaExecucao&)>& porLinha) {
     store::ArquivoDados<store::ERR> err(pasta);
-    if (err.abre(store::modo::SoLeitura | store::modo::NegaNada) != 0) return SQLITE_OK;
-    if (err.posicionaChave(store::ERR::CP_NUMERO) != 0) return SQLITE_OK;
-    int rc = SQLITE_OK;
+    if (err.abre(store::modo::SoLeitura | store::modo::NegaNada) != 0) return sqlite::Ok;
+    if (err.posicionaChave(store::ERR::CP_NUMERO) != 0) return sqlite::Ok;
+    int rc = sqlite::Ok;
     // Line 1 is the header; with findings every other line is one, without them the rest is
     // the summary.
-    while (rc == SQLITE_OK && err.proximo() == 0)
+    while (rc == sqlite::Ok && err.proximo() == 0)
         rc = porLinha({err.reg.NUMERO, store::latin1ParaUtf8(err.reg.TIPODEERRO.semBrancosFinais()),
                        comAchados && err.reg.NUMERO > 1});
     return rc;
@@ -290,23 +231,23 @@ const char* const selecaoExecucao =
 
 Execucao execucaoDe(const Comando& c) {
     Execucao e;
-    e.id = c.inteiro(0);
-    e.inicio = c.inteiro(1);
-    if (!c.nulo(2)) e.fim = c.inteiro(2);
-    e.ANO = static_cast<int>(c.inteiro(3));
-    e.MES = static_cast<int>(c.inteiro(4));
-    e.QZ = static_cast<int>(c.inteiro(5));
-    e.codigoUsina = c.texto(6);
-    e.pastaOrigem = c.texto(7);
-    e.pastaDestino = c.texto(8);
+    e.id = c.inteiro64(0);
+    e.inicio = c.inteiro64(1);
+    if (!c.nulo(2)) e.fim = c.inteiro64(2);
+    e.ANO = static_cast<int>(c.inteiro64(3));
+    e.MES = static_cast<int>(c.inteiro64(4));
+    e.QZ = static_cast<int>(c.inteiro64(5));
+    e.codigoUsina = std::string(c.texto(6));
+    e.pastaOrigem = std::string(c.texto(7));
+    e.pastaDestino = std::string(c.texto(8));
     e.desfecho = desfechoDoCodigo(c.texto(9));
-    e.passo = c.texto(10);
-    e.N = static_cast<int>(c.inteiro(11));
-    e.P = static_cast<int>(c.inteiro(12));
-    e.tonFornecida = c.texto(13);
-    e.tonAnalisada = c.texto(14);
-    e.cargaFornecida = c.texto(15);
-    e.cargaAnalisada = c.texto(16);
+    e.passo = std::string(c.texto(10));
+    e.N = static_cast<int>(c.inteiro64(11));
+    e.P = static_cast<int>(c.inteiro64(12));
+    e.tonFornecida = std::string(c.texto(13));
+    e.tonAnalisada = std::string(c.texto(14));
+    e.cargaFornecida = std::string(c.texto(15));
+    e.cargaAnalisada = std::string(c.texto(16));
     return e;
 }
 
@@ -426,12 +367,12 @@ void RegistroDeExecucao::protegido(const char* onde, const std::function<int()>&
     const store::Status anterior = store::ultimoStatus();
     try {
         const int rc = passo();
-        if (rc != SQLITE_OK && status_.ok()) falha(rc, onde);
+        if (rc != sqlite::Ok && status_.ok()) falha(rc, onde);
     } catch (const std::exception& e) {
         // Not even a failure to hash a file or to allocate may reach the run.
         store::registraStatus(&status_, store::erro::ErroDeEntradaSaida,
                               std::string(arquivoHistorico) + ", " + onde + ": " + e.what());
-        fecha(db_);
+        db_.fecha();
         fecha(trava_);
     }
     store::restauraStatus(anterior);
@@ -440,66 +381,66 @@ void RegistroDeExecucao::protegido(const char* onde, const std::function<int()>&
 int RegistroDeExecucao::inicia(std::string_view codigoUsina, std::string_view pastaOrigem,
                                std::string_view pastaDestino) {
     trava_ = abreTrava(v_.pastaTrabalho);
-    if (trava_ < 0) return SQLITE_CANTOPEN;
+    if (trava_ < 0) return sqlite::NaoAbre;
     int rc;
     {
         // Setting the file up (creating it, its journal mode, its structure) escalates SQLite's
         // locks, and two starts escalating at once fail at once, without waiting: one start at a
         // time does it.
         const PreparoExclusivo preparo(trava_);
-        if (!preparo.obtido()) return SQLITE_BUSY;
-        rc = abreConexao(v_.pastaTrabalho / arquivoHistorico,
-                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db_);
+        if (!preparo.obtido()) return sqlite::Ocupado;
+        rc = db_.abre(v_.pastaTrabalho / arquivoHistorico, store::Acesso::Criacao,
+                      store::Perfil::Historico);
         std::int64_t versao = 0;
-        if (rc == SQLITE_OK) rc = versaoDe(db_, &versao);
-        if (rc == SQLITE_OK && versao > versaoHistorico) {
+        if (rc == sqlite::Ok) rc = versaoDe(db_, &versao);
+        if (rc == sqlite::Ok && versao > versaoHistorico) {
             store::registraStatus(&status_, store::erro::ArquivoInvalido, textoVersaoNova(versao));
-            fecha(db_);
-            return SQLITE_OK;
+            db_.fecha();
+            return sqlite::Ok;
         }
         // After the version check: a history this program does not know is never changed.
-        if (rc == SQLITE_OK)
+        if (rc == sqlite::Ok)
             rc = executa(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
-        if (rc == SQLITE_OK) dobraDiarioNoInicio();
-        if (rc == SQLITE_OK && versao < versaoHistorico) {
+        if (rc == sqlite::Ok) dobraDiarioNoInicio();
+        if (rc == sqlite::Ok && versao < versaoHistorico) {
             Transacao t(db_);
             rc = t.rc();
-            for (auto i = versao; rc == SQLITE_OK && i < versaoHistorico; ++i)
+            for (auto i = versao; rc == sqlite::Ok && i < versaoHistorico; ++i)
                 rc = executa(db_, passosDaEstrutura[i]);
-            if (rc == SQLITE_OK)
+            if (rc == sqlite::Ok)
                 rc = executa(db_,
                              ("PRAGMA user_version = " + std::to_string(versaoHistorico)).c_str());
-            if (rc == SQLITE_OK) rc = t.confirma();
+            if (rc == sqlite::Ok) rc = t.confirma();
         }
     }
     const int maximo = maximoDoHistorico(v_.pastaTrabalho);
-    if (rc == SQLITE_OK) {
+    if (rc == sqlite::Ok) {
         Transacao t(db_);
         rc = t.rc();
         std::vector<std::int64_t> mortas;
         {
             Comando c(db_, "SELECT id FROM execucao WHERE desfecho = 'em_andamento'");
-            while ((rc = c.passo()) == SQLITE_ROW)
-                if (!travada(trava_, c.inteiro(0))) mortas.push_back(c.inteiro(0));
-            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            while ((rc = c.passo()) == sqlite::Linha)
+                if (!travada(trava_, c.inteiro64(0))) mortas.push_back(c.inteiro64(0));
+            if (rc == sqlite::Fim) rc = sqlite::Ok;
         }
         for (std::int64_t id : mortas)
-            if (rc == SQLITE_OK)
+            if (rc == sqlite::Ok)
                 rc = Comando(db_, "UPDATE execucao SET desfecho = 'interrompida' WHERE id = ?")
-                         .vincula(id)
+                         .vinculaTodos(id)
                          .executa();
-        if (rc == SQLITE_OK)
-            rc =
-                Comando(db_,
-                        "INSERT INTO execucao (inicio, ano, mes, qz, codigo_usina, pasta_origem, "
-                        "pasta_destino, desfecho) VALUES (?, ?, ?, ?, ?, ?, ?, 'em_andamento')")
-                    .vincula(agora(), v_.ANO, v_.MES, v_.QZ, codigoUsina, pastaOrigem, pastaDestino)
-                    .executa();
-        if (rc == SQLITE_OK) {
-            id_ = sqlite3_last_insert_rowid(db_);
+        if (rc == sqlite::Ok)
+            rc = Comando(db_,
+                         "INSERT INTO execucao (inicio, ano, mes, qz, codigo_usina, pasta_origem, "
+                         "pasta_destino, desfecho) VALUES (?, ?, ?, ?, ?, ?, ?, 'em_andamento')")
+                     .vinculaTodos(agora(), v_.ANO, v_.MES, v_.QZ, codigoUsina, pastaOrigem,
+                                   pastaDestino)
+                     .executa();
+        if (rc == sqlite::Ok) {
+            id_ = db_.ultimoRowid();
             // Held before the row can be seen, so no other start takes this run for a dead one.
             flock l = byteDaExecucao(F_WRLCK, id_);
-            if (::fcntl(trava_, F_OFD_SETLK, &l) != 0) rc = SQLITE_BUSY;
+            if (::fcntl(trava_, F_OFD_SETLK, &l) != 0) rc = sqlite::Ocupado;
         }
         // The oldest runs beyond the bound go whole: their lines and files first.
         for (const char* sql :
@@ -509,32 +450,32 @@ int RegistroDeExecucao::inicia(std::string_view codigoUsina, std::string_view pa
               "LIMIT 1 OFFSET ?)",
               "DELETE FROM execucao WHERE id <= (SELECT id FROM execucao ORDER BY id DESC "
               "LIMIT 1 OFFSET ?)"}) {
-            if (rc == SQLITE_OK) rc = Comando(db_, sql).vincula(maximo).executa();
+            if (rc == sqlite::Ok) rc = Comando(db_, sql).vinculaTodos(maximo).executa();
         }
-        if (rc == SQLITE_OK) rc = t.confirma();
+        if (rc == sqlite::Ok) rc = t.confirma();
     }
     return rc;
 }
 
 RegistroDeExecucao::~RegistroDeExecucao() {
     esperaInicio();
-    fecha(db_);
+    db_.fecha();
     fecha(trava_);
     if (statusFinal_) *statusFinal_ = status_;
 }
 
 void RegistroDeExecucao::falha(int rc, const char* onde) {
     registraFalha(&status_, db_, rc, onde, v_.pastaTrabalho);
-    fecha(db_);
+    db_.fecha();
     fecha(trava_);
 }
 
 Resultado RegistroDeExecucao::conclui(Resultado r, int N, int P, std::string_view passo) {
     esperaInicio();
-    if (db_)
+    if (db_.aberta())
         protegido("concluindo o registro da validação",
                   [&] { return registraConclusao(r, N, P, passo); });
-    fecha(db_);
+    db_.fecha();
     fecha(trava_);
     return r;
 }
@@ -546,8 +487,7 @@ void RegistroDeExecucao::dobraDiarioNoInicio() {
     // The log then starts over at the start's own commit, whose sync of the log's new header
     // falls on this thread too. Each commit stays as safe as before: whole after any failure,
     // lost at worst to a failure of the system itself.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_wal_autocheckpoint(db_, 0);
+    db_.semDobraDoDiario();
     executa(db_, "PRAGMA wal_checkpoint(PASSIVE)");
 }
 
@@ -573,46 +513,46 @@ int RegistroDeExecucao::registraConclusao(Resultado r, int N, int P, std::string
     Transacao t(db_);
     int rc = t.rc();
     Execucao e;  // the summary values, read from the lines on their way in
-    if (rc == SQLITE_OK && textosCopiados_) {
+    if (rc == sqlite::Ok && textosCopiados_) {
         Comando c(db_, "INSERT INTO linha (execucao, numero, texto, achado) VALUES (?, ?, ?, ?)");
-        rc = percorreErros(
-            v_.pastaTrabalho, r != Resultado::Recusado && v_.TotalErros > 0,
-            [&](const LinhaDaExecucao& l) {
-                leResumo(l.texto, &e);
-                const int feito =
-                    c.vincula(id_, l.numero, std::string_view(l.texto), l.achado ? 1 : 0).executa();
-                c.reinicia();
-                return feito;
-            });
+        rc = percorreErros(v_.pastaTrabalho, r != Resultado::Recusado && v_.TotalErros > 0,
+                           [&](const LinhaDaExecucao& l) {
+                               leResumo(l.texto, &e);
+                               const int feito =
+                                   c.vinculaTodos(id_, l.numero, std::string_view(l.texto),
+                                                  l.achado ? 1 : 0)
+                                       .executa();
+                               c.reiniciaSemValores();
+                               return feito;
+                           });
     }
-    if (rc == SQLITE_OK) {
+    if (rc == sqlite::Ok) {
         Comando c(db_, "INSERT INTO arquivo (execucao, nome, tamanho, sha256) VALUES (?, ?, ?, ?)");
         for (const ArquivoLido& a : arquivos) {
-            rc = c.vincula(id_, std::string_view(a.nome), static_cast<std::int64_t>(a.tamanho),
-                           std::string_view(a.sha256))
+            rc = c.vinculaTodos(id_, std::string_view(a.nome), static_cast<std::int64_t>(a.tamanho),
+                                std::string_view(a.sha256))
                      .executa();
-            if (rc != SQLITE_OK) break;
-            c.reinicia();
+            if (rc != sqlite::Ok) break;
+            c.reiniciaSemValores();
         }
     }
-    if (rc == SQLITE_OK)
+    if (rc == sqlite::Ok)
         rc = Comando(db_,
                      "UPDATE execucao SET fim = ?, desfecho = ?, passo = ?, n = ?, p = ?, "
                      "ton_fornecida = ?, ton_analisada = ?, carga_fornecida = ?, "
                      "carga_analisada = ? WHERE id = ?")
-                 .vincula(agora(), std::string_view(codigoDoDesfecho(desfechoDoResultado(r))),
-                          passo, N, P, std::string_view(e.tonFornecida),
-                          std::string_view(e.tonAnalisada), std::string_view(e.cargaFornecida),
-                          std::string_view(e.cargaAnalisada), id_)
+                 .vinculaTodos(agora(), std::string_view(codigoDoDesfecho(desfechoDoResultado(r))),
+                               passo, N, P, std::string_view(e.tonFornecida),
+                               std::string_view(e.tonAnalisada), std::string_view(e.cargaFornecida),
+                               std::string_view(e.cargaAnalisada), id_)
                  .executa();
-    if (rc == SQLITE_OK) rc = t.confirma();
+    if (rc == sqlite::Ok) rc = t.confirma();
     return rc;
 }
 
 Historico::Historico(std::filesystem::path pastaTrabalho) : pasta_(std::move(pastaTrabalho)) {}
 
 Historico::~Historico() {
-    fecha(db_);
     fecha(trava_);
 }
 
@@ -625,20 +565,20 @@ bool Historico::viva(std::int64_t id) const {
 }
 
 int Historico::abre() {
-    fecha(db_);
+    db_.fecha();
     std::error_code ec;
     const std::filesystem::path arquivo = pasta_ / arquivoHistorico;
     if (!std::filesystem::exists(arquivo, ec)) return store::registraStatus(&status_, 0);
-    int rc = abreConexao(arquivo, SQLITE_OPEN_READONLY, &db_);
+    int rc = db_.abre(arquivo, store::Acesso::Leitura, store::Perfil::Historico);
     std::int64_t versao = 0;
-    if (rc == SQLITE_OK) rc = versaoDe(db_, &versao);
-    if (rc != SQLITE_OK) {
+    if (rc == sqlite::Ok) rc = versaoDe(db_, &versao);
+    if (rc != sqlite::Ok) {
         falha(rc, "abrindo");
-        fecha(db_);
+        db_.fecha();
         return status_.codigo;
     }
     // An older structure reads as an empty history until the next run brings it up to date.
-    if (versao != versaoHistorico) fecha(db_);
+    if (versao != versaoHistorico) db_.fecha();
     if (versao > versaoHistorico)
         return store::registraStatus(&status_, store::erro::ArquivoInvalido,
                                      textoVersaoNova(versao));
@@ -649,33 +589,33 @@ int Historico::abre() {
 
 int Historico::lista(const std::optional<Periodo>& periodo, std::vector<Execucao>* saida) {
     saida->clear();
-    if (!db_) return store::registraStatus(&status_, 0);
+    if (!db_.aberta()) return store::registraStatus(&status_, 0);
     const std::string sql = std::string(selecaoExecucao) +
                             (periodo ? "WHERE ano = ? AND mes = ? AND qz = ? " : "") +
                             "ORDER BY id DESC";
-    Comando c(db_, sql.c_str());
-    if (periodo) c.vincula(periodo->ANO, periodo->MES, periodo->QZ);
+    Comando c(db_, sql);
+    if (periodo) c.vinculaTodos(periodo->ANO, periodo->MES, periodo->QZ);
     int rc;
-    while ((rc = c.passo()) == SQLITE_ROW) {
+    while ((rc = c.passo()) == sqlite::Linha) {
         saida->push_back(execucaoDe(c));
         Execucao& e = saida->back();
         if (e.desfecho == Desfecho::EmAndamento && !viva(e.id)) e.desfecho = Desfecho::Interrompida;
     }
-    if (rc != SQLITE_DONE) return falha(rc, "lendo as validações");
+    if (rc != sqlite::Fim) return falha(rc, "lendo as validações");
     return store::registraStatus(&status_, 0);
 }
 
 int Historico::detalhe(std::int64_t id, Execucao* saida) {
-    if (!db_)
+    if (!db_.aberta())
         return store::registraStatus(&status_, store::erro::RegistroNaoEncontrado,
                                      "validação " + std::to_string(id));
     {
-        Comando c(db_, (std::string(selecaoExecucao) + "WHERE id = ?").c_str());
-        const int rc = c.vincula(id).passo();
-        if (rc == SQLITE_DONE)
+        Comando c(db_, std::string(selecaoExecucao) + "WHERE id = ?");
+        const int rc = c.vinculaTodos(id).passo();
+        if (rc == sqlite::Fim)
             return store::registraStatus(&status_, store::erro::RegistroNaoEncontrado,
                                          "validação " + std::to_string(id));
-        if (rc != SQLITE_ROW) return falha(rc, "lendo a validação");
+        if (rc != sqlite::Linha) return falha(rc, "lendo a validação");
         *saida = execucaoDe(c);
         if (saida->desfecho == Desfecho::EmAndamento && !viva(id))
             saida->desfecho = Desfecho::Interrompida;
@@ -684,17 +624,18 @@ int Historico::detalhe(std::int64_t id, Execucao* saida) {
     {
         Comando c(db_,
                   "SELECT numero, texto, achado FROM linha WHERE execucao = ? ORDER BY numero");
-        c.vincula(id);
-        while ((rc = c.passo()) == SQLITE_ROW)
-            saida->linhas.push_back({c.inteiro(0), c.texto(1), c.inteiro(2) != 0});
-        if (rc != SQLITE_DONE) return falha(rc, "lendo as linhas da validação");
+        c.vinculaTodos(id);
+        while ((rc = c.passo()) == sqlite::Linha)
+            saida->linhas.push_back({c.inteiro64(0), std::string(c.texto(1)), c.inteiro64(2) != 0});
+        if (rc != sqlite::Fim) return falha(rc, "lendo as linhas da validação");
     }
     Comando c(db_, "SELECT nome, tamanho, sha256 FROM arquivo WHERE execucao = ? ORDER BY nome");
-    c.vincula(id);
-    while ((rc = c.passo()) == SQLITE_ROW)
-        saida->arquivos.push_back(
-            {c.texto(0), static_cast<std::uint64_t>(c.inteiro(1)), c.texto(2)});
-    if (rc != SQLITE_DONE) return falha(rc, "lendo os arquivos da validação");
+    c.vinculaTodos(id);
+    while ((rc = c.passo()) == sqlite::Linha)
+        saida->arquivos.push_back({std::string(c.texto(0)),
+                                   static_cast<std::uint64_t>(c.inteiro64(1)),
+                                   std::string(c.texto(2))});
+    if (rc != sqlite::Fim) return falha(rc, "lendo os arquivos da validação");
     return store::registraStatus(&status_, 0);
 }
 

@@ -19,8 +19,6 @@
 // Thread safety: an object, like its connection, belongs to one thread (its start aside).
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -32,6 +30,7 @@
 
 #include "contexto/Validacao.h"
 #include "run/PreparaValidacao.h"
+#include "store/Sqlite.h"
 #include "store/Status.h"
 
 namespace run {
@@ -148,7 +147,7 @@ class RegistroDeExecucao {
 
     const contexto::Validacao& v_;
     store::Status* statusFinal_;
-    sqlite3* db_ = nullptr;
+    store::Conexao db_;
     int trava_ = -1;
     std::int64_t id_ = 0;
     bool textosCopiados_ = false;
@@ -181,7 +180,7 @@ class Historico {
     bool viva(std::int64_t id) const;
 
     std::filesystem::path pasta_;
-    sqlite3* db_ = nullptr;
+    store::Conexao db_;
     int trava_ = -1;
     store::Status status_;
 };
