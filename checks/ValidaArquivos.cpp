@@ -187,15 +187,22 @@ void GravaBalanco(contexto::Validacao& v, const Totais& t) {
 }
 
 void GravaResumo(contexto::Validacao& v, const Totais& t) {
+    const std::string tonFornecida = decimal10(t.SomaTonFornecida);
+    const std::string tonAnalisada = decimal10(t.SomaTonAnalisada);
+    const std::string cargaFornecida = inteiroPonto(t.SomaCargaFornecida, 10);
+    const std::string cargaAnalisada = inteiroPonto(t.SomaCargaAnalisada, 10);
     GravaErro(v, LinhaInformativa, "********** NÃO HÁ ERROS NOS ARQUIVOS A,B,C,D ");
-    GravaErro(v, LinhaInformativa, std::string(rotuloTonFornecida) + decimal10(t.SomaTonFornecida));
-    GravaErro(v, LinhaInformativa, std::string(rotuloTonAnalisada) + decimal10(t.SomaTonAnalisada));
+    GravaErro(v, LinhaInformativa, "TON FORNECIDA............" + tonFornecida);
+    GravaErro(v, LinhaInformativa, "TON ANALISADA............" + tonAnalisada);
+    GravaErro(v, LinhaInformativa, "CARGA FORNECIDA.........." + cargaFornecida);
     GravaErro(v, LinhaInformativa,
-              std::string(rotuloCargaFornecida) + inteiroPonto(t.SomaCargaFornecida, 10));
-    GravaErro(v, LinhaInformativa,
-              std::string(rotuloCargaAnalisada) + inteiroPonto(t.SomaCargaAnalisada, 10) + "   (" +
+              "CARGA ANALISADA.........." + cargaAnalisada + "   (" +
                   decimal6Uma(PercentualAnalisado(t.SomaCargaAnalisada, t.SomaCargaFornecida)) +
                   "%)");
+    v.resumo = {std::string(store::semBrancos(tonFornecida)),
+                std::string(store::semBrancos(tonAnalisada)),
+                std::string(store::semBrancos(cargaFornecida)),
+                std::string(store::semBrancos(cargaAnalisada))};
 }
 
 }  // namespace
@@ -215,6 +222,7 @@ int ValidaArquivos(contexto::Validacao& v) {
     const JanelaDeProgresso janela(v.ui);
     v.TotalLinhas = 0;
     v.TotalErros = 0;
+    v.resumo = {};
     Totais totais;
 
     if (AbreArquivosValidacao(v) == 0) {

@@ -19,19 +19,13 @@ inline constexpr int ListaIncompleta = -1;
 // The whole stage, between an opened and a closed progress window: zeroes the run counters, opens
 // the data files (on failure closes them, writing nothing), writes the header line, runs the six
 // steps in order (a step that cannot read its file shows its box and the next steps still run),
-// writes the balance lines and, when no error line was written, the five summary lines, and closes
-// the files. The steps after the field checks read their files ahead, each on a thread of its own,
-// and write their lines and boxes in their turn. Ends by concluding v's pending work, whatever way
-// it returns. Returns the number of error lines written (TotalErros), or ListaIncompleta when a
-// data file could not be opened or the error file could not be written whole (v.falhaDaLista says
-// why; its box has been shown).
+// writes the balance lines and, when no error line was written, the five summary lines (their
+// values also in v.resumo), and closes the files. The steps after the field checks read their files
+// ahead, each on a thread of its own, and write their lines and boxes in their turn. Ends by
+// concluding v's pending work, whatever way it returns. Returns the number of error lines written
+// (TotalErros), or ListaIncompleta when a data file could not be opened or the error file could not
+// be written whole (v.falhaDaLista says why; its box has been shown).
 int ValidaArquivos(contexto::Validacao& v);
-
-// The first words of the summary lines, before their values.
-inline constexpr std::string_view rotuloTonFornecida = "TON FORNECIDA............";
-inline constexpr std::string_view rotuloTonAnalisada = "TON ANALISADA............";
-inline constexpr std::string_view rotuloCargaFornecida = "CARGA FORNECIDA..........";
-inline constexpr std::string_view rotuloCargaAnalisada = "CARGA ANALISADA..........";
 
 // The share of analysed loads of the summary in percent, `analisadas` × 100 ÷ `fornecidas`
 // computed exactly and brought to one decimal place, halves upward: 2 of 3 give 66.7. 0 when

@@ -115,6 +115,14 @@ class Validacao {
     };
     Ganchos ganchos;
 
+    // The values of the summary lines of a run without findings as the checks wrote them, without
+    // their blanks ("9.531,627", "300"), for the run's history; empty when the checks wrote no
+    // summary. Cleared at the start of a run and by the checks' start.
+    struct Resumo {
+        std::string tonFornecida, tonAnalisada, cargaFornecida, cargaAnalisada;
+    };
+    Resumo resumo;
+
     // Counters of the error log: lines written and error lines written in this run.
     std::int32_t TotalLinhas = 0;
     std::int32_t TotalErros = 0;

@@ -17,9 +17,9 @@
 #include "consecana/ImagemC.h"
 #include "import/ImportaArquivos.h"
 #include "run/CompactaArquivos.h"
-#include "run/Historico.h"
 #include "run/Parametros.h"
 #include "run/Recibo.h"
+#include "run/RegistroDeExecucao.h"
 #include "run/TravaValidacao.h"
 #include "store/Codificacao.h"
 #include "store/DescarteAdiado.h"
@@ -270,6 +270,7 @@ Resultado PreparaValidacao::valida() {
 
 Resultado PreparaValidacao::executa() {
     v_.arquivoDanificado.clear();
+    v_.resumo = {};
     // Every return completes the record of the run; the history's own failure stays apart.
     RegistroDeExecucao historico(v_, codigoUsina_, PASTADADOS, PASTADESTINODADOS,
                                  &statusHistorico_);

@@ -1,15 +1,6 @@
 #include "store/ArquivoDados.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <system_error>
-
-#include "store/DescarteAdiado.h"
-#include "store/SqliteComum.h"
+#include "store/ComandosDoArquivo.h"
 
 namespace store {
 
@@ -20,112 +11,25 @@ std::string blobDeBrancos(std::size_t n) {
         s += "20";
     return s + "'";
 }
-}  // namespace detalhe
-
-IdentidadeArquivo identidadeDoArquivo(const std::filesystem::path& caminho) {
-    struct stat s {};
-    if (::stat(caminho.c_str(), &s) != 0) return {0, 0};
-    return {s.st_dev, s.st_ino};
-}
-
-std::string citado(std::string_view nome) {
-    return "\"" + std::string(nome) + "\"";
-}
-
-int codigoDoSqlite(int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_CONSTRAINT:
-            return erro::ChaveDuplicada;
-        case SQLITE_FULL:
-            return erro::DiscoCheio;
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_FORMAT:
-        case SQLITE_SCHEMA:
-            return erro::ArquivoInvalido;
-        case SQLITE_CANTOPEN:
-        case SQLITE_PERM:
-        case SQLITE_READONLY:
-        case SQLITE_AUTH:
-            return erro::AcessoNegado;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return erro::ArquivoBloqueado;
-        case SQLITE_NOMEM:
-            return erro::SemMemoria;
-        default:
-            return erro::ErroDeEntradaSaida;
-    }
-}
-
-namespace {
-
-// Larger pages make bulk adds cheaper (fewer page splits and writes); the page size only takes
-// effect on a file that holds nothing yet, and must come before the journal mode.
-constexpr const char* preparoDeArquivoNovo = "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL";
-
-constexpr const char* tamanhoDoCache = "PRAGMA cache_size = -8192";
-
-// Process-wide settings, applied once before the first connection: no memory statistics (they
-// take a global mutex on every allocation) and connections without their own mutexes, since each
-// belongs to one thread.
-const bool configurado = [] {
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
-    return true;
-}();
-
-// Deletes a database and the write-ahead log and shared-memory files beside it, stopping at the
-// first that cannot be deleted (a log must never go while its database stays); false then, with
-// the error in *ec.
-bool apagaComArquivosDoDiario(const std::filesystem::path& banco, std::error_code* ec) {
-    for (const char* sufixo : {"", "-wal", "-shm"}) {
-        std::filesystem::remove(banco.string() + sufixo, *ec);
-        if (*ec) return false;
-    }
-    return true;
-}
 
 std::string nomeIndice(const Esquema& e, const Chave& c) {
     return citado(std::string(e.descritor->prefixo) + "_" + std::string(c.nome));
 }
 
-class Comando {
-  public:
-    Comando(sqlite3* db, const std::string& sql) {
-        rc_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &s_, nullptr);
-    }
-    ~Comando() { sqlite3_finalize(s_); }
-    Comando(const Comando&) = delete;
-    Comando& operator=(const Comando&) = delete;
-    int rc() const { return rc_; }
-    sqlite3_stmt* get() const { return s_; }
+}  // namespace detalhe
 
-  private:
-    sqlite3_stmt* s_ = nullptr;
-    int rc_;
-};
-
-// A transaction of its own unless one is already open on the connection (a stream), in which case
-// the work joins it through a savepoint.
-class Transacao : public store::TransacaoSqlite {
-  public:
-    explicit Transacao(sqlite3* db)
-        : store::TransacaoSqlite(db, "SAVEPOINT engine", "RELEASE engine",
-                                 "ROLLBACK TO engine; RELEASE engine") {}
-};
-
-}  // namespace
+using detalhe::nomeIndice;
+using detalhe::Transacao;
 
 ArquivoDadosBase::ArquivoDadosBase(const Esquema& esquema, const std::filesystem::path& pasta)
     : esquema_(esquema),
       caminho_(pasta / (std::string(esquema.descritor->nomeArquivo) + ".db")),
-      buscas_(esquema.chaves->size(), nullptr) {}
+      buscas_(esquema.chaves->size()) {}
 
 // Closing a closed file would record a success over the last operation's status, which the
 // file's owner may be about to read.
 ArquivoDadosBase::~ArquivoDadosBase() {
-    if (db_) fecha();
+    if (db_.aberta()) fecha();
     soltaMarca();
 }
 
@@ -139,7 +43,7 @@ int ArquivoDadosBase::falha(int rc, const char* onde) {
     const int codigo = codigoDoSqlite(db_, rc);
     std::string detalhe;
     if (codigo != erro::ChaveDuplicada) detalhe = detalheDoSqlite(db_, rc, onde);
-    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+    if (sqlite::danificado(rc))
         return registraDanificado(&status_, caminho_.filename().string(), detalhe);
     return registraStatus(&status_, codigo, detalhe);
 }
@@ -152,298 +56,51 @@ int ArquivoDadosBase::confereIdentidade(const char* onde) {
 }
 
 int ArquivoDadosBase::executa(const std::string& sql) {
-    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    return db_.executa(sql);
 }
 
-int ArquivoDadosBase::preparaSeNecessario(sqlite3_stmt** stmt, const std::string& sql) {
-    if (*stmt) {
-        sqlite3_reset(*stmt);
-        sqlite3_clear_bindings(*stmt);
-        return SQLITE_OK;
+int ArquivoDadosBase::preparaSeNecessario(Comando* stmt, const std::string& sql) {
+    if (stmt->preparado()) {
+        stmt->reiniciaSemValores();
+        return sqlite::Ok;
     }
-    return sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+    return stmt->prepara(db_, sql, true);
 }
 
 void ArquivoDadosBase::finalizaComandos() {
-    for (sqlite3_stmt** s :
-         {&iteracao_, &insercao_, &insercaoVarios_, &alteracao_, &exclusao_, &buscaRowid_}) {
-        sqlite3_finalize(*s);
-        *s = nullptr;
-    }
-    for (sqlite3_stmt*& s : buscas_) {
-        sqlite3_finalize(s);
-        s = nullptr;
-    }
+    for (Comando* s :
+         {&iteracao_, &insercao_, &insercaoVarios_, &alteracao_, &exclusao_, &buscaRowid_})
+        s->finaliza();
+    for (Comando& s : buscas_)
+        s.finaliza();
     temCorrente_ = false;
 }
 
 int ArquivoDadosBase::consultaInteiro(const std::string& sql, std::int64_t* valor) {
     Comando c(db_, sql);
-    if (c.rc() != SQLITE_OK) return c.rc();
-    const int rc = sqlite3_step(c.get());
-    if (rc == SQLITE_ROW) {
-        *valor = sqlite3_column_int64(c.get(), 0);
-        return SQLITE_OK;
+    const int rc = c.passo();
+    if (rc == sqlite::Linha) {
+        *valor = c.inteiro64(0);
+        return sqlite::Ok;
     }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    return rc == sqlite::Fim ? sqlite::Ok : rc;
 }
 
-std::string ArquivoDadosBase::detalheDoSqlite(sqlite3* db, int rc, const char* onde) const {
+std::string ArquivoDadosBase::detalheDoSqlite(const Conexao& db, int rc, const char* onde) const {
     return store::detalheDoSqlite(db, rc, nome(), onde, caminho_.parent_path());
 }
 
-int ArquivoDadosBase::abreConexao(int flags, sqlite3** db, const std::filesystem::path& caminho) {
-    const int rc = abreSqlite(caminho, flags, db);
-    if (rc != SQLITE_OK) return rc;
-    sqlite3_busy_timeout(*db, esperaOcupadoMs);
-    sqlite3_extended_result_codes(*db, 1);
-    // A cache of 8 MB per connection keeps key-order reads mostly off the disk; it only grows as
-    // far as it is used, so memory stays bounded whatever the size of the files, and a run holds
-    // several connections at once (one per thread). Pages freed by re-creating a file are not
-    // overwritten: the files hold nothing secret, and overwriting the last run's pages costs a
-    // second run.
-    sqlite3_exec(*db, (std::string(tamanhoDoCache) + "; PRAGMA secure_delete = OFF").c_str(),
-                 nullptr, nullptr, nullptr);
-    // Folding the log of a file the next run replaces whole would only keep this run waiting.
-    if (esquema_.descritor->substituidoInteiro) {
-        sqlite3_db_config(*db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        sqlite3_wal_autocheckpoint(*db, 0);
-    }
-    // A file that holds only the last run is re-created by the next one, so it needs no sync: in
-    // WAL mode a process killed at any moment still leaves it whole (the old content or the new);
-    // only a crash of the system itself could lose it, and then the next run re-creates it. The
-    // files that keep their records are synced at each commit.
-    return sqlite3_exec(*db,
-                        esquema_.descritor->preservaRegistros ? "PRAGMA synchronous = NORMAL"
-                                                              : "PRAGMA synchronous = OFF",
-                        nullptr, nullptr, nullptr);
-}
-
-int ArquivoDadosBase::criaNaConexao(sqlite3* db, const QuaisChaves& quais) {
-    sqlite3* anterior = db_;
-    db_ = db;
-    std::string tabela = "CREATE TABLE " + citado(esquema_.descritor->prefixo) + " (";
-    for (std::size_t i = 0; i < esquema_.colunas.size(); ++i) {
-        const auto& c = esquema_.colunas[i];
-        if (i) tabela += ", ";
-        tabela += citado(c.nome) + " " + c.tipoSql + " NOT NULL DEFAULT " + c.padraoSql;
-    }
-    tabela += ")";
-
-    int rc;
-    {
-        Transacao t(db_);
-        rc = t.rc();
-        if (rc == SQLITE_OK)
-            rc = executa("DROP TABLE IF EXISTS " + citado(esquema_.descritor->prefixo));
-        if (rc == SQLITE_OK) rc = executa(tabela);
-        if (rc == SQLITE_OK) rc = constroiIndices(quais);
-        if (rc == SQLITE_OK)
-            rc = executa("PRAGMA user_version = " + std::to_string(esquema_.descritor->versao));
-        if (rc == SQLITE_OK) rc = t.confirma();
-    }
-    if (rc == SQLITE_OK) {
-        indicesRemovidos_ = false;
-        for (std::size_t k = 0; quais && k < esquema_.chaves->size(); ++k)
-            indicesRemovidos_ = indicesRemovidos_ || !quais(k);
-        naoUnicosAdiados_ = false;
-    }
-    db_ = anterior;
-    return rc;
-}
-
-int ArquivoDadosBase::cria() {
-    if (db_) {
-        if (somenteLeitura_)
-            return registraStatus(&status_, erro::AcessoNegado, std::string(nome()));
-        finalizaComandos();
-        const int rc = criaNaConexao(db_);
-        if (rc != SQLITE_OK) return falha(rc, "criando");
-        return desmarcaIncompleto();
-    }
-
-    sqlite3* db = nullptr;
-    auto abreNovo = [&] {
-        const int r = abreConexao(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db, caminho_);
-        return r == SQLITE_OK ? sqlite3_exec(db, preparoDeArquivoNovo, nullptr, nullptr, nullptr)
-                              : r;
-    };
-    int rc = abreNovo();
-    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
-        // Not a database at all: nobody can hold it open as one, so it is safe to replace.
-        sqlite3_close_v2(db);
-        db = nullptr;
-        std::error_code ec;
-        apagaComArquivosDoDiario(caminho_, &ec);
-        rc = abreNovo();
-    }
-    if (rc == SQLITE_OK) rc = criaNaConexao(db);
-    if (rc != SQLITE_OK) {
-        const std::string detalhe = detalheDoSqlite(db, rc, "criando");
-        const int codigo = codigoDoSqlite(db, rc);
-        sqlite3_close_v2(db);
-        return registraStatus(&status_, codigo, detalhe);
-    }
-    sqlite3_close_v2(db);
-    return desmarcaIncompleto();
-}
-
-std::filesystem::path ArquivoDadosBase::caminhoSubstituto() const {
-    return caminho_.string() + ".novo";
-}
-
-int ArquivoDadosBase::criaSubstituto(std::initializer_list<int> chavesNaCarga) {
-    return iniciaSubstituto([&](std::size_t chave) {
-        return std::find(chavesNaCarga.begin(), chavesNaCarga.end(), static_cast<int>(chave)) !=
-               chavesNaCarga.end();
-    });
-}
-
-int ArquivoDadosBase::recria() {
-    if (iniciaSubstituto(nullptr) != erro::Nenhum) return status_.codigo;
-    if (fecha() != erro::Nenhum) return status_.codigo;
-    return desmarcaIncompleto();
-}
-
-int ArquivoDadosBase::iniciaSubstituto(const QuaisChaves& naCarga) {
-    if (db_) return registraStatus(&status_, erro::ArquivoEmUso, std::string(nome()));
-    auto falhaCriando = [&](int rc, sqlite3* db) {
-        const std::string detalhe = detalheDoSqlite(db, rc, "criando");
-        const int codigo = codigoDoSqlite(db, rc);
-        sqlite3_close_v2(db);
-        return registraStatus(&status_, codigo, detalhe);
-    };
-    // What stands in the file's place must be one the new content can replace, as `cria` finds;
-    // a regular file always is (and opening it would read its whole log for nothing).
-    std::error_code ec;
-    if (std::filesystem::exists(caminho_, ec) && !std::filesystem::is_regular_file(caminho_, ec)) {
-        sqlite3* atual = nullptr;
-        int rc = sqlite3_open_v2(caminho_.c_str(), &atual,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(atual, "PRAGMA schema_version", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_NOTADB && (rc & 0xff) != SQLITE_CORRUPT)
-            return falhaCriando(rc, atual);
-        sqlite3_close_v2(atual);
-    }
-
-    const std::filesystem::path novo = caminhoSubstituto();
-    if (!apagaComArquivosDoDiario(novo, &ec))  // the leftover of a build that died
-        return registraStatus(&status_, erro::AcessoNegado, ec.message());
-    sqlite3* db = nullptr;
-    int rc = abreConexao(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db, novo);
-    // Nobody else opens the file built apart: no journal, no locking between transactions.
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db,
-                          "PRAGMA page_size = 16384; PRAGMA locking_mode = EXCLUSIVE; "
-                          "PRAGMA journal_mode = OFF",
-                          nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = criaNaConexao(db, naCarga);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        const int codigo = falhaCriando(rc, db);
-        apagaComArquivosDoDiario(novo, &ec);
-        return codigo;
-    }
-    db_ = db;
-    somenteLeitura_ = false;
-    exclusivo_ = true;
-    substituto_ = true;
-    substitutoFalhou_ = false;
-    return ok();
-}
-
-int ArquivoDadosBase::fechaSubstituto() {
-    bool inteiro = !substitutoFalhou_ && confirmaTransacao(false) == erro::Nenhum;
-    finalizaComandos();
-    // The file goes in place in the journal mode of the others, so that readers and writers
-    // share it as they share them; with the exclusive lock the switch needs no shared memory.
-    if (inteiro) inteiro = executa("PRAGMA journal_mode = WAL") == SQLITE_OK;
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    substituto_ = false;
-    exclusivo_ = false;
-    const std::filesystem::path novo = caminhoSubstituto();
-    std::error_code ec;
-    if (!inteiro) {
-        Status falhaDaEscrita = status_;
-        if (falhaDaEscrita.ok())
-            registraStatus(&falhaDaEscrita, erro::ErroDeEntradaSaida, std::string(nome()));
-        apagaComArquivosDoDiario(novo, &ec);
-        substitutoFalhou_ = false;
-        cria();
-        status_ = falhaDaEscrita;
-        restauraStatus(falhaDaEscrita);
-        return falhaDaEscrita.codigo;
-    }
-    // The current file's log is removed before the swap: a log left beside the new file would be
-    // read as its own. Readers that hold the current file open go on reading it whole, through
-    // the handles they have; one that opens it in the moment between finds it without its log,
-    // as it stood when it was put in place: an earlier content, but a whole one.
-    DescarteAdiado anterior;
-    anterior.retem(caminho_);
-    anterior.retem(caminho_.string() + "-wal");
-    for (const char* sufixo : {"-wal", "-shm"}) {
-        std::filesystem::remove(caminho_.string() + sufixo, ec);
-        if (ec) return registraStatus(&status_, erro::AcessoNegado, ec.message());
-    }
-    substituiArquivo(novo, caminho_, ec);
-    if (ec)
-        return registraStatus(&status_, erro::AcessoNegado,
-                              std::string(nome()) + ": " + ec.message());
-    std::error_code sobra;  // what the switch of the journal mode may leave beside the new file
-    for (const char* sufixo : {"-wal", "-shm"})
-        std::filesystem::remove(novo.string() + sufixo, sobra);
-    return ok();
-}
-
-int ArquivoDadosBase::remove() {
-    if (db_) return registraStatus(&status_, erro::ArquivoEmUso, std::string(nome()));
-    std::error_code ec;
-    if (!std::filesystem::exists(caminho_, ec))
-        return registraStatus(&status_, erro::ArquivoNaoEncontrado, std::string(nome()));
-    if (!apagaComArquivosDoDiario(caminho_, &ec))
-        return registraStatus(&status_, erro::AcessoNegado, ec.message());
-    return ok();
-}
-
-int ArquivoDadosBase::migraNaConexao() {
-    // Keeps every column that both structures have; new columns take their cleared value.
-    const std::string tabela = citado(esquema_.descritor->prefixo);
-    const std::string antiga = citado(std::string(esquema_.descritor->prefixo) + "_antigo");
-    std::vector<std::string> existentes;
-    {
-        Comando c(db_, "PRAGMA table_info(" + tabela + ")");
-        if (c.rc() != SQLITE_OK) return c.rc();
-        while (sqlite3_step(c.get()) == SQLITE_ROW)
-            existentes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(c.get(), 1)));
-    }
-    std::string comuns;
-    for (const auto& col : esquema_.colunas) {
-        for (const auto& e : existentes) {
-            if (e == col.nome) {
-                if (!comuns.empty()) comuns += ", ";
-                comuns += citado(col.nome);
-            }
-        }
-    }
-    Transacao t(db_);
-    int rc = t.rc();
-    if (rc == SQLITE_OK) rc = executa("DROP TABLE IF EXISTS " + antiga);
-    if (rc == SQLITE_OK) rc = executa("ALTER TABLE " + tabela + " RENAME TO " + antiga);
-    for (const Chave& c : *esquema_.chaves)
-        if (rc == SQLITE_OK) rc = executa("DROP INDEX IF EXISTS " + nomeIndice(esquema_, c));
-    if (rc == SQLITE_OK) rc = criaNaConexao(db_);
-    if (rc == SQLITE_OK && !comuns.empty())
-        rc = executa("INSERT INTO " + tabela + " (" + comuns + ") SELECT " + comuns + " FROM " +
-                     antiga + " ORDER BY rowid");
-    if (rc == SQLITE_OK) rc = executa("DROP TABLE " + antiga);
-    if (rc == SQLITE_OK) rc = t.confirma();
-    return rc;
+int ArquivoDadosBase::abreConexao(Acesso acesso, Conexao* db,
+                                  const std::filesystem::path& caminho) {
+    const Descritor& d = *esquema_.descritor;
+    return db->abre(caminho, acesso,
+                    d.preservaRegistros    ? Perfil::DadosPreservados
+                    : d.substituidoInteiro ? Perfil::DadosSubstituidos
+                                           : Perfil::DadosDaExecucao);
 }
 
 int ArquivoDadosBase::abre(int modoAcesso) {
-    if (db_) return registraStatus(&status_, erro::ArquivoEmUso, std::string(nome()));
+    if (db_.aberta()) return registraStatus(&status_, erro::ArquivoEmUso, std::string(nome()));
     std::error_code ec;
     if ((modoAcesso & 0x0f) == modo::SoLeitura && marcaSolta())
         return registraStatus(&status_, erro::ArquivoIncompleto, std::string(nome()));
@@ -454,25 +111,26 @@ int ArquivoDadosBase::abre(int modoAcesso) {
     // Taken before opening: a file replaced in between is then found replaced, never missed.
     identidade_ = identidadeDoArquivo(caminho_);
     int rc =
-        abreConexao(somenteLeitura_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, &db_, caminho_);
+        abreConexao(somenteLeitura_ ? Acesso::Leitura : Acesso::LeituraEscrita, &db_, caminho_);
     std::int64_t tabelas = 0;
-    if (rc == SQLITE_OK)
+    if (rc == sqlite::Ok)
         rc =
             consultaInteiro("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '" +
                                 std::string(esquema_.descritor->prefixo) + "'",
                             &tabelas);
-    if (rc == SQLITE_OK && tabelas == 0) rc = SQLITE_NOTADB;  // a database, but not of this file
+    if (rc == sqlite::Ok && tabelas == 0)
+        rc = sqlite::NaoEBanco;  // a database, but not of this file
     std::int64_t versao = 0;
-    if (rc == SQLITE_OK) rc = consultaInteiro("PRAGMA user_version", &versao);
-    if (rc == SQLITE_OK && !somenteLeitura_) rc = executa("PRAGMA journal_mode = WAL");
-    if (rc == SQLITE_OK && versao != esquema_.descritor->versao) {
+    if (rc == sqlite::Ok) rc = consultaInteiro("PRAGMA user_version", &versao);
+    if (rc == sqlite::Ok && !somenteLeitura_) rc = executa("PRAGMA journal_mode = WAL");
+    if (rc == sqlite::Ok && versao != esquema_.descritor->versao) {
         if (somenteLeitura_) {
-            rc = SQLITE_READONLY;
+            rc = sqlite::SoLeitura;
         } else {
             rc = esquema_.descritor->preservaRegistros ? migraNaConexao() : criaNaConexao(db_);
         }
     }
-    if (rc == SQLITE_OK) {
+    if (rc == sqlite::Ok) {
         std::int64_t indices = 0;
         rc = consultaInteiro(
             "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = '" +
@@ -480,17 +138,16 @@ int ArquivoDadosBase::abre(int modoAcesso) {
             &indices);
         indicesRemovidos_ = indices < static_cast<std::int64_t>(esquema_.chaves->size());
     }
-    if (rc != SQLITE_OK) {
+    if (rc != sqlite::Ok) {
         const int r = falha(rc, "abrindo");
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+        db_.fecha();
         return r;
     }
     // A file opened denying others the right to write is this object's until it closes: its
     // operations run in one transaction, committed by each flush and at close, which spares every
     // lookup and read the cost of a transaction of its own.
     exclusivo_ = !somenteLeitura_ && (modoAcesso & 0xf0) == modo::NegaEscrita;
-    if (exclusivo_ && executa("BEGIN") != SQLITE_OK) exclusivo_ = false;
+    if (exclusivo_ && executa("BEGIN") != sqlite::Ok) exclusivo_ = false;
     return ok();
 }
 
@@ -501,23 +158,20 @@ int ArquivoDadosBase::abreOuCria(int modoAcesso) {
 }
 
 int ArquivoDadosBase::fecha() {
-    if (!db_) return ok();
+    if (!db_.aberta()) return ok();
     if (substituto_) return fechaSubstituto();
     const int codigo = confirmaTransacao(false);
     finalizaComandos();
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    db_.fecha();
     exclusivo_ = false;
     return codigo == erro::Nenhum ? ok() : codigo;
 }
 
 int ArquivoDadosBase::iniciaIteracao(const std::string& sql) {
-    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
-    sqlite3_finalize(iteracao_);
-    iteracao_ = nullptr;
+    if (!db_.aberta()) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     temCorrente_ = false;
-    const int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &iteracao_, nullptr);
-    return rc == SQLITE_OK ? ok() : falha(rc, "posicionando");
+    const int rc = iteracao_.prepara(db_, sql, false);
+    return rc == sqlite::Ok ? ok() : falha(rc, "posicionando");
 }
 
 namespace {
@@ -541,25 +195,24 @@ int ArquivoDadosBase::posicionaChave(int chave) {
 }
 
 int ArquivoDadosBase::proximo() {
-    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
-    if (!iteracao_) return registraStatus(&status_, erro::FimDosRegistros);
-    const int rc = sqlite3_step(iteracao_);
-    if (rc == SQLITE_ROW) {
-        rowidCorrente_ = sqlite3_column_int64(iteracao_, 0);
+    if (!db_.aberta()) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!iteracao_.preparado()) return registraStatus(&status_, erro::FimDosRegistros);
+    const int rc = iteracao_.passo();
+    if (rc == sqlite::Linha) {
+        rowidCorrente_ = iteracao_.inteiro64(0);
         temCorrente_ = true;
         leCampos(iteracao_);
         return ok();
     }
-    sqlite3_finalize(iteracao_);
-    iteracao_ = nullptr;
-    if (rc == SQLITE_DONE) return registraStatus(&status_, erro::FimDosRegistros);
+    iteracao_.finaliza();
+    if (rc == sqlite::Fim) return registraStatus(&status_, erro::FimDosRegistros);
     return falha(rc, "lendo");
 }
 
 int ArquivoDadosBase::busca(int chave) {
-    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
-    sqlite3_stmt** stmt = &buscas_[chave];
-    if (!*stmt) {
+    if (!db_.aberta()) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    Comando* stmt = &buscas_[chave];
+    if (!stmt->preparado()) {
         std::string sql = colunasSelecionadas(esquema_) + " WHERE ";
         int i = 1;
         for (std::string_view c : (*esquema_.chaves)[chave].componentes) {
@@ -568,60 +221,60 @@ int ArquivoDadosBase::busca(int chave) {
         }
         sql += " ORDER BY rowid LIMIT 1";
         const int rc = preparaSeNecessario(stmt, sql);
-        if (rc != SQLITE_OK) return falha(rc, "buscando");
+        if (rc != sqlite::Ok) return falha(rc, "buscando");
     } else {
-        sqlite3_reset(*stmt);
+        stmt->reinicia();
     }
     vinculaChave(*stmt, chave);
     return leUm(*stmt);
 }
 
-int ArquivoDadosBase::leUm(sqlite3_stmt* stmt) {
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        rowidCorrente_ = sqlite3_column_int64(stmt, 0);
+int ArquivoDadosBase::leUm(Comando& stmt) {
+    const int rc = stmt.passo();
+    if (rc == sqlite::Linha) {
+        rowidCorrente_ = stmt.inteiro64(0);
         temCorrente_ = true;
         leCampos(stmt);
-        sqlite3_reset(stmt);
+        stmt.reinicia();
         return ok();
     }
-    sqlite3_reset(stmt);
-    if (rc == SQLITE_DONE) return registraStatus(&status_, erro::RegistroNaoEncontrado);
+    stmt.reinicia();
+    if (rc == sqlite::Fim) return registraStatus(&status_, erro::RegistroNaoEncontrado);
     return falha(rc, "buscando");
 }
 
 int ArquivoDadosBase::buscaRowid(std::int64_t rowid) {
-    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
-    if (!buscaRowid_) {
+    if (!db_.aberta()) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!buscaRowid_.preparado()) {
         const int rc =
             preparaSeNecessario(&buscaRowid_, colunasSelecionadas(esquema_) + " WHERE rowid = ?1");
-        if (rc != SQLITE_OK) return falha(rc, "buscando");
+        if (rc != sqlite::Ok) return falha(rc, "buscando");
     } else {
-        sqlite3_reset(buscaRowid_);
+        buscaRowid_.reinicia();
     }
-    sqlite3_bind_int64(buscaRowid_, 1, rowid);
+    buscaRowid_.vincula(1, rowid);
     return leUm(buscaRowid_);
 }
 
 int ArquivoDadosBase::adiciona() {
-    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!db_.aberta()) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     if (emStream_ && !indicesRemovidos_ && !naoUnicosAdiados_ && !substituto_) {
         // Within a batch only the unique keys are kept record by record (they refuse a repeat at
         // its own record); the others are built once when the batch ends, which is far cheaper
         // than keeping them in step with every add.
-        int rc = SQLITE_OK;
+        int rc = sqlite::Ok;
         for (const Chave& c : *esquema_.chaves)
-            if (!c.unica && rc == SQLITE_OK)
+            if (!c.unica && rc == sqlite::Ok)
                 rc = executa("DROP INDEX IF EXISTS " + nomeIndice(esquema_, c));
-        if (rc != SQLITE_OK) return falha(rc, "incluindo");
+        if (rc != sqlite::Ok) return falha(rc, "incluindo");
         naoUnicosAdiados_ = true;
     }
-    if (const int rc = preparaInsercao(); rc != SQLITE_OK) return falha(rc, "incluindo");
+    if (const int rc = preparaInsercao(); rc != sqlite::Ok) return falha(rc, "incluindo");
     vinculaCampos(insercao_);
-    const int rc = sqlite3_step(insercao_);
-    sqlite3_reset(insercao_);
-    if (rc != SQLITE_DONE) return falha(rc, "incluindo");
-    rowidCorrente_ = sqlite3_last_insert_rowid(db_);
+    const int rc = insercao_.passo();
+    insercao_.reinicia();
+    if (rc != sqlite::Fim) return falha(rc, "incluindo");
+    rowidCorrente_ = db_.ultimoRowid();
     temCorrente_ = true;
     return ok();
 }
@@ -646,23 +299,23 @@ constexpr std::size_t registrosPorComando = 64;
 }  // namespace
 
 int ArquivoDadosBase::preparaInsercao() {
-    if (insercao_) {
-        sqlite3_reset(insercao_);
-        return SQLITE_OK;
+    if (insercao_.preparado()) {
+        insercao_.reinicia();
+        return sqlite::Ok;
     }
     return preparaSeNecessario(&insercao_, comandoDeInsercao(esquema_, 1));
 }
 
 int ArquivoDadosBase::removeIndices() {
-    int rc = SQLITE_OK;
+    int rc = sqlite::Ok;
     for (const Chave& c : *esquema_.chaves)
-        if (rc == SQLITE_OK) rc = executa("DROP INDEX IF EXISTS " + nomeIndice(esquema_, c));
+        if (rc == sqlite::Ok) rc = executa("DROP INDEX IF EXISTS " + nomeIndice(esquema_, c));
     return rc;
 }
 
-int ArquivoDadosBase::constroiIndices(const QuaisChaves& quais) {
-    int rc = SQLITE_OK;
-    for (std::size_t k = 0; k < esquema_.chaves->size() && rc == SQLITE_OK; ++k) {
+int ArquivoDadosBase::constroiIndices(Conexao& db, const QuaisChaves& quais) {
+    int rc = sqlite::Ok;
+    for (std::size_t k = 0; k < esquema_.chaves->size() && rc == sqlite::Ok; ++k) {
         const Chave& c = (*esquema_.chaves)[k];
         if (quais && !quais(k)) continue;
         std::string colunas;
@@ -670,24 +323,22 @@ int ArquivoDadosBase::constroiIndices(const QuaisChaves& quais) {
             if (!colunas.empty()) colunas += ", ";
             colunas += citado(comp);
         }
-        rc = executa(std::string("CREATE ") + (c.unica ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
-                     nomeIndice(esquema_, c) + " ON " + citado(esquema_.descritor->prefixo) + " (" +
-                     colunas + ")");
+        rc = db.executa(std::string("CREATE ") + (c.unica ? "UNIQUE " : "") +
+                        "INDEX IF NOT EXISTS " + nomeIndice(esquema_, c) + " ON " +
+                        citado(esquema_.descritor->prefixo) + " (" + colunas + ")");
     }
     return rc;
 }
 
 int ArquivoDadosBase::preparaAnexacao() {
-    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!db_.aberta()) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     // A file built apart keeps the keys chosen for its load.
     if (!indicesRemovidos_ && !substituto_) {
         // Keys are dropped while appending and built once at the end: far cheaper for a bulk load.
-        for (sqlite3_stmt** s : {&insercao_, &insercaoVarios_}) {
-            sqlite3_finalize(*s);
-            *s = nullptr;
-        }
+        insercao_.finaliza();
+        insercaoVarios_.finaliza();
         const int rc = removeIndices();
-        if (rc != SQLITE_OK) return falha(rc, "incluindo");
+        if (rc != sqlite::Ok) return falha(rc, "incluindo");
         indicesRemovidos_ = true;
         naoUnicosAdiados_ = false;
     }
@@ -703,35 +354,35 @@ int ArquivoDadosBase::anexaVarios(std::size_t n, const VinculaRegistro& vincula,
                                   std::size_t* gravados) {
     *gravados = 0;
     if (const int codigo = preparaAnexacao()) return codigo;
-    if (n >= registrosPorComando && !insercaoVarios_) {
+    if (n >= registrosPorComando && !insercaoVarios_.preparado()) {
         const int rc =
             preparaSeNecessario(&insercaoVarios_, comandoDeInsercao(esquema_, registrosPorComando));
-        if (rc != SQLITE_OK) return falha(rc, "incluindo");
+        if (rc != sqlite::Ok) return falha(rc, "incluindo");
     }
     const int porRegistro = static_cast<int>(esquema_.colunas.size());
     while (*gravados < n) {
         const std::size_t juntos = n - *gravados >= registrosPorComando ? registrosPorComando : 1;
-        sqlite3_stmt* stmt = insercaoVarios_;
+        Comando* stmt = &insercaoVarios_;
         if (juntos == 1) {
-            if (const int rc = preparaInsercao(); rc != SQLITE_OK) return falha(rc, "incluindo");
-            stmt = insercao_;
+            if (const int rc = preparaInsercao(); rc != sqlite::Ok) return falha(rc, "incluindo");
+            stmt = &insercao_;
         }
         for (std::size_t i = 0; i < juntos; ++i)
-            vincula(stmt, *gravados + i, 1 + static_cast<int>(i) * porRegistro);
-        const int rc = sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-        if (rc != SQLITE_DONE) return falha(rc, "incluindo");
+            vincula(*stmt, *gravados + i, 1 + static_cast<int>(i) * porRegistro);
+        const int rc = stmt->passo();
+        stmt->reinicia();
+        if (rc != sqlite::Fim) return falha(rc, "incluindo");
         *gravados += juntos;
     }
     if (n > 0) {
-        rowidCorrente_ = sqlite3_last_insert_rowid(db_);
+        rowidCorrente_ = db_.ultimoRowid();
         temCorrente_ = true;
     }
     return ok();
 }
 
 int ArquivoDadosBase::constroi() {
-    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!db_.aberta()) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     if (!indicesRemovidos_ && !naoUnicosAdiados_) return ok();  // kept up to date by every add
     if (substitutoFalhou_)
         return registraStatus(&status_, erro::ErroDeEntradaSaida, std::string(nome()));
@@ -742,10 +393,10 @@ int ArquivoDadosBase::constroi() {
     executa("PRAGMA threads = 6; PRAGMA cache_size = -4096");
     Transacao t(db_);
     int rc = t.rc();
-    if (rc == SQLITE_OK) rc = constroiIndices();
-    if (rc == SQLITE_OK) rc = t.confirma();
-    const int codigo = rc == SQLITE_OK ? erro::Nenhum : falha(rc, "indexando");
-    executa(std::string("PRAGMA threads = 0; ") + tamanhoDoCache);
+    if (rc == sqlite::Ok) rc = constroiIndices(db_);
+    if (rc == sqlite::Ok) rc = t.confirma();
+    const int codigo = rc == sqlite::Ok ? erro::Nenhum : falha(rc, "indexando");
+    executa(std::string("PRAGMA threads = 0; ") + cacheDosDados);
     if (codigo != erro::Nenhum) return codigo;
     indicesRemovidos_ = false;
     naoUnicosAdiados_ = false;
@@ -753,14 +404,14 @@ int ArquivoDadosBase::constroi() {
 }
 
 std::int64_t ArquivoDadosBase::registros() {
-    if (!db_) {
+    if (!db_.aberta()) {
         registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
         return -1;
     }
     std::int64_t n = 0;
     const int rc =
         consultaInteiro("SELECT count(*) FROM " + citado(esquema_.descritor->prefixo), &n);
-    if (rc != SQLITE_OK) {
+    if (rc != sqlite::Ok) {
         falha(rc, "contando");
         return -1;
     }
@@ -769,10 +420,10 @@ std::int64_t ArquivoDadosBase::registros() {
 }
 
 int ArquivoDadosBase::stream() {
-    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
-    if (!emStream_ && sqlite3_get_autocommit(db_)) {
+    if (!db_.aberta()) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!emStream_ && !db_.emTransacao()) {
         const int rc = executa(somenteLeitura_ ? "BEGIN" : "BEGIN IMMEDIATE");
-        if (rc != SQLITE_OK) return falha(rc, "iniciando lote");
+        if (rc != sqlite::Ok) return falha(rc, "iniciando lote");
     }
     emStream_ = true;
     return ok();
@@ -782,91 +433,29 @@ int ArquivoDadosBase::confirmaTransacao(bool reabre) {
     const bool adiados = naoUnicosAdiados_;
     emStream_ = false;
     naoUnicosAdiados_ = false;
-    if (sqlite3_get_autocommit(db_)) return ok();
-    int rc = SQLITE_OK;
+    if (!db_.emTransacao()) return ok();
+    int rc = sqlite::Ok;
     if (adiados) {
         finalizaComandos();
-        rc = constroiIndices();
+        rc = constroiIndices(db_);
     }
-    if (rc == SQLITE_OK) rc = executa("COMMIT");
-    const int codigo = rc == SQLITE_OK ? ok() : falha(rc, "gravando lote");
-    if (rc != SQLITE_OK) executa("ROLLBACK");
+    if (rc == sqlite::Ok) rc = executa("COMMIT");
+    const int codigo = rc == sqlite::Ok ? ok() : falha(rc, "gravando lote");
+    if (rc != sqlite::Ok) executa("ROLLBACK");
     if (reabre) executa("BEGIN");
     return codigo;
 }
 
 int ArquivoDadosBase::flush() {
-    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!db_.aberta()) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     return confirmaTransacao(exclusivo_);
 }
 
-std::filesystem::path ArquivoDadosBase::caminhoDaMarca() const {
-    return caminho_.string() + ".incompleto";
-}
-
-int ArquivoDadosBase::falhaDoSistema(int numero, const char* onde) {
-    return registraStatus(
-        &status_, codigoDoSistema(numero),
-        std::string(nome()) + ", " + onde + ": " + causaDoSistema(numero, caminho_.parent_path()));
-}
-
-namespace {
-// The whole of a file, for its lock.
-flock inteiro(short tipo) {
-    flock l{};
-    l.l_type = tipo;
-    l.l_whence = SEEK_SET;
-    return l;
-}
-}  // namespace
-
-int ArquivoDadosBase::marcaIncompleto() {
-    if (marca_ >= 0) return ok();
-    // An empty file, whose name takes no room of the disk, so that a full one still keeps it;
-    // locked before it takes its name, so that no reader finds it let go while it is held.
-    const std::string nova = caminhoDaMarca().string() + ".nova";
-    const int fd = ::open(nova.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return falhaDoSistema(errno, "marcando");
-    flock l = inteiro(F_WRLCK);
-    if (::fcntl(fd, F_OFD_SETLK, &l) != 0 ||
-        ::rename(nova.c_str(), caminhoDaMarca().c_str()) != 0) {
-        const int numero = errno;
-        ::close(fd);
-        ::unlink(nova.c_str());
-        return falhaDoSistema(numero, "marcando");
-    }
-    marca_ = fd;
-    return ok();
-}
-
-int ArquivoDadosBase::desmarcaIncompleto() {
-    std::error_code ec;
-    std::filesystem::remove(caminhoDaMarca(), ec);
-    if (ec) return falhaDoSistema(ec.value(), "desmarcando");
-    soltaMarca();
-    return ok();
-}
-
-void ArquivoDadosBase::soltaMarca() {
-    if (marca_ >= 0) ::close(marca_);
-    marca_ = -1;
-}
-
-bool ArquivoDadosBase::marcaSolta() const {
-    const int fd = ::open(caminhoDaMarca().c_str(), O_RDONLY | O_CLOEXEC);
-    // A mark that is there but cannot be looked at is taken as let go.
-    if (fd < 0) return errno != ENOENT;
-    flock l = inteiro(F_RDLCK);
-    const bool solta = ::fcntl(fd, F_OFD_GETLK, &l) != 0 || l.l_type == F_UNLCK;
-    ::close(fd);
-    return solta;
-}
-
 int ArquivoDadosBase::altera() {
-    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!db_.aberta()) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     if (!temCorrente_) return registraStatus(&status_, erro::SemRegistroCorrente);
     if (const int codigo = confereIdentidade("alterando")) return codigo;
-    if (!alteracao_) {
+    if (!alteracao_.preparado()) {
         std::string sql = "UPDATE " + citado(esquema_.descritor->prefixo) + " SET ";
         for (std::size_t i = 0; i < esquema_.colunas.size(); ++i) {
             if (i) sql += ", ";
@@ -874,28 +463,28 @@ int ArquivoDadosBase::altera() {
         }
         sql += " WHERE rowid = ?" + std::to_string(esquema_.colunas.size() + 1);
         const int rc = preparaSeNecessario(&alteracao_, sql);
-        if (rc != SQLITE_OK) return falha(rc, "alterando");
+        if (rc != sqlite::Ok) return falha(rc, "alterando");
     } else {
-        sqlite3_reset(alteracao_);
+        alteracao_.reinicia();
     }
     vinculaCampos(alteracao_);
-    sqlite3_bind_int64(alteracao_, static_cast<int>(esquema_.colunas.size()) + 1, rowidCorrente_);
-    const int rc = sqlite3_step(alteracao_);
-    sqlite3_reset(alteracao_);
-    return rc == SQLITE_DONE ? ok() : falha(rc, "alterando");
+    alteracao_.vincula(static_cast<int>(esquema_.colunas.size()) + 1, rowidCorrente_);
+    const int rc = alteracao_.passo();
+    alteracao_.reinicia();
+    return rc == sqlite::Fim ? ok() : falha(rc, "alterando");
 }
 
 int ArquivoDadosBase::exclui() {
-    if (!db_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (!db_.aberta()) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     if (!temCorrente_) return registraStatus(&status_, erro::SemRegistroCorrente);
     if (const int codigo = confereIdentidade("excluindo")) return codigo;
     const int rc0 = preparaSeNecessario(
         &exclusao_, "DELETE FROM " + citado(esquema_.descritor->prefixo) + " WHERE rowid = ?1");
-    if (rc0 != SQLITE_OK) return falha(rc0, "excluindo");
-    sqlite3_bind_int64(exclusao_, 1, rowidCorrente_);
-    const int rc = sqlite3_step(exclusao_);
-    sqlite3_reset(exclusao_);
-    if (rc != SQLITE_DONE) return falha(rc, "excluindo");
+    if (rc0 != sqlite::Ok) return falha(rc0, "excluindo");
+    exclusao_.vincula(1, rowidCorrente_);
+    const int rc = exclusao_.passo();
+    exclusao_.reinicia();
+    if (rc != sqlite::Fim) return falha(rc, "excluindo");
     temCorrente_ = false;
     return ok();
 }

@@ -17,7 +17,6 @@
 // this file) carries that file's name in Status::arquivoDanificado.
 #pragma once
 
-#include <sqlite3.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "store/Registros.h"
+#include "store/Sqlite.h"
 #include "store/Status.h"
 
 namespace store {
@@ -73,7 +73,7 @@ class ArquivoDadosBase {
     const std::filesystem::path& caminho() const { return caminho_; }
     std::string_view nome() const { return esquema_.descritor->nomeArquivo; }
     const Status& status() const { return status_; }
-    bool aberto() const { return db_ != nullptr; }
+    bool aberto() const { return db_.aberta(); }
 
     // Makes the file empty with the current structure, replacing any content, and removes its
     // mark of incomplete. On an open file, or one another connection holds, it is done in place in
@@ -157,20 +157,20 @@ class ArquivoDadosBase {
     ArquivoDadosBase(const Esquema& esquema, const std::filesystem::path& pasta);
 
     // Binds the buffer's fields to parameters 1..n of `stmt`.
-    virtual void vinculaCampos(sqlite3_stmt* stmt) const = 0;
+    virtual void vinculaCampos(Comando& stmt) const = 0;
     // Binds record `i` of a series to parameters `primeiro`.. of `stmt`.
-    using VinculaRegistro = std::function<void(sqlite3_stmt* stmt, std::size_t i, int primeiro)>;
+    using VinculaRegistro = std::function<void(Comando& stmt, std::size_t i, int primeiro)>;
     // Adds `n` records as `anexa` would, many per statement; *gravados counts those stored before
     // a failure.
     int anexaVarios(std::size_t n, const VinculaRegistro& vincula, std::size_t* gravados);
     // Binds the components of key `chave` from the buffer to parameters 1..k.
-    virtual void vinculaChave(sqlite3_stmt* stmt, int chave) const = 0;
+    virtual void vinculaChave(Comando& stmt, int chave) const = 0;
     // Reads columns 1..n of the current row of `stmt` into the buffer.
-    virtual void leCampos(sqlite3_stmt* stmt) = 0;
+    virtual void leCampos(const Comando& stmt) = 0;
 
   private:
     int falha(int rc, const char* onde);
-    std::string detalheDoSqlite(sqlite3* db, int rc, const char* onde) const;
+    std::string detalheDoSqlite(const Conexao& db, int rc, const char* onde) const;
     // Records the failure of a system call with error `numero`, naming the file and the step.
     int falhaDoSistema(int numero, const char* onde);
     std::filesystem::path caminhoDaMarca() const;
@@ -180,16 +180,16 @@ class ArquivoDadosBase {
     // 0, or 35 when the file under this name is no longer the one opened.
     int confereIdentidade(const char* onde);
     int executa(const std::string& sql);
-    int preparaSeNecessario(sqlite3_stmt** stmt, const std::string& sql);
+    int preparaSeNecessario(Comando* stmt, const std::string& sql);
     void finalizaComandos();
-    int abreConexao(int flags, sqlite3** db, const std::filesystem::path& caminho);
+    int abreConexao(Acesso acesso, Conexao* db, const std::filesystem::path& caminho);
     // Which keys to make: those for which it is true; every key when it is empty.
     using QuaisChaves = std::function<bool(std::size_t chave)>;
-    int criaNaConexao(sqlite3* db, const QuaisChaves& quais = nullptr);
+    int criaNaConexao(Conexao& db, const QuaisChaves& quais = nullptr);
     int migraNaConexao();
     int consultaInteiro(const std::string& sql, std::int64_t* valor);
     int removeIndices();
-    int constroiIndices(const QuaisChaves& quais = nullptr);
+    int constroiIndices(Conexao& db, const QuaisChaves& quais = nullptr);
     int preparaAnexacao();
     int preparaInsercao();
     std::filesystem::path caminhoSubstituto() const;
@@ -199,7 +199,7 @@ class ArquivoDadosBase {
     int fechaSubstituto();
     int iniciaIteracao(const std::string& sql);
     // Steps a lookup prepared and bound by the caller: its one row becomes the current record.
-    int leUm(sqlite3_stmt* stmt);
+    int leUm(Comando& stmt);
     // Commits the open transaction, if any (building keys left for the end of a batch); starts
     // the next one when `reabre`.
     int confirmaTransacao(bool reabre);
@@ -207,7 +207,7 @@ class ArquivoDadosBase {
     const Esquema& esquema_;
     std::filesystem::path caminho_;
     IdentidadeArquivo identidade_;  // of the file at caminho_ when it was opened
-    sqlite3* db_ = nullptr;
+    Conexao db_;
     bool somenteLeitura_ = false;
     bool emStream_ = false;
     bool exclusivo_ = false;  // opened denying write to others: one transaction until close
@@ -215,13 +215,13 @@ class ArquivoDadosBase {
     bool naoUnicosAdiados_ = false;  // non-unique keys dropped until the batch ends
     bool substituto_ = false;        // open on the content built apart by `criaSubstituto`
     bool substitutoFalhou_ = false;
-    sqlite3_stmt* iteracao_ = nullptr;
-    sqlite3_stmt* insercao_ = nullptr;
-    sqlite3_stmt* insercaoVarios_ = nullptr;
-    sqlite3_stmt* alteracao_ = nullptr;
-    sqlite3_stmt* exclusao_ = nullptr;
-    std::vector<sqlite3_stmt*> buscas_;
-    sqlite3_stmt* buscaRowid_ = nullptr;
+    Comando iteracao_;
+    Comando insercao_;
+    Comando insercaoVarios_;
+    Comando alteracao_;
+    Comando exclusao_;
+    std::vector<Comando> buscas_;
+    Comando buscaRowid_;
     std::int64_t rowidCorrente_ = 0;
     int marca_ = -1;  // the mark of incomplete, held (marcaIncompleto)
     bool temCorrente_ = false;
@@ -236,32 +236,30 @@ template <>
 struct Tipo<Long> {
     static constexpr const char* sql = "INTEGER";
     static std::string padrao() { return "0"; }
-    static void vincula(sqlite3_stmt* s, int i, Long v) { sqlite3_bind_int(s, i, v); }
-    static void le(sqlite3_stmt* s, int i, Long& v) { v = sqlite3_column_int(s, i); }
+    static void vincula(Comando& s, int i, Long v) { s.vincula(i, v); }
+    static void le(const Comando& s, int i, Long& v) { v = s.inteiro(i); }
 };
 template <>
 struct Tipo<Real> {
     static constexpr const char* sql = "REAL";
     static std::string padrao() { return "0.0"; }
-    static void vincula(sqlite3_stmt* s, int i, Real v) { sqlite3_bind_double(s, i, v); }
-    static void le(sqlite3_stmt* s, int i, Real& v) { v = sqlite3_column_double(s, i); }
+    static void vincula(Comando& s, int i, Real v) { s.vincula(i, v); }
+    static void le(const Comando& s, int i, Real& v) { v = s.real(i); }
 };
 template <>
 struct Tipo<Data> {
     static constexpr const char* sql = "INTEGER";
     static std::string padrao() { return "0"; }
-    static void vincula(sqlite3_stmt* s, int i, Data v) { sqlite3_bind_int(s, i, v.dia); }
-    static void le(sqlite3_stmt* s, int i, Data& v) { v.dia = sqlite3_column_int(s, i); }
+    static void vincula(Comando& s, int i, Data v) { s.vincula(i, v.dia); }
+    static void le(const Comando& s, int i, Data& v) { v.dia = s.inteiro(i); }
 };
 template <int D, int P>
 struct Tipo<Decimal<D, P>> {
     static constexpr const char* sql = "INTEGER";
     static std::string padrao() { return "0"; }
-    static void vincula(sqlite3_stmt* s, int i, Decimal<D, P> v) {
-        sqlite3_bind_int64(s, i, v.unidades());
-    }
-    static void le(sqlite3_stmt* s, int i, Decimal<D, P>& v) {
-        v = Decimal<D, P>::deUnidades(sqlite3_column_int64(s, i));
+    static void vincula(Comando& s, int i, Decimal<D, P> v) { s.vincula(i, v.unidades()); }
+    static void le(const Comando& s, int i, Decimal<D, P>& v) {
+        v = Decimal<D, P>::deUnidades(s.inteiro64(i));
     }
 };
 // SQL literal of a blob of n blanks, the cleared value of a text column.
@@ -271,15 +269,10 @@ template <std::size_t N>
 struct Tipo<Texto<N>> {
     static constexpr const char* sql = "BLOB";
     static std::string padrao() { return blobDeBrancos(N); }
-    static void vincula(sqlite3_stmt* s, int i, const Texto<N>& v) {
-        sqlite3_bind_blob(s, i, v.dados(), static_cast<int>(N), SQLITE_STATIC);
+    static void vincula(Comando& s, int i, const Texto<N>& v) {
+        s.vinculaBlob(i, v.dados(), N, true);
     }
-    static void le(sqlite3_stmt* s, int i, Texto<N>& v) {
-        const void* p = sqlite3_column_blob(s, i);
-        const int n = sqlite3_column_bytes(s, i);
-        v.define(
-            std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(n) : 0));
-    }
+    static void le(const Comando& s, int i, Texto<N>& v) { v.define(s.blob(i)); }
 };
 
 template <class R, class C>
@@ -323,15 +316,15 @@ class ArquivoDados final : public ArquivoDadosBase {
     int anexaVarios(const R* registros, std::size_t n, std::size_t* gravados) {
         return ArquivoDadosBase::anexaVarios(
             n,
-            [registros](sqlite3_stmt* stmt, std::size_t i, int primeiro) {
+            [registros](Comando& stmt, std::size_t i, int primeiro) {
                 vinculaRegistro(stmt, registros[i], primeiro);
             },
             gravados);
     }
 
   protected:
-    void vinculaCampos(sqlite3_stmt* stmt) const override { vinculaRegistro(stmt, reg, 1); }
-    void vinculaChave(sqlite3_stmt* stmt, int chave) const override {
+    void vinculaCampos(Comando& stmt) const override { vinculaRegistro(stmt, reg, 1); }
+    void vinculaChave(Comando& stmt, int chave) const override {
         int parametro = 1;
         for (std::string_view componente : R::chaves()[chave].componentes) {
             std::apply(
@@ -345,7 +338,7 @@ class ArquivoDados final : public ArquivoDadosBase {
             ++parametro;
         }
     }
-    void leCampos(sqlite3_stmt* stmt) override {
+    void leCampos(const Comando& stmt) override {
         int i = 1;
         std::apply(
             [&](auto... c) {
@@ -358,7 +351,7 @@ class ArquivoDados final : public ArquivoDadosBase {
     template <class C>
     using Membro = detalhe::MembroDe<R, C>;
 
-    static void vinculaRegistro(sqlite3_stmt* stmt, const R& r, int primeiro) {
+    static void vinculaRegistro(Comando& stmt, const R& r, int primeiro) {
         int i = primeiro;
         std::apply(
             [&](auto... c) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "store/SqliteComum.h"
-
 namespace store {
 
 namespace {
@@ -18,9 +16,9 @@ class ArquivoVazio : public ArquivoDadosBase {
         : ArquivoDadosBase(e, pasta) {}
 
   protected:
-    void vinculaCampos(sqlite3_stmt*) const override {}
-    void vinculaChave(sqlite3_stmt*, int) const override {}
-    void leCampos(sqlite3_stmt*) override {}
+    void vinculaCampos(Comando&) const override {}
+    void vinculaChave(Comando&, int) const override {}
+    void leCampos(const Comando&) override {}
 };
 
 int criaSeFaltar(const Esquema& e, const std::filesystem::path& pasta, Status* status) {
@@ -35,31 +33,38 @@ std::filesystem::path caminhoDe(const Esquema& e, const std::filesystem::path& p
     return pasta / (std::string(e.descritor->nomeArquivo) + ".db");
 }
 
-void vincula(sqlite3_stmt* stmt, int i, const Valor& v) {
+void vincula(Comando& stmt, int i, const Valor& v) {
     if (auto n = std::get_if<std::int64_t>(&v))
-        sqlite3_bind_int64(stmt, i, *n);
+        stmt.vincula(i, *n);
     else if (auto d = std::get_if<double>(&v))
-        sqlite3_bind_double(stmt, i, *d);
+        stmt.vincula(i, *d);
     else if (auto t = std::get_if<std::string>(&v))
-        sqlite3_bind_blob(stmt, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+        stmt.vinculaBlob(i, t->data(), t->size(), false);
     else
-        sqlite3_bind_null(stmt, i);
+        stmt.vinculaNulo(i);
 }
 
-Valor coluna(sqlite3_stmt* stmt, int i) {
-    switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_INTEGER:
-            return sqlite3_column_int64(stmt, i);
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(stmt, i);
-        case SQLITE_NULL:
+// Binds the definition's parameters to 1..n; returns the next free parameter.
+int vinculaParametros(Comando& stmt, const DefinicaoConsulta& def) {
+    int i = 1;
+    for (const Valor& v : def.parametros)
+        vincula(stmt, i++, v);
+    return i;
+}
+
+Valor coluna(const Comando& stmt, int i) {
+    switch (stmt.tipo(i)) {
+        case Comando::Tipo::Inteiro:
+            return stmt.inteiro64(i);
+        case Comando::Tipo::Real:
+            return stmt.real(i);
+        case Comando::Tipo::Nulo:
             return std::monostate{};
-        default: {
-            const void* p = sqlite3_column_blob(stmt, i);
-            const int n = sqlite3_column_bytes(stmt, i);
-            return std::string(static_cast<const char*>(p), p ? static_cast<std::size_t>(n) : 0);
-        }
+        case Comando::Tipo::Texto:
+        case Comando::Tipo::Blob:
+            break;
     }
+    return std::string(stmt.blob(i));
 }
 
 bool refereB(const std::string& expressao) {
@@ -81,33 +86,22 @@ std::string condicao(const DefinicaoConsulta& def) {
 }
 
 // Opens the main file and, for the names, file B, read-only; a missing one is created empty.
-int abreArquivos(const std::filesystem::path& pasta, const DefinicaoConsulta& def, sqlite3** db,
+int abreArquivos(const std::filesystem::path& pasta, const DefinicaoConsulta& def, Conexao* db,
                  Status* status) {
     int rc = criaSeFaltar(*def.principal, pasta, status);
     if (rc == 0 && def.comNomesDeB) rc = criaSeFaltar(detalhe::esquemaDe<EXPB>(), pasta, status);
     if (rc != 0) return rc;
-    int s = abreSqlite(caminhoDe(*def.principal, pasta), SQLITE_OPEN_READONLY, db);
-    if (s == SQLITE_OK) {
-        sqlite3_busy_timeout(*db, esperaOcupadoMs);
-        sqlite3_exec(*db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+    int s = db->abre(caminhoDe(*def.principal, pasta), Acesso::Leitura, Perfil::Consulta);
+    if (s == sqlite::Ok && def.comNomesDeB) {
+        Comando anexa(*db, "ATTACH DATABASE ?1 AS B");
+        anexa.vinculaTexto(1, nomeParaLeitura(caminhoDe(detalhe::esquemaDe<EXPB>(), pasta)));
+        s = anexa.executa();
     }
-    if (s == SQLITE_OK && def.comNomesDeB) {
-        sqlite3_stmt* anexa = nullptr;
-        s = sqlite3_prepare_v2(*db, "ATTACH DATABASE ?1 AS B", -1, &anexa, nullptr);
-        if (s == SQLITE_OK) {
-            const std::string b = nomeParaLeitura(caminhoDe(detalhe::esquemaDe<EXPB>(), pasta));
-            sqlite3_bind_text(anexa, 1, b.c_str(), -1, SQLITE_TRANSIENT);
-            s = sqlite3_step(anexa);
-            if (s == SQLITE_DONE) s = SQLITE_OK;
-        }
-        sqlite3_finalize(anexa);
-    }
-    if (s != SQLITE_OK) {
+    if (s != sqlite::Ok) {
         const std::string detalhe =
             detalheDoSqlite(*db, s, def.principal->descritor->nomeArquivo, "abrindo", pasta);
         const int codigo = codigoDoSqlite(*db, s);
-        sqlite3_close_v2(*db);
-        *db = nullptr;
+        db->fecha();
         return registraStatus(status, codigo, detalhe);
     }
     return 0;
@@ -123,10 +117,9 @@ Consulta::~Consulta() {
 }
 
 void Consulta::fecha() {
-    if (db_) {
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+    if (db_.aberta()) {
+        db_.executa("COMMIT");
+        db_.fecha();
     }
     paginas_.clear();
     usoDasPaginas_.clear();
@@ -153,7 +146,7 @@ std::vector<IdentidadeArquivo> Consulta::arquivosAgora() const {
 }
 
 bool Consulta::substituido() const {
-    return db_ && arquivosAgora() != arquivos_;
+    return db_.aberta() && arquivosAgora() != arquivos_;
 }
 
 int Consulta::abre() {
@@ -162,32 +155,25 @@ int Consulta::abre() {
     total_ = 0;
     // Taken before opening: a file replaced in between is then found replaced at the next abre.
     std::vector<IdentidadeArquivo> arquivos = arquivosAgora();
-    if (db_ && arquivos != arquivos_) fecha();
-    if (db_) {
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (db_.aberta() && arquivos != arquivos_) fecha();
+    if (db_.aberta()) {
+        db_.executa("COMMIT");
     } else {
         const int rc = abreArquivos(pasta_, def_, &db_, &status_);
         if (rc != 0) return rc;
         arquivos_ = std::move(arquivos);
     }
     // One read transaction from here to the next abre: every page comes from one snapshot.
-    int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return falha(rc, "lendo");
-    sqlite3_stmt* conta = nullptr;
-    rc = sqlite3_prepare_v2(
-        db_, ("SELECT COUNT(*)" + origem(def_, refereB(def_.filtro)) + condicao(def_)).c_str(), -1,
-        &conta, nullptr);
-    if (rc == SQLITE_OK) {
-        for (std::size_t i = 0; i < def_.parametros.size(); ++i)
-            vincula(conta, static_cast<int>(i + 1), def_.parametros[i]);
-        rc = sqlite3_step(conta);
-        if (rc == SQLITE_ROW) {
-            total_ = sqlite3_column_int64(conta, 0);
-            rc = SQLITE_OK;
-        }
+    int rc = db_.executa("BEGIN");
+    if (rc != sqlite::Ok) return falha(rc, "lendo");
+    Comando conta(db_, "SELECT COUNT(*)" + origem(def_, refereB(def_.filtro)) + condicao(def_));
+    vinculaParametros(conta, def_);
+    rc = conta.passo();
+    if (rc == sqlite::Linha) {
+        total_ = conta.inteiro64(0);
+        rc = sqlite::Ok;
     }
-    sqlite3_finalize(conta);
-    if (rc != SQLITE_OK) return falha(rc, "contando");
+    if (rc != sqlite::Ok) return falha(rc, "contando");
     return registraStatus(&status_, erro::Nenhum);
 }
 
@@ -210,25 +196,22 @@ std::string Consulta::ordenacao(bool inversa) const {
 
 int Consulta::executa(const std::string& sql, const std::vector<Valor>& extras, bool inversa,
                       Pagina* saida) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) return falha(rc, "lendo");
-    int i = 1;
-    for (const Valor& v : def_.parametros)
-        vincula(stmt, i++, v);
+    Comando stmt(db_, sql);
+    if (stmt.rc() != sqlite::Ok) return falha(stmt.rc(), "lendo");
+    int i = vinculaParametros(stmt, def_);
     for (const Valor& v : extras)
         vincula(stmt, i++, v);
     const int colunas = static_cast<int>(def_.colunas.size() + def_.ordem.size());
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    int rc;
+    while ((rc = stmt.passo()) == sqlite::Linha) {
         LinhaConsulta l;
-        l.rowid = sqlite3_column_int64(stmt, 0);
+        l.rowid = stmt.inteiro64(0);
         l.valores.reserve(static_cast<std::size_t>(colunas));
         for (int c = 1; c <= colunas; ++c)
             l.valores.push_back(coluna(stmt, c));
         saida->push_back(std::move(l));
     }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return falha(rc, "lendo");
+    if (rc != sqlite::Fim) return falha(rc, "lendo");
     if (inversa) std::reverse(saida->begin(), saida->end());
     return 0;
 }
@@ -281,7 +264,7 @@ void Consulta::guarda(std::int64_t pagina, Pagina linhas) {
 }
 
 const LinhaConsulta* Consulta::linha(std::int64_t i) {
-    if (!db_ || i < 0 || i >= total_) return nullptr;
+    if (!db_.aberta() || i < 0 || i >= total_) return nullptr;
     const std::int64_t pagina = i / tamanhoPagina_;
     auto achada = paginas_.find(pagina);
     if (achada == paginas_.end()) {
@@ -298,22 +281,14 @@ const LinhaConsulta* Consulta::linha(std::int64_t i) {
 }
 
 std::int64_t Consulta::localiza(const Valor& valor) {
-    if (!db_ || def_.ordem.empty()) return -1;
+    if (!db_.aberta() || def_.ordem.empty()) return -1;
     const std::string sql = "SELECT COUNT(*)" + origem(def_, refereB(def_.filtro)) +
                             condicao(def_) + " AND R." + citado(def_.ordem.front()) + " < ?" +
                             std::to_string(def_.parametros.size() + 1);
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
-    std::int64_t posicao = -1;
-    if (rc == SQLITE_OK) {
-        int i = 1;
-        for (const Valor& v : def_.parametros)
-            vincula(stmt, i++, v);
-        vincula(stmt, i, valor);
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) posicao = sqlite3_column_int64(stmt, 0);
-    }
-    sqlite3_finalize(stmt);
+    Comando stmt(db_, sql);
+    vincula(stmt, vinculaParametros(stmt, def_), valor);
+    const int rc = stmt.passo();
+    const std::int64_t posicao = rc == sqlite::Linha ? stmt.inteiro64(0) : -1;
     if (posicao < 0) falha(rc, "localizando");
     return posicao;
 }
@@ -328,48 +303,46 @@ void SomaConsulta::interrompe() {
     std::lock_guard<std::mutex> trava(conexao_);
     interrompida_ = true;
     // Allowed from any thread while the connection is open; the lock keeps it open meanwhile.
-    if (db_) sqlite3_interrupt(db_);
+    if (db_) db_->interrompe();
 }
 
 int SomaConsulta::calcula(std::vector<std::int64_t>* resultado) {
-    sqlite3* db = nullptr;
+    Conexao db;
     int rc = abreArquivos(pasta_, def_, &db, &status_);
     if (rc != 0) return rc;
     {
         std::lock_guard<std::mutex> trava(conexao_);
-        db_ = db;
+        db_ = &db;
     }
     std::string sql = "SELECT COUNT(*)";
     for (const std::string& s : somas_)
         sql += ", COALESCE(SUM(" + s + "), 0)";
     sql += origem(def_) + condicao(def_);
-    sqlite3_stmt* stmt = nullptr;
     std::vector<std::int64_t> valores;
-    int s =
-        interrompida_ ? SQLITE_INTERRUPT : sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-    if (s == SQLITE_OK) {
-        for (std::size_t i = 0; i < def_.parametros.size(); ++i)
-            vincula(stmt, static_cast<int>(i + 1), def_.parametros[i]);
-        s = sqlite3_step(stmt);
-        if (s == SQLITE_ROW) {
+    Comando stmt;
+    int s = interrompida_ ? sqlite::Interrompido : stmt.prepara(db, sql, false);
+    if (s == sqlite::Ok) {
+        vinculaParametros(stmt, def_);
+        s = stmt.passo();
+        if (s == sqlite::Linha) {
             for (int c = 0; c <= static_cast<int>(somas_.size()); ++c)
-                valores.push_back(sqlite3_column_int64(stmt, c));
-            s = SQLITE_OK;
+                valores.push_back(stmt.inteiro64(c));
+            s = sqlite::Ok;
         }
     }
     const std::string detalhe =
-        s == SQLITE_OK
+        s == sqlite::Ok
             ? std::string()
             : detalheDoSqlite(db, s, def_.principal->descritor->nomeArquivo, "somando", pasta_);
     const int codigo = codigoDoSqlite(db, s);
-    sqlite3_finalize(stmt);
+    stmt.finaliza();
     {
         std::lock_guard<std::mutex> trava(conexao_);
         db_ = nullptr;
     }
-    sqlite3_close_v2(db);
+    db.fecha();
     if (interrompida_) return registraStatus(&status_, erro::Interrompido);
-    if (s != SQLITE_OK) return registraStatus(&status_, codigo, detalhe);
+    if (s != sqlite::Ok) return registraStatus(&status_, codigo, detalhe);
     *resultado = std::move(valores);
     return registraStatus(&status_, erro::Nenhum);
 }

@@ -9,8 +9,6 @@
 // SomaConsulta::interrompe alone may be called from any thread.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "store/ArquivoDados.h"
+#include "store/Sqlite.h"
 #include "store/Status.h"
 
 namespace store {
@@ -93,7 +92,7 @@ class Consulta {
     std::filesystem::path pasta_;
     DefinicaoConsulta def_;
     int tamanhoPagina_;
-    sqlite3* db_ = nullptr;
+    Conexao db_;
     std::vector<IdentidadeArquivo> arquivos_;  // the files db_ was opened on
     std::int64_t total_ = 0;
     std::map<std::int64_t, Pagina> paginas_;
@@ -125,7 +124,7 @@ class SomaConsulta {
     DefinicaoConsulta def_;
     std::vector<std::string> somas_;
     std::mutex conexao_;  // guards db_ against interrompe from another thread
-    sqlite3* db_ = nullptr;
+    Conexao* db_ = nullptr;
     std::atomic<bool> interrompida_{false};
     Status status_;
 };
