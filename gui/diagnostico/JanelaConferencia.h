@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "consecana/Conferencia.h"
+#include "gui/comum/Trabalhos.h"
 #include "gui/listas/JanelaLista.h"
 
 class QSortFilterProxyModel;
@@ -61,6 +62,7 @@ class JanelaConferencia : public QWidget {
     QSortFilterProxyModel* ordem_;
     consecana::Conferencia conferencia_;
     bool conferindo_ = false;
+    Trabalhos trabalhos_;
 };
 
 // Opens the window beside the others, its place kept.

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "gui/diagnostico/ModeloConferencia.h"
-#include "gui/diagnostico/SegundoPlano.h"
 #include "gui/listas/TabelaLista.h"
 #include "gui/shell/Caixas.h"
 #include "gui/shell/Janelas.h"
@@ -154,8 +153,8 @@ JanelaDiasFundo::JanelaDiasFundo(Sessao& sessao, consecana::ConferenciaFundo fun
         std::string erro;
         std::vector<DiaConferido> dias;
     };
-    emSegundoPlano(
-        this,
+    trabalhos_.inicia(
+
         [pasta = sessao.pastaTrabalho, codigo = fundo_.CODFUN] {
             Leitura l;
             l.codigo = consecana::DetalhaDias(pasta, codigo, &l.dias, &l.erro);
@@ -164,9 +163,7 @@ JanelaDiasFundo::JanelaDiasFundo(Sessao& sessao, consecana::ConferenciaFundo fun
         [this](Leitura l) { mostra(l.codigo, l.erro, std::move(l.dias)); });
 }
 
-JanelaDiasFundo::~JanelaDiasFundo() {
-    esperaTrabalhos(this);
-}
+JanelaDiasFundo::~JanelaDiasFundo() = default;
 
 TabelaLista* JanelaDiasFundo::tabelaDias() const {
     return ui_->tabelaDias;

@@ -7,11 +7,11 @@
 // holds a file open for writing.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "gui/comum/Trabalhos.h"
 #include "gui/listas/DescricaoLista.h"
 
 class QAbstractButton;
@@ -20,7 +20,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabBar;
-class QThread;
 
 namespace gui {
 
@@ -102,15 +101,13 @@ class JanelaLista : public QWidget {
     std::vector<store::Valor> parametrosAplicados_;
     QHBoxLayout* botoes_;
     QProgressBar* barraExportacao_;
-    struct Exportacao;
-    std::shared_ptr<Exportacao> exportacao_;
+    Tarefa exportacao_;
     QPushButton* sair_ = nullptr;
     QAbstractButton* incluir_ = nullptr;
     QAbstractButton* excluir_ = nullptr;
     QAbstractButton* alterar_ = nullptr;
-    struct Soma;
-    std::shared_ptr<Soma> soma_;  // the pass under way, shared with its thread
-    QThread* threadSoma_ = nullptr;
+    Tarefa soma_;
+    Trabalhos trabalhos_;  // last: see Trabalhos.h
 };
 
 }  // namespace gui
