@@ -5,8 +5,8 @@
 #include <QHeaderView>
 #include <filesystem>
 
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Unidades.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Unidades.h"
 #include "ui_JanelaVerificacao.h"
 
 namespace gui {

@@ -2,13 +2,13 @@
 
 #include <QSortFilterProxyModel>
 
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/TabelaLista.h"
+#include "gui/comum/Unidades.h"
 #include "gui/diagnostico/JanelaDiasFundo.h"
 #include "gui/diagnostico/ModeloConferencia.h"
-#include "gui/listas/TabelaLista.h"
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Sessao.h"
-#include "gui/shell/Unidades.h"
 #include "reports/Formatos.h"
 #include "ui_JanelaConferencia.h"
 

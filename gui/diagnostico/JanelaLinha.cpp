@@ -13,8 +13,8 @@
 #include <limits>
 #include <mutex>
 
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Unidades.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Unidades.h"
 #include "ui_JanelaLinha.h"
 
 namespace gui {

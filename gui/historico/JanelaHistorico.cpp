@@ -6,9 +6,9 @@
 #include <QScrollBar>
 #include <set>
 
-#include "gui/listas/TabelaLista.h"
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Sessao.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/TabelaLista.h"
 #include "run/Historico.h"
 #include "ui_JanelaHistorico.h"
 

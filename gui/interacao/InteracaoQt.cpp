@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "gui/shell/Caixas.h"
-#include "gui/shell/LugarJanela.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/LugarJanela.h"
 
 namespace gui {
 

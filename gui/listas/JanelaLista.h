@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "gui/comum/Janelas.h"
 #include "gui/comum/Trabalhos.h"
 #include "gui/listas/DescricaoLista.h"
 
@@ -26,10 +27,6 @@ namespace gui {
 class ModeloLista;
 class Sessao;
 class TabelaLista;
-
-// Opens a window of the program (a form, a report) beside the others: its content and the
-// settings section that keeps its place (empty: none).
-using AbreJanela = std::function<void(QWidget* conteudo, const QString& secaoLugar)>;
 
 class JanelaLista : public QWidget {
     Q_OBJECT

@@ -3,15 +3,15 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/TabelaLista.h"
 #include "gui/diagnostico/JanelaConferencia.h"
 #include "gui/diagnostico/JanelaLinha.h"
 #include "gui/formularios/UpdateVXDAT900.h"
 #include "gui/formularios/UpdateVXDAT9CC.h"
 #include "gui/listas/ModeloLista.h"
-#include "gui/listas/TabelaLista.h"
 #include "gui/relatorios/ProgressoRelatorio.h"
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Sessao.h"
 #include "store/ArquivoDados.h"
 
 namespace gui {

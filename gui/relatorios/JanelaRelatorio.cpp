@@ -15,8 +15,8 @@
 #include <functional>
 #include <utility>
 
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Sessao.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Sessao.h"
 #include "pintor/PintorRelatorio.h"
 #include "ui_JanelaRelatorio.h"
 

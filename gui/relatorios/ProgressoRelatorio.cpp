@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "gui/formularios/FormularioRegistro.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Sessao.h"
 #include "gui/relatorios/JanelaRelatorio.h"
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Sessao.h"
 #include "reports/ListaFornecedores.h"
 #include "reports/RelatorioErros.h"
 #include "run/ArquivoIni.h"

@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "ApoioGui.h"
+#include "gui/comum/Caixas.h"
 #include "gui/diagnostico/JanelaLinha.h"
 #include "gui/interacao/InteracaoQt.h"
-#include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
 #include "gui/shell/Teclado.h"
 #include "import/Layouts.h"

@@ -12,6 +12,7 @@
 
 #include "ApoioGui.h"
 #include "gui/auxiliares/JanelaVerificacao.h"
+#include "gui/comum/Sessao.h"
 #include "gui/comum/Trabalhos.h"
 #include "gui/diagnostico/JanelaConferencia.h"
 #include "gui/diagnostico/JanelaDiasFundo.h"
@@ -20,7 +21,6 @@
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/relatorios/ProgressoRelatorio.h"
 #include "gui/shell/AreaJanelas.h"
-#include "gui/shell/Sessao.h"
 #include "store/Status.h"
 
 using namespace gui;
