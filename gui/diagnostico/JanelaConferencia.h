@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "consecana/Conferencia.h"
+#include "gui/comum/Janelas.h"
 #include "gui/comum/Trabalhos.h"
-#include "gui/listas/JanelaLista.h"
 
 class QSortFilterProxyModel;
 

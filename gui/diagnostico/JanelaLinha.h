@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/comum/Janelas.h"
 #include "gui/comum/Trabalhos.h"
-#include "gui/listas/JanelaLista.h"
 #include "import/InspecaoLinha.h"
 
 namespace Ui {

@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "gui/comum/Janelas.h"
 #include "gui/comum/Trabalhos.h"
-#include "gui/listas/JanelaLista.h"
 #include "reports/Paginas.h"
 
 class QPushButton;

@@ -9,8 +9,8 @@
 #include "gui/comum/Janelas.h"
 #include "gui/comum/Sessao.h"
 #include "gui/comum/Unidades.h"
-#include "gui/interacao/InteracaoQt.h"
 #include "gui/validacao/ExecucaoValidacao.h"
+#include "gui/validacao/InteracaoQt.h"
 #include "run/ArquivoIni.h"
 #include "ui_PreparaValidacao_new2.h"
 

@@ -8,8 +8,8 @@
 
 #include "ApoioGui.h"
 #include "gui/comum/Caixas.h"
-#include "gui/interacao/InteracaoQt.h"
-#include "gui/interacao/JanelaProgresso.h"
+#include "gui/validacao/InteracaoQt.h"
+#include "gui/validacao/JanelaProgresso.h"
 
 using namespace gui;
 using contexto::Botoes;

@@ -31,12 +31,12 @@
 #include "gui/formularios/UpdateVXDAT900.h"
 #include "gui/formularios/UpdateVXDAT9CC.h"
 #include "gui/historico/JanelaHistorico.h"
-#include "gui/interacao/JanelaProgresso.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/relatorios/JanelaRelatorio.h"
 #include "gui/shell/Aplicacao.h"
 #include "gui/shell/AreaJanelas.h"
 #include "gui/shell/JanelaPrincipal.h"
+#include "gui/validacao/JanelaProgresso.h"
 #include "gui/validacao/PreparaValidacao_new2.h"
 #include "import/Layouts.h"
 

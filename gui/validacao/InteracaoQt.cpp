@@ -1,4 +1,4 @@
-#include "gui/interacao/InteracaoQt.h"
+#include "gui/validacao/InteracaoQt.h"
 
 #include <QApplication>
 #include <QMetaMethod>
