@@ -17,7 +17,7 @@
 #ifdef VALIDADOR_PDF
 #include <QGuiApplication>
 
-#include "gui/relatorios/PintorRelatorio.h"
+#include "pintor/PintorRelatorio.h"
 #endif
 
 namespace cli {

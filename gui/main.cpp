@@ -7,9 +7,9 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "gui/comum/Sessao.h"
 #include "gui/shell/Aplicacao.h"
 #include "gui/shell/JanelaPrincipal.h"
-#include "gui/shell/Sessao.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -21,10 +21,10 @@
 #include <cstdio>
 
 #include "contexto/Validacao.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Sessao.h"
 #include "gui/shell/AreaJanelas.h"
-#include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
-#include "gui/shell/Sessao.h"
 #include "gui/validacao/PreparaValidacao_new2.h"
 #include "run/Parametros.h"
 

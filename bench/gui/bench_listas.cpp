@@ -11,10 +11,10 @@
 #include <QTest>
 #include <cstdio>
 
+#include "gui/comum/Sessao.h"
+#include "gui/comum/TabelaLista.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/listas/ModeloLista.h"
-#include "gui/listas/TabelaLista.h"
-#include "gui/shell/Sessao.h"
 
 namespace {
 

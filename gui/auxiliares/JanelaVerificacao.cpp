@@ -3,11 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
-#include <QThread>
 #include <filesystem>
 
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Unidades.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Unidades.h"
 #include "ui_JanelaVerificacao.h"
 
 namespace gui {
@@ -19,18 +18,12 @@ JanelaVerificacao::JanelaVerificacao(const QString& arquivoZip, QWidget* pai)
     connect(ui_->botaoFechar, &QAbstractButton::clicked, this, [this] { fechaJanela(this); });
     resize(emPixels(360, 150, font()));
 
-    auto resultado = std::make_shared<run::Verificacao>();
     const std::filesystem::path caminho = QFile::encodeName(arquivoZip).toStdString();
-    thread_ =
-        QThread::create([resultado, caminho] { *resultado = run::VerificaCompactado(caminho); });
-    connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
-    connect(thread_, &QThread::finished, this, [this, resultado] { mostra(*resultado); });
-    thread_->start();
+    trabalhos_.inicia([caminho] { return run::VerificaCompactado(caminho); },
+                      [this](const run::Verificacao& v) { mostra(v); });
 }
 
-JanelaVerificacao::~JanelaVerificacao() {
-    if (thread_) thread_->wait();
-}
+JanelaVerificacao::~JanelaVerificacao() = default;
 
 void JanelaVerificacao::mostra(const run::Verificacao& v) {
     verificando_ = false;

@@ -6,13 +6,11 @@
 // waits for the check, which reads one archive and cannot be stopped midway.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 
+#include "gui/comum/Trabalhos.h"
 #include "run/VerificaCompactado.h"
-
-class QThread;
 
 namespace Ui {
 class JanelaVerificacao;
@@ -37,8 +35,8 @@ class JanelaVerificacao : public QWidget {
     void mostra(const run::Verificacao& v);
 
     std::unique_ptr<Ui::JanelaVerificacao> ui_;
-    QPointer<QThread> thread_;
     bool verificando_ = true;
+    Trabalhos trabalhos_;  // last: see Trabalhos.h
 };
 
 }  // namespace gui

@@ -5,9 +5,9 @@
 #include <QStringDecoder>
 #include <QTimer>
 
-#include "gui/shell/LugarJanela.h"
-#include "gui/shell/Sessao.h"
-#include "gui/shell/Unidades.h"
+#include "gui/comum/LugarJanela.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/Unidades.h"
 #include "run/ArquivoIni.h"
 #include "ui_ShowCliente.h"
 

@@ -1,10 +1,10 @@
 #include "gui/auxiliares/WinValidarCPF.h"
 
 #include "checks/CpfCnpj.h"
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Sessao.h"
-#include "gui/shell/Unidades.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/Unidades.h"
 #include "ui_WinValidarCPF.h"
 
 namespace gui {

@@ -1,8 +1,8 @@
 #include "gui/auxiliares/WindowDebugger.h"
 
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Sessao.h"
-#include "gui/shell/Unidades.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/Unidades.h"
 #include "ui_WindowDebugger.h"
 
 namespace gui {

@@ -2,14 +2,13 @@
 
 #include <QSortFilterProxyModel>
 
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/TabelaLista.h"
+#include "gui/comum/Unidades.h"
 #include "gui/diagnostico/JanelaDiasFundo.h"
 #include "gui/diagnostico/ModeloConferencia.h"
-#include "gui/diagnostico/SegundoPlano.h"
-#include "gui/listas/TabelaLista.h"
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Sessao.h"
-#include "gui/shell/Unidades.h"
 #include "reports/Formatos.h"
 #include "ui_JanelaConferencia.h"
 
@@ -97,9 +96,7 @@ JanelaConferencia::JanelaConferencia(Sessao& sessao, AbreJanela abreJanela, QWid
     confere();
 }
 
-JanelaConferencia::~JanelaConferencia() {
-    esperaTrabalhos(this);
-}
+JanelaConferencia::~JanelaConferencia() = default;
 
 TabelaLista* JanelaConferencia::tabela() const {
     return ui_->tabelaFundos;
@@ -115,8 +112,8 @@ void JanelaConferencia::confere() {
     ui_->botaoDias->setEnabled(false);
     ui_->tabelaFundos->setEnabled(false);
     setCursor(Qt::BusyCursor);
-    emSegundoPlano(
-        this, [pasta = sessao_.pastaTrabalho] { return consecana::ConfereQualidade(pasta); },
+    trabalhos_.inicia(
+        [pasta = sessao_.pastaTrabalho] { return consecana::ConfereQualidade(pasta); },
         [this](consecana::Conferencia c) { mostra(std::move(c)); });
 }
 

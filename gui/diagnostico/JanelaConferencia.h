@@ -13,7 +13,8 @@
 #include <memory>
 
 #include "consecana/Conferencia.h"
-#include "gui/listas/JanelaLista.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Trabalhos.h"
 
 class QSortFilterProxyModel;
 
@@ -61,6 +62,7 @@ class JanelaConferencia : public QWidget {
     QSortFilterProxyModel* ordem_;
     consecana::Conferencia conferencia_;
     bool conferindo_ = false;
+    Trabalhos trabalhos_;
 };
 
 // Opens the window beside the others, its place kept.

@@ -6,13 +6,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/TabelaLista.h"
+#include "gui/comum/Unidades.h"
 #include "gui/diagnostico/ModeloConferencia.h"
-#include "gui/diagnostico/SegundoPlano.h"
-#include "gui/listas/TabelaLista.h"
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Sessao.h"
-#include "gui/shell/Unidades.h"
 #include "reports/Formatos.h"
 #include "ui_JanelaDiasFundo.h"
 
@@ -154,8 +153,8 @@ JanelaDiasFundo::JanelaDiasFundo(Sessao& sessao, consecana::ConferenciaFundo fun
         std::string erro;
         std::vector<DiaConferido> dias;
     };
-    emSegundoPlano(
-        this,
+    trabalhos_.inicia(
+
         [pasta = sessao.pastaTrabalho, codigo = fundo_.CODFUN] {
             Leitura l;
             l.codigo = consecana::DetalhaDias(pasta, codigo, &l.dias, &l.erro);
@@ -164,9 +163,7 @@ JanelaDiasFundo::JanelaDiasFundo(Sessao& sessao, consecana::ConferenciaFundo fun
         [this](Leitura l) { mostra(l.codigo, l.erro, std::move(l.dias)); });
 }
 
-JanelaDiasFundo::~JanelaDiasFundo() {
-    esperaTrabalhos(this);
-}
+JanelaDiasFundo::~JanelaDiasFundo() = default;
 
 TabelaLista* JanelaDiasFundo::tabelaDias() const {
     return ui_->tabelaDias;

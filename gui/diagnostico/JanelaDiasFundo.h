@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "consecana/Conferencia.h"
+#include "gui/comum/Trabalhos.h"
 
 class QLabel;
 class QStandardItemModel;
@@ -59,6 +60,7 @@ class JanelaDiasFundo : public QWidget {
     std::vector<QLabel*> calculados_;
     std::vector<consecana::DiaConferido> dias_;
     bool lendo_ = false;
+    Trabalhos trabalhos_;
 };
 
 }  // namespace gui

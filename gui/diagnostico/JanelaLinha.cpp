@@ -11,9 +11,10 @@
 #include <QToolTip>
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Unidades.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Unidades.h"
 #include "ui_JanelaLinha.h"
 
 namespace gui {
@@ -241,14 +242,27 @@ bool VisaoLinha::event(QEvent* evento) {
     return true;
 }
 
+// The inspector keeps the file's index between looks; one look at a time uses it.
+struct JanelaLinha::Leitor {
+    explicit Leitor(const std::filesystem::path& arquivo) : inspetor(arquivo) {}
+    std::mutex vez;
+    import::InspetorDeLinhas inspetor;
+};
+
+struct JanelaLinha::Lida {
+    int codigo = 0;
+    QString erro;
+    std::optional<import::LinhaInspecionada> linha;
+    std::size_t linhas = 0;
+};
+
 JanelaLinha::JanelaLinha(std::filesystem::path arquivo, import::LayoutArquivo layout,
                          std::size_t numero, QWidget* pai)
     : QWidget(pai),
       arquivo_(std::move(arquivo)),
       layout_(layout),
       ui_(std::make_unique<Ui::JanelaLinha>()),
-      noLeitor_(new QObject),
-      inspetor_(std::make_unique<import::InspetorDeLinhas>(arquivo_)) {
+      leitor_(std::make_shared<Leitor>(arquivo_)) {
     ui_->setupUi(this);
     ui_->rotuloArquivo->setText(QStringLiteral("Arquivo: ") +
                                 QString::fromStdString(arquivo_.filename().string()));
@@ -274,17 +288,10 @@ JanelaLinha::JanelaLinha(std::filesystem::path arquivo, import::LayoutArquivo la
             [this](int linha) { ui_->visao->destacaCampo(linha); });
     connect(ui_->visao, &VisaoLinha::campoClicado, t, [t](int campo) { t->selectRow(campo); });
 
-    noLeitor_->moveToThread(&leitor_);
-    leitor_.start();
     vaiPara(numero);
 }
 
-JanelaLinha::~JanelaLinha() {
-    // A look still running ends first: the inspector is in use on the reading thread until then.
-    leitor_.quit();
-    leitor_.wait();
-    delete noLeitor_;
-}
+JanelaLinha::~JanelaLinha() = default;
 
 VisaoLinha* JanelaLinha::visao() const {
     return ui_->visao;
@@ -306,24 +313,26 @@ QSize JanelaLinha::sizeHint() const {
 }
 
 void JanelaLinha::vaiPara(std::size_t numero) {
-    const std::size_t pedido = ++pedidos_;
     {
         const QSignalBlocker bloqueio(ui_->entradaLinha);
         ui_->entradaLinha->setValue(static_cast<int>(
             std::min<std::size_t>(numero, static_cast<std::size_t>(ui_->entradaLinha->maximum()))));
     }
-    QMetaObject::invokeMethod(noLeitor_, [this, pedido, numero] {
-        import::LinhaInspecionada lida;
-        const int codigo = inspetor_->inspeciona(layout_, numero, &lida);
-        std::optional<import::LinhaInspecionada> linha;
-        if (codigo == 0) linha = std::move(lida);
-        const QString erro = deUtf8(inspetor_->status().texto);
-        const std::size_t linhas = inspetor_->linhas();
-        // Dropped with the window if it is gone by then.
-        QMetaObject::invokeMethod(this, [this, pedido, codigo, erro, linha, linhas] {
-            mostra(pedido, codigo, erro, linha, linhas);
-        });
-    });
+    leitura_.cancela();
+    leitura_ = trabalhos_.inicia(
+        [leitor = leitor_, layout = layout_, numero](const Andamento& andamento) {
+            Lida l;
+            const std::lock_guard vez(leitor->vez);
+            // A newer request came while this one waited its turn.
+            if (andamento.cancelado()) return l;
+            import::LinhaInspecionada lida;
+            l.codigo = leitor->inspetor.inspeciona(layout, numero, &lida);
+            if (l.codigo == 0) l.linha = std::move(lida);
+            l.erro = deUtf8(leitor->inspetor.status().texto);
+            l.linhas = leitor->inspetor.linhas();
+            return l;
+        },
+        [this](const Lida& l) { mostra(l); });
 }
 
 void JanelaLinha::anterior() {
@@ -336,11 +345,10 @@ void JanelaLinha::proxima() {
         vaiPara(static_cast<std::size_t>(ui_->entradaLinha->value() + 1));
 }
 
-void JanelaLinha::mostra(std::size_t pedido, int codigo, const QString& erro,
-                         const std::optional<import::LinhaInspecionada>& linha,
-                         std::size_t linhas) {
-    if (pedido != pedidos_) return;
-    linha_ = linha;
+void JanelaLinha::mostra(const Lida& lida) {
+    const int codigo = lida.codigo;
+    const std::size_t linhas = lida.linhas;
+    linha_ = lida.linha;
     if (codigo == 0 || linhas > 0) {
         const QSignalBlocker bloqueio(ui_->entradaLinha);
         ui_->entradaLinha->setMaximum(static_cast<int>(std::max<std::size_t>(
@@ -348,7 +356,7 @@ void JanelaLinha::mostra(std::size_t pedido, int codigo, const QString& erro,
         ui_->rotuloTotal->setText(QStringLiteral("de %1").arg(linhas));
     }
     ui_->rotuloErro->setVisible(codigo != 0);
-    ui_->rotuloErro->setText(erro);
+    ui_->rotuloErro->setText(lida.erro);
     ui_->botaoAnterior->setEnabled(ui_->entradaLinha->value() > 1);
     ui_->botaoProxima->setEnabled(ui_->entradaLinha->value() < ui_->entradaLinha->maximum());
 

@@ -3,11 +3,10 @@
 // outlined, the bytes one cannot see shown as symbols; beneath it, the table of the fields. The
 // user moves to the previous or next line or types a line number.
 //
-// GUI thread. The lines are read on a thread of the window's own (the first look indexes the
+// GUI thread. The lines are read on worker threads, one at a time (the first look indexes the
 // whole file), so the window answers at once and shows each line when it arrives.
 #pragma once
 
-#include <QThread>
 #include <QWidget>
 #include <cstddef>
 #include <filesystem>
@@ -16,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/listas/JanelaLista.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Trabalhos.h"
 #include "import/InspecaoLinha.h"
 
 namespace Ui {
@@ -108,20 +108,18 @@ class JanelaLinha : public QWidget {
     void linhaLida();
 
   private:
-    void mostra(std::size_t pedido, int codigo, const QString& erro,
-                const std::optional<import::LinhaInspecionada>& linha, std::size_t linhas);
+    struct Lida;
+    void mostra(const Lida& lida);
     void preencheCampos();
 
     std::filesystem::path arquivo_;
     import::LayoutArquivo layout_;
     std::unique_ptr<Ui::JanelaLinha> ui_;
     std::optional<import::LinhaInspecionada> linha_;
-    std::size_t pedidos_ = 0;  // the last request, so that an older answer is not shown over it
-
-    // The inspector lives on `leitor_` and is used there only.
-    QThread leitor_;
-    QObject* noLeitor_;
-    std::unique_ptr<import::InspetorDeLinhas> inspetor_;
+    struct Leitor;
+    std::shared_ptr<Leitor> leitor_;  // shared with the reads under way
+    Tarefa leitura_;                  // the last one asked for; older ones are dropped
+    Trabalhos trabalhos_;             // last: see Trabalhos.h
 };
 
 // Opens the window, through `abre`, on line `citada` of the newest file of its layout in `pasta`

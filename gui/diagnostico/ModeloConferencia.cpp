@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <cstring>
 
-#include "gui/listas/TabelaLista.h"
+#include "gui/comum/TabelaLista.h"
 #include "reports/Formatos.h"
 
 namespace gui {

@@ -1,14 +1,11 @@
 #include "gui/formularios/FormularioRegistro.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QShortcut>
-#include <QStyle>
 #include <QTimer>
 
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Unidades.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Janelas.h"
 
 namespace gui {
 
@@ -65,19 +62,6 @@ void FormularioRegistro::closeEvent(QCloseEvent* evento) {
     terminado_ = true;
     fechaArquivo();
     emit terminou(desfecho_ == Desfecho::Gravado);
-}
-
-QSize tamanhoDesenhado(const QWidget* janela, int larguraDlu, int alturaDlu) {
-    const QSize desenho = emPixels(larguraDlu, alturaDlu, janela->font());
-    // Four title-bar buttons' worth for the icon and the buttons.
-    const int barra = QFontMetrics(QApplication::font()).horizontalAdvance(janela->windowTitle()) +
-                      4 * janela->style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    return desenho.expandedTo(QSize(barra, 0)).expandedTo(janela->minimumSizeHint());
-}
-
-void mostraFalhaArquivo(QWidget* pai, const store::Status& s) {
-    mostraCaixa(pai, "Erro grave", "Erro: " + s.texto + "|" + std::to_string(s.codigo),
-                contexto::Icone::Pare);
 }
 
 void historicoNaTecla(QWidget* entrada, std::function<void()> restaura) {

@@ -1,5 +1,4 @@
-// What the two record forms share: how they end, the field history key and the storage-failure
-// box.
+// What the two record forms share: how they end and the field history key.
 //
 // A form lives in an MDI subwindow beside its list window, which waits for `terminou`. It ends by
 // saving ("&Gravar", "OK") or by being left ("Cance&lar", "Sair", the window's close box); leaving
@@ -60,13 +59,6 @@ class FormularioRegistro : public QWidget {
     Desfecho desfecho_ = Desfecho::Aberto;
     bool terminado_ = false;
 };
-
-// The designed size of `janela` in dialog units, widened when needed so that its caption fits in
-// the MDI subwindow's title bar beside the icon and buttons.
-QSize tamanhoDesenhado(const QWidget* janela, int larguraDlu, int alturaDlu);
-
-// The storage layer's failure `s` in the box every stage shows ("Erro grave").
-void mostraFalhaArquivo(QWidget* pai, const store::Status& s);
 
 // Writes `registro` over the record at `rowid`, read again first so that the record written is
 // the one there now. 0 or the engine's code (the file's status()).

@@ -3,9 +3,10 @@
 #include <QTimer>
 
 #include "checks/CpfCnpj.h"
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Sessao.h"
-#include "gui/shell/Unidades.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/Unidades.h"
 #include "run/Parametros.h"
 #include "run/PreparaValidacao.h"
 #include "ui_UpdateVXDAT900.h"

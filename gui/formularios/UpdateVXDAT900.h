@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "gui/comum/Pedido.h"
 #include "gui/formularios/FormularioRegistro.h"
-#include "gui/formularios/Pedido.h"
 #include "store/ArquivoDados.h"
 
 namespace Ui {

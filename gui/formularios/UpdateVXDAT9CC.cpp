@@ -2,8 +2,10 @@
 
 #include <QApplication>
 
-#include "gui/shell/Sessao.h"
-#include "gui/shell/Unidades.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/Unidades.h"
 #include "ui_UpdateVXDAT9CC.h"
 
 namespace gui {

@@ -4,12 +4,11 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
-#include <QThread>
 #include <set>
 
-#include "gui/listas/TabelaLista.h"
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Sessao.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/TabelaLista.h"
 #include "run/Historico.h"
 #include "ui_JanelaHistorico.h"
 
@@ -164,28 +163,15 @@ QSize JanelaHistorico::sizeHint() const {
     return {largura, desenho.height()};
 }
 
-JanelaHistorico::~JanelaHistorico() {
-    // A read's answer is queued to this object and dies with it; the read itself is waited for.
-    for (QThread* t : leituras_)
-        t->wait();
-}
+JanelaHistorico::~JanelaHistorico() = default;
 
-void JanelaHistorico::emSegundoPlano(std::function<std::function<void()>()> leitura) {
-    QThread* t = QThread::create([this, leitura = std::move(leitura)] {
-        QMetaObject::invokeMethod(this, leitura(), Qt::QueuedConnection);
-    });
-    leituras_.append(t);
-    // Queued after the answer, which the worker posted before it finished.
-    connect(t, &QThread::finished, this, [this, t] {
-        leituras_.removeOne(t);
-        t->deleteLater();
-    });
-    t->start();
+void JanelaHistorico::le(std::function<std::function<void()>()> leitura) {
+    trabalhos_.inicia(std::move(leitura), [](const std::function<void()>& mostra) { mostra(); });
 }
 
 void JanelaHistorico::atualiza() {
     ui_->rotuloSituacao->setText(QStringLiteral("Lendo o histórico..."));
-    emSegundoPlano([this, pasta = sessao_.pastaTrabalho]() -> std::function<void()> {
+    le([this, pasta = sessao_.pastaTrabalho]() -> std::function<void()> {
         run::Historico h(pasta);
         auto lista = std::make_shared<std::vector<run::Execucao>>();
         const bool lida = h.abre() == 0 && h.lista(std::nullopt, lista.get()) == 0;
@@ -235,8 +221,7 @@ void JanelaHistorico::aoEscolher() {
         return;
     }
     ui_->rotuloSituacao->setText(QStringLiteral("Lendo o histórico..."));
-    emSegundoPlano([this, pedido, escolhidas,
-                    pasta = sessao_.pastaTrabalho]() -> std::function<void()> {
+    le([this, pedido, escolhidas, pasta = sessao_.pastaTrabalho]() -> std::function<void()> {
         run::Historico h(pasta);
         std::vector<run::Execucao> lidas(escolhidas.size());
         bool ok = h.abre() == 0;

@@ -4,18 +4,18 @@
 // fixed, new and still there from the older to the newer.
 //
 // GUI thread. Every read of the history goes to a worker thread with its own connection, and the
-// window shows the last result asked for; closing it waits for reads under way.
+// window shows the last result asked for; closing it gives up reads under way.
 #pragma once
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "gui/comum/Trabalhos.h"
+
 namespace Ui {
 class JanelaHistorico;
 }
-
-class QThread;
 
 namespace gui {
 
@@ -32,7 +32,7 @@ class JanelaHistorico : public QWidget {
     // Reads the runs anew ("Atualizar").
     void atualiza();
     // Whether a read is under way (for tests and pictures).
-    bool lendo() const { return !leituras_.isEmpty(); }
+    bool lendo() const { return trabalhos_.ocupado(); }
 
     // Wide enough for the runs and the files read, every column at its widest value; the texts of
     // a run's lines and findings take what is left.
@@ -40,7 +40,7 @@ class JanelaHistorico : public QWidget {
 
   private:
     // Runs `leitura` on a worker thread; the function it returns runs back on the GUI thread.
-    void emSegundoPlano(std::function<std::function<void()>()> leitura);
+    void le(std::function<std::function<void()>()> leitura);
     void aoEscolher();
     void limpaDetalhe();
 
@@ -52,7 +52,7 @@ class JanelaHistorico : public QWidget {
     ModeloTextos* diferenca_;
     std::vector<std::int64_t> ids_;  // the run of each row of the list
     int pedido_ = 0;                 // the last choice asked for; older answers are dropped
-    QList<QThread*> leituras_;
+    Trabalhos trabalhos_;            // last: see Trabalhos.h
 };
 
 }  // namespace gui

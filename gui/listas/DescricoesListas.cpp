@@ -2,8 +2,8 @@
 #include <QObject>
 #include <limits>
 
+#include "gui/comum/TabelaLista.h"
 #include "gui/listas/DescricaoLista.h"
-#include "gui/listas/TabelaLista.h"
 #include "store/Codificacao.h"
 
 namespace gui {

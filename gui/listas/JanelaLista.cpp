@@ -15,38 +15,33 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/TabelaLista.h"
+#include "gui/comum/Unidades.h"
 #include "gui/listas/ModeloLista.h"
-#include "gui/listas/TabelaLista.h"
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Sessao.h"
-#include "gui/shell/Unidades.h"
 #include "run/ArquivoIni.h"
 #include "run/ExportaLista.h"
 
 namespace gui {
 
-struct JanelaLista::Exportacao {
-    std::atomic<bool> cancelar{false};
+namespace {
+
+struct Soma {
+    int rc = 0;
+    std::vector<std::int64_t> resultado;
+};
+
+struct Exportacao {
     int rc = 0;
     std::string erro;
     std::int64_t linhas = 0;
 };
-
-struct JanelaLista::Soma {
-    Soma(std::filesystem::path pasta, store::DefinicaoConsulta def, std::vector<std::string> s)
-        : consulta(std::move(pasta), std::move(def), std::move(s)) {}
-    store::SomaConsulta consulta;
-    std::vector<std::int64_t> resultado;
-    int rc = 0;
-};
-
-namespace {
 
 // The design's width, but never less than its title needs nor than the widest value the column
 // can show: fonts wider than the design's must cut neither. A free text (a name, a farm, a
@@ -202,13 +197,7 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
     vigia->start(1000);
 }
 
-JanelaLista::~JanelaLista() {
-    // A pass or an export under way is given up; its thread is waited for, never left running.
-    if (soma_) soma_->consulta.interrompe();
-    if (exportacao_) exportacao_->cancelar = true;
-    for (QThread* t : findChildren<QThread*>())
-        t->wait();
-}
+JanelaLista::~JanelaLista() = default;
 
 void JanelaLista::montaFiltro(QHBoxLayout* barra) {
     for (const ControleFiltro& c : descricao_.filtro) {
@@ -344,7 +333,8 @@ void JanelaLista::mostraFalha() {
 
 void JanelaLista::somaTotais(const std::string& filtro,
                              const std::vector<store::Valor>& parametros) {
-    if (soma_) soma_->consulta.interrompe();
+    // A newer pass replaces the one under way.
+    soma_.cancela();
     store::DefinicaoConsulta def;
     def.principal = descricao_.esquema;
     def.comNomesDeB = descricao_.comNomesDeB;
@@ -353,30 +343,31 @@ void JanelaLista::somaTotais(const std::string& filtro,
     std::vector<std::string> somas;
     for (const TotalLista& t : descricao_.totais)
         if (!t.soma.empty()) somas.push_back(t.soma);
-    auto soma = std::make_shared<Soma>(sessao_.pastaTrabalho, std::move(def), std::move(somas));
-    soma_ = soma;
+    auto consulta = std::make_shared<store::SomaConsulta>(sessao_.pastaTrabalho, std::move(def),
+                                                          std::move(somas));
     setCursor(Qt::BusyCursor);
-    QThread* t = QThread::create([soma] { soma->rc = soma->consulta.calcula(&soma->resultado); });
-    t->setParent(this);
-    connect(t, &QThread::finished, this, [this, t, soma] {
-        t->deleteLater();
-        if (soma != soma_) return;  // a newer pass replaced it
-        soma_.reset();
-        unsetCursor();
-        // A read failure keeps the totals shown before.
-        if (soma->rc == 0) {
-            std::size_t proxima = 1;
-            for (std::size_t i = 0; i < descricao_.totais.size(); ++i) {
-                const TotalLista& total = descricao_.totais[i];
-                const std::int64_t v =
-                    total.soma.empty() ? soma->resultado[0] : soma->resultado[proxima++];
-                totais_[i]->setText(QString::fromStdString(
-                    reports::formataNumero(total.formato, {v, total.escala})));
+    soma_ = trabalhos_.inicia(
+        [consulta] {
+            Soma soma;
+            soma.rc = consulta->calcula(&soma.resultado);
+            return soma;
+        },
+        [this](const Soma& soma) {
+            unsetCursor();
+            // A read failure keeps the totals shown before.
+            if (soma.rc == 0) {
+                std::size_t proxima = 1;
+                for (std::size_t i = 0; i < descricao_.totais.size(); ++i) {
+                    const TotalLista& total = descricao_.totais[i];
+                    const std::int64_t v =
+                        total.soma.empty() ? soma.resultado[0] : soma.resultado[proxima++];
+                    totais_[i]->setText(QString::fromStdString(
+                        reports::formataNumero(total.formato, {v, total.escala})));
+                }
             }
-        }
-        emit totaisCalculados();
-    });
-    t->start();
+            emit totaisCalculados();
+        },
+        {.interrompe = [consulta] { consulta->interrompe(); }});
 }
 
 store::DefinicaoConsulta JanelaLista::definicao() const {
@@ -421,50 +412,46 @@ QString JanelaLista::escolheDestino() {
 }
 
 void JanelaLista::exporta(const QString& destino) {
-    if (exportacao_) return;
-    auto exportacao = std::make_shared<Exportacao>();
-    exportacao_ = exportacao;
+    if (exportacao_.emAndamento()) return;
     barraExportacao_->setValue(0);
     barraExportacao_->show();
     const run::FormatoExportacao formato = destino.endsWith(extensaoXlsx, Qt::CaseInsensitive)
                                                ? run::FormatoExportacao::Xlsx
                                                : run::FormatoExportacao::Csv;
-    QThread* t = QThread::create([this, exportacao, destino, formato, def = definicao(),
-                                  pasta = sessao_.pastaTrabalho, colunas = descricao_.colunas] {
-        exportacao->rc = run::exportaLista(
-            pasta, colunas, def, formato, destino.toStdString(),
-            [this, exportacao](std::int64_t feitas, std::int64_t total) {
-                exportacao->linhas = feitas;
-                const int percentual = total > 0 ? static_cast<int>(feitas * 100 / total) : 100;
-                QMetaObject::invokeMethod(barraExportacao_, "setValue", Qt::QueuedConnection,
-                                          Q_ARG(int, percentual));
-            },
-            exportacao->cancelar, &exportacao->erro);
-    });
-    t->setParent(this);
-    connect(t, &QThread::finished, this, [this, t, exportacao, destino] {
-        t->deleteLater();
-        exportacao_.reset();
-        barraExportacao_->hide();
-        if (exportacao->rc == 0)
-            mostraCaixa(this, "Exportação",
-                        "Lista exportada:|" + std::to_string(exportacao->linhas) + " linhas em " +
-                            destino.toStdString(),
-                        contexto::Icone::Exclamacao);
-        else
-            mostraCaixa(this, "Exportação", "A lista não foi exportada.|" + exportacao->erro,
-                        contexto::Icone::Pare);
-        emit exportacaoTerminada(exportacao->rc);
-    });
-    t->start();
+    exportacao_ = trabalhos_.inicia(
+        [destino, formato, def = definicao(), pasta = sessao_.pastaTrabalho,
+         colunas = descricao_.colunas](const Andamento& andamento) {
+            Exportacao e;
+            e.rc = run::exportaLista(
+                pasta, colunas, def, formato, destino.toStdString(),
+                [&](std::int64_t feitas, std::int64_t total) {
+                    e.linhas = feitas;
+                    andamento.informa(total > 0 ? static_cast<int>(feitas * 100 / total) : 100);
+                },
+                andamento.sinalCancelado(), &e.erro);
+            return e;
+        },
+        [this, destino](const Exportacao& e) {
+            barraExportacao_->hide();
+            if (e.rc == 0)
+                mostraCaixa(this, "Exportação",
+                            "Lista exportada:|" + std::to_string(e.linhas) + " linhas em " +
+                                destino.toStdString(),
+                            contexto::Icone::Exclamacao);
+            else
+                mostraCaixa(this, "Exportação", "A lista não foi exportada.|" + e.erro,
+                            contexto::Icone::Pare);
+            emit exportacaoTerminada(e.rc);
+        },
+        {.aoInformar = [this](int percentual) { barraExportacao_->setValue(percentual); }});
 }
 
 bool JanelaLista::exportando() const {
-    return exportacao_ != nullptr;
+    return exportacao_.emAndamento();
 }
 
 bool JanelaLista::somando() const {
-    return soma_ != nullptr;
+    return soma_.emAndamento();
 }
 
 QStringList JanelaLista::totais() const {

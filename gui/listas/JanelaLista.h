@@ -7,11 +7,12 @@
 // holds a file open for writing.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Trabalhos.h"
 #include "gui/listas/DescricaoLista.h"
 
 class QAbstractButton;
@@ -20,17 +21,12 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabBar;
-class QThread;
 
 namespace gui {
 
 class ModeloLista;
 class Sessao;
 class TabelaLista;
-
-// Opens a window of the program (a form, a report) beside the others: its content and the
-// settings section that keeps its place (empty: none).
-using AbreJanela = std::function<void(QWidget* conteudo, const QString& secaoLugar)>;
 
 class JanelaLista : public QWidget {
     Q_OBJECT
@@ -102,15 +98,13 @@ class JanelaLista : public QWidget {
     std::vector<store::Valor> parametrosAplicados_;
     QHBoxLayout* botoes_;
     QProgressBar* barraExportacao_;
-    struct Exportacao;
-    std::shared_ptr<Exportacao> exportacao_;
+    Tarefa exportacao_;
     QPushButton* sair_ = nullptr;
     QAbstractButton* incluir_ = nullptr;
     QAbstractButton* excluir_ = nullptr;
     QAbstractButton* alterar_ = nullptr;
-    struct Soma;
-    std::shared_ptr<Soma> soma_;  // the pass under way, shared with its thread
-    QThread* threadSoma_ = nullptr;
+    Tarefa soma_;
+    Trabalhos trabalhos_;  // last: see Trabalhos.h
 };
 
 }  // namespace gui

@@ -1,34 +1,33 @@
 #include "gui/listas/JanelasDeLista.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "gui/diagnostico/JanelaConferencia.h"
-#include "gui/diagnostico/JanelaLinha.h"
-#include "gui/formularios/UpdateVXDAT900.h"
-#include "gui/formularios/UpdateVXDAT9CC.h"
+#include "gui/comum/Aberturas.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/TabelaLista.h"
 #include "gui/listas/ModeloLista.h"
-#include "gui/listas/TabelaLista.h"
-#include "gui/relatorios/ProgressoRelatorio.h"
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Sessao.h"
 #include "store/ArquivoDados.h"
 
 namespace gui {
 
 namespace {
 
-// Waits for the form in `conteudo`: the list takes no input until it ends, then reads again.
-template <class Formulario>
-void esperaFormulario(JanelaLista* lista, Formulario* formulario, const AbreJanela& abre,
-                      const QString& secao, std::function<void(bool)> depois = {}) {
+// Opens a form by `abreFormulario` and waits for it: the list takes no input until it ends, then
+// reads again.
+void esperaFormulario(JanelaLista* lista, const Aberturas::AbreFormulario& abreFormulario,
+                      Sessao& sessao, Pedido pedido, std::int64_t rowid, const AbreJanela& abre,
+                      std::function<void(bool)> depois = {}) {
     lista->setEnabled(false);
-    QObject::connect(formulario, &Formulario::terminou, lista, [lista, depois](bool completado) {
-        lista->setEnabled(true);
-        lista->releia();
-        if (depois) depois(completado);
-    });
-    abre(formulario, secao);
+    abreFormulario(sessao, pedido, rowid, abre,
+                   [lista = QPointer<JanelaLista>(lista), depois](bool completado) {
+                       if (!lista) return;
+                       lista->setEnabled(true);
+                       lista->releia();
+                       if (depois) depois(completado);
+                   });
 }
 
 }  // namespace
@@ -54,10 +53,9 @@ BrowseVXDAT900::BrowseVXDAT900(Sessao& sessao, AbreJanela abreJanela, QWidget* p
 void BrowseVXDAT900::abreFormulario(bool inclusao) {
     const std::int64_t rowid = inclusao ? 0 : modelo().rowid(linhaAtual());
     if (!inclusao && rowid == 0) return;
-    auto* form =
-        new UpdateVXDAT900(sessao_, inclusao ? Pedido::Inclusao : Pedido::Alteracao, rowid);
     // Once the one record is there, a second is not offered either.
-    esperaFormulario(this, form, abreJanela_, QStringLiteral("UpdateVXDAT900"),
+    esperaFormulario(this, aberturas().formularioParametros, sessao_,
+                     inclusao ? Pedido::Inclusao : Pedido::Alteracao, rowid, abreJanela_,
                      [this, inclusao](bool completado) {
                          if (inclusao && completado) incluir_->setEnabled(false);
                      });
@@ -68,7 +66,7 @@ void BrowseVXDAT900::exclui() {
     if (rowid != 0 && mostraCaixa(this, "Confirma Exclusão", "Deseja excluir o registro marcado?",
                                   contexto::Icone::Interrogacao,
                                   contexto::Botoes::SimNao) == contexto::Resposta::Sim) {
-        UpdateVXDAT900::exclui(sessao_, rowid, this);
+        aberturas().excluiParametros(sessao_, rowid, this);
         releia();
     }
     incluir_->setEnabled(true);
@@ -91,7 +89,7 @@ BrowseVXDATERR::BrowseVXDATERR(Sessao& sessao, AbreJanela abreJanela, QWidget* p
     QPushButton* imprimir = adicionaBotao(QStringLiteral("&Imprimir"), {});
     imprimir->setObjectName(QStringLiteral("botaoImprimir"));
     connect(imprimir, &QPushButton::clicked, this,
-            [this] { imprimeListaErros(sessao_, abreJanela_); });
+            [this] { aberturas().listaDeErros(sessao_, abreJanela_); });
     connect(tabela(), &QAbstractItemView::doubleClicked, this, [this] { mostraLinhaCitada(); });
 }
 
@@ -116,7 +114,7 @@ std::optional<import::LinhaCitada> BrowseVXDATERR::linhaCitada(int linha) const 
 
 void BrowseVXDATERR::mostraLinhaCitada() {
     if (const auto citada = linhaCitada(linhaAtual()))
-        abreLinhaDoArquivo(abreJanela_, sessao_.pastaTrabalho, *citada);
+        aberturas().linhaDoArquivo(abreJanela_, sessao_.pastaTrabalho, *citada);
 }
 
 BrowseVXDAT9CC::BrowseVXDAT9CC(Sessao& sessao, AbreJanela abreJanela, QWidget* pai)
@@ -129,15 +127,15 @@ BrowseVXDAT9CC::BrowseVXDAT9CC(Sessao& sessao, AbreJanela abreJanela, QWidget* p
     connect(alterar, &QPushButton::clicked, this, [this] {
         const std::int64_t rowid = modelo().rowid(linhaAtual());
         if (rowid == 0) return;
-        esperaFormulario(this, new UpdateVXDAT9CC(sessao_, rowid), abreJanela_,
-                         QStringLiteral("UpdateVXDAT9CC"));
+        esperaFormulario(this, aberturas().formularioMedias, sessao_, Pedido::Alteracao, rowid,
+                         abreJanela_);
     });
     QPushButton* conferencia = adicionaBotao(
         QStringLiteral("&Conferência"),
         QStringLiteral("Conferência de Qualidade: as médias de C ao lado das recalculadas"));
     conferencia->setObjectName(QStringLiteral("botaoConferencia"));
     connect(conferencia, &QPushButton::clicked, this,
-            [this] { abreConferencia(sessao_, abreJanela_); });
+            [this] { aberturas().conferencia(sessao_, abreJanela_); });
 }
 
 }  // namespace gui

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "gui/shell/Alinhamento.h"
+#include "pintor/Alinhamento.h"
 
 namespace gui {
 

@@ -15,9 +15,9 @@
 #include <functional>
 #include <utility>
 
-#include "gui/relatorios/PintorRelatorio.h"
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Sessao.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Sessao.h"
+#include "pintor/PintorRelatorio.h"
 #include "ui_JanelaRelatorio.h"
 
 namespace gui {

@@ -2,16 +2,14 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QPointer>
 #include <QPushButton>
-#include <QThread>
-#include <QTimer>
 #include <algorithm>
-#include <atomic>
 
-#include "gui/formularios/FormularioRegistro.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Sessao.h"
 #include "gui/relatorios/JanelaRelatorio.h"
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Sessao.h"
 #include "reports/ListaFornecedores.h"
 #include "reports/RelatorioErros.h"
 #include "run/ArquivoIni.h"
@@ -21,9 +19,7 @@
 
 namespace gui {
 
-struct ProgressoRelatorio::Montando {
-    std::atomic<bool> cancelado{false};
-    std::atomic<int> percentual{0};
+struct ProgressoRelatorio::Montado {
     int codigo = 0;
     store::Status status;
     reports::Relatorio relatorio;
@@ -32,10 +28,8 @@ struct ProgressoRelatorio::Montando {
 ProgressoRelatorio::ProgressoRelatorio(const QString& titulo, const QString& textoCancelar,
                                        Montagem montagem, AoTerminar aoTerminar, QWidget* pai)
     : QWidget(pai),
-      montando_(std::make_shared<Montando>()),
       aoTerminar_(std::move(aoTerminar)),
-      ui_(std::make_unique<Ui::ProgressoRelatorio>()),
-      relogio_(new QTimer(this)) {
+      ui_(std::make_unique<Ui::ProgressoRelatorio>()) {
     ui_->setupUi(this);
     setWindowTitle(titulo);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -43,33 +37,25 @@ ProgressoRelatorio::ProgressoRelatorio(const QString& titulo, const QString& tex
     resize(tamanhoDesenhado(this, 142, 59));
 
     connect(ui_->botaoCancelar, &QPushButton::clicked, this, &ProgressoRelatorio::cancela);
-    // The worker only stores its share; the window shows it at its own pace.
-    relogio_->setInterval(50);
-    connect(relogio_, &QTimer::timeout, this, [this] {
-        const int p = montando_->percentual.load();
-        ui_->barraProgresso->setValue(p);
-        ui_->textoPercentual->setText(QString::number(p) + QStringLiteral("%"));
-    });
-    relogio_->start();
-
-    thread_ = QThread::create([m = montando_, montagem = std::move(montagem)] {
-        m->codigo = montagem(
-            [&m](double percentual) {
-                m->percentual = static_cast<int>(std::clamp(percentual, 0.0, 100.0));
-                return !m->cancelado.load();
-            },
-            &m->relatorio);
-        if (m->codigo != 0) m->status = store::ultimoStatus();
-    });
-    connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
-    connect(thread_, &QThread::finished, this, &ProgressoRelatorio::termina);
-    thread_->start();
+    tarefa_ = trabalhos_.inicia(
+        [montagem = std::move(montagem)](const Andamento& andamento) {
+            Montado m;
+            m.codigo = montagem(
+                [&andamento](double percentual) {
+                    andamento.informa(static_cast<int>(std::clamp(percentual, 0.0, 100.0)));
+                    return !andamento.cancelado();
+                },
+                &m.relatorio);
+            if (m.codigo != 0) m.status = store::ultimoStatus();
+            return m;
+        },
+        [this](Montado m) { termina(std::move(m)); }, {.aoInformar = [this](int p) {
+            ui_->barraProgresso->setValue(p);
+            ui_->textoPercentual->setText(QString::number(p) + QStringLiteral("%"));
+        }});
 }
 
-ProgressoRelatorio::~ProgressoRelatorio() {
-    montando_->cancelado = true;
-    if (thread_) thread_->wait();
-}
+ProgressoRelatorio::~ProgressoRelatorio() = default;
 
 QPushButton* ProgressoRelatorio::botaoCancelar() const {
     return ui_->botaoCancelar;
@@ -84,7 +70,8 @@ bool ProgressoRelatorio::montando() const {
 }
 
 void ProgressoRelatorio::cancela() {
-    montando_->cancelado = true;
+    cancelado_ = true;
+    tarefa_.pedeParada();
     ui_->botaoCancelar->setEnabled(false);
 }
 
@@ -92,26 +79,21 @@ void ProgressoRelatorio::closeEvent(QCloseEvent* evento) {
     if (!terminado_) {
         // The reading gives up at its next record: waiting for it is short, and lets the main
         // window close at once with every window in it.
-        cancela();
-        if (thread_) thread_->wait();
+        trabalhos_.encerra();
         terminado_ = true;
-        relogio_->stop();
         emit terminou(store::erro::Interrompido);
     }
     QWidget::closeEvent(evento);
 }
 
-void ProgressoRelatorio::termina() {
-    if (terminado_) return;  // closed while building: already handled
+void ProgressoRelatorio::termina(Montado montado) {
     terminado_ = true;
-    relogio_->stop();
-    const int codigo =
-        montando_->cancelado ? static_cast<int>(store::erro::Interrompido) : montando_->codigo;
+    const int codigo = cancelado_ ? static_cast<int>(store::erro::Interrompido) : montado.codigo;
     if (codigo != 0 && codigo != store::erro::Interrompido)
-        mostraFalhaArquivo(this, montando_->status);
+        mostraFalhaArquivo(this, montado.status);
     // The signal and the preview outlive this window: keep what they need.
     const AoTerminar aoTerminar = aoTerminar_;
-    reports::Relatorio relatorio = std::move(montando_->relatorio);
+    reports::Relatorio relatorio = std::move(montado.relatorio);
     QPointer<ProgressoRelatorio> eu(this);
     fechaJanela(this);
     if (eu) emit terminou(codigo);

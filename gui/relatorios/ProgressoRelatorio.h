@@ -6,17 +6,15 @@
 // GUI thread. The worker gets copies of the values it needs, never the Sessao.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
-#include "gui/listas/JanelaLista.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Trabalhos.h"
 #include "reports/Paginas.h"
 
 class QPushButton;
-class QThread;
-class QTimer;
 
 namespace Ui {
 class ProgressoRelatorio;
@@ -40,7 +38,7 @@ class ProgressoRelatorio : public QWidget {
     // button's text.
     ProgressoRelatorio(const QString& titulo, const QString& textoCancelar, Montagem montagem,
                        AoTerminar aoTerminar, QWidget* pai = nullptr);
-    // Stops the build and waits for its thread.
+    // Gives the build up and waits for its thread.
     ~ProgressoRelatorio() override;
 
     QPushButton* botaoCancelar() const;
@@ -58,15 +56,15 @@ class ProgressoRelatorio : public QWidget {
     void closeEvent(QCloseEvent* evento) override;
 
   private:
-    void termina();
+    struct Montado;
+    void termina(Montado montado);
 
-    struct Montando;
-    std::shared_ptr<Montando> montando_;  // shared with the worker thread
-    QPointer<QThread> thread_;
     AoTerminar aoTerminar_;
     std::unique_ptr<Ui::ProgressoRelatorio> ui_;
-    QTimer* relogio_;
+    bool cancelado_ = false;
     bool terminado_ = false;
+    Tarefa tarefa_;
+    Trabalhos trabalhos_;  // last: see Trabalhos.h
 };
 
 // The error list of the last run (BrowseVXDATERR's "&Imprimir"): progress window "Progresso..."

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QThread>
 
 namespace gui {
 
@@ -26,23 +25,17 @@ QImage desenhaFundo() {
 
 AreaJanelas::AreaJanelas(QWidget* pai) : QMdiArea(pai) {
     setBackground(corDeFundo);
-    desenho_ = QThread::create([this] {
-        QImage imagem = desenhaFundo();
-        QMetaObject::invokeMethod(this, [this, imagem = std::move(imagem)] {
-            fundo_ = imagem;
-            ajustado_ = {};
-            viewport()->update();
-            emit fundoDesenhado();
-        });
-    });
-    desenho_->start(QThread::LowPriority);
+    trabalhos_.inicia(desenhaFundo,
+                      [this](QImage imagem) {
+                          fundo_ = std::move(imagem);
+                          ajustado_ = {};
+                          viewport()->update();
+                          emit fundoDesenhado();
+                      },
+                      {.prioridadeBaixa = true});
 }
 
-AreaJanelas::~AreaJanelas() {
-    // The queued hand-over dies with this object; the drawing itself is waited for.
-    desenho_->wait();
-    delete desenho_;
-}
+AreaJanelas::~AreaJanelas() = default;
 
 void AreaJanelas::paintEvent(QPaintEvent* evento) {
     if (fundo_.isNull()) {

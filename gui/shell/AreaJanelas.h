@@ -10,7 +10,7 @@
 #include <QMdiArea>
 #include <QPixmap>
 
-class QThread;
+#include "gui/comum/Trabalhos.h"
 
 namespace gui {
 
@@ -29,9 +29,9 @@ class AreaJanelas : public QMdiArea {
     void paintEvent(QPaintEvent* evento) override;
 
   private:
-    QThread* desenho_ = nullptr;
-    QImage fundo_;      // the whole picture, once drawn
-    QPixmap ajustado_;  // the part in view at the viewport's last size
+    QImage fundo_;         // the whole picture, once drawn
+    QPixmap ajustado_;     // the part in view at the viewport's last size
+    Trabalhos trabalhos_;  // last: see Trabalhos.h
 };
 
 }  // namespace gui

@@ -19,7 +19,7 @@
 #include <functional>
 #include <vector>
 
-#include "gui/shell/Janelas.h"
+#include "gui/comum/Janelas.h"
 
 namespace gui {
 

@@ -6,11 +6,11 @@
 #include <QFileDialog>
 
 #include "contexto/Validacao.h"
-#include "gui/interacao/InteracaoQt.h"
-#include "gui/shell/Janelas.h"
-#include "gui/shell/Sessao.h"
-#include "gui/shell/Unidades.h"
+#include "gui/comum/Janelas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/Unidades.h"
 #include "gui/validacao/ExecucaoValidacao.h"
+#include "gui/validacao/InteracaoQt.h"
 #include "run/ArquivoIni.h"
 #include "ui_PreparaValidacao_new2.h"
 

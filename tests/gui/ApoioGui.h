@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "apoio/Apoio.h"
+#include "gui/comum/Sessao.h"
 #include "gui/shell/JanelaPrincipal.h"
-#include "gui/shell/Sessao.h"
 #include "gui/validacao/PreparaValidacao_new2.h"
 #include "run/PreparaValidacao.h"
 

@@ -16,8 +16,8 @@
 #include "gui/auxiliares/ShowCliente.h"
 #include "gui/auxiliares/WinValidarCPF.h"
 #include "gui/auxiliares/WindowDebugger.h"
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Sessao.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Sessao.h"
 #include "gui/shell/Teclado.h"
 
 using namespace std::chrono_literals;

@@ -21,14 +21,14 @@
 #include <tuple>
 
 #include "ApoioGui.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/TabelaLista.h"
 #include "gui/diagnostico/JanelaConferencia.h"
 #include "gui/diagnostico/JanelaDiasFundo.h"
 #include "gui/diagnostico/ModeloConferencia.h"
 #include "gui/listas/DescricaoLista.h"
 #include "gui/listas/JanelasDeLista.h"
-#include "gui/listas/TabelaLista.h"
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Sessao.h"
 #include "run/ArquivoIni.h"
 
 using namespace gui;

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "apoio/Apoio.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Sessao.h"
 #include "gui/formularios/Entradas.h"
 #include "gui/formularios/UpdateVXDAT900.h"
 #include "gui/formularios/UpdateVXDAT9CC.h"
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Sessao.h"
 #include "gui/shell/Teclado.h"
 #include "run/PreparaValidacao.h"
 #include "store/ArquivoDados.h"

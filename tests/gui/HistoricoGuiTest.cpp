@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "ApoioGui.h"
+#include "gui/comum/Caixas.h"
 #include "gui/historico/JanelaHistorico.h"
-#include "gui/shell/Caixas.h"
 #include "gui/validacao/PreparaValidacao_new2.h"
 #include "store/Sha256.h"
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "ApoioGui.h"
-#include "gui/interacao/InteracaoQt.h"
-#include "gui/interacao/JanelaProgresso.h"
-#include "gui/shell/Caixas.h"
+#include "gui/comum/Caixas.h"
+#include "gui/validacao/InteracaoQt.h"
+#include "gui/validacao/JanelaProgresso.h"
 
 using namespace gui;
 using contexto::Botoes;

@@ -22,14 +22,14 @@
 #include "gui/auxiliares/ShowCliente.h"
 #include "gui/auxiliares/WinValidarCPF.h"
 #include "gui/auxiliares/WindowDebugger.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Sessao.h"
 #include "gui/formularios/UpdateVXDAT900.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/relatorios/JanelaRelatorio.h"
 #include "gui/relatorios/ProgressoRelatorio.h"
 #include "gui/shell/Aplicacao.h"
-#include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
-#include "gui/shell/Sessao.h"
 #include "run/ArquivoIni.h"
 
 using namespace gui;

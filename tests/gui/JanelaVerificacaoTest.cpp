@@ -14,7 +14,7 @@
 
 #include "ApoioGui.h"
 #include "gui/auxiliares/JanelaVerificacao.h"
-#include "gui/shell/Caixas.h"
+#include "gui/comum/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
 #include "run/Recibo.h"
 

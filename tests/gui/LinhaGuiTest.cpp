@@ -13,11 +13,11 @@
 #include <memory>
 
 #include "ApoioGui.h"
+#include "gui/comum/Caixas.h"
 #include "gui/diagnostico/JanelaLinha.h"
-#include "gui/interacao/InteracaoQt.h"
-#include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
 #include "gui/shell/Teclado.h"
+#include "gui/validacao/InteracaoQt.h"
 #include "import/Layouts.h"
 
 using namespace gui;

@@ -24,13 +24,13 @@
 #include <optional>
 
 #include "ApoioGui.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/TabelaLista.h"
+#include "gui/comum/Unidades.h"
 #include "gui/diagnostico/JanelaLinha.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/listas/ModeloLista.h"
-#include "gui/listas/TabelaLista.h"
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Sessao.h"
-#include "gui/shell/Unidades.h"
 #include "store/ArquivoDados.h"
 #include "store/Codificacao.h"
 

@@ -15,12 +15,12 @@
 #include <memory>
 
 #include "ApoioGui.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Sessao.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/relatorios/JanelaRelatorio.h"
-#include "gui/relatorios/PintorRelatorio.h"
 #include "gui/relatorios/ProgressoRelatorio.h"
-#include "gui/shell/Caixas.h"
-#include "gui/shell/Sessao.h"
+#include "pintor/PintorRelatorio.h"
 #include "reports/RelatorioErros.h"
 #include "run/ArquivoIni.h"
 #include "store/ArquivoDados.h"

@@ -26,18 +26,18 @@
 #include <memory>
 
 #include "ApoioGui.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Sessao.h"
+#include "gui/comum/TabelaLista.h"
 #include "gui/formularios/UpdateVXDAT900.h"
 #include "gui/historico/JanelaHistorico.h"
-#include "gui/interacao/InteracaoQt.h"
-#include "gui/interacao/JanelaProgresso.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/listas/ModeloLista.h"
-#include "gui/listas/TabelaLista.h"
 #include "gui/relatorios/JanelaRelatorio.h"
 #include "gui/shell/Aplicacao.h"
-#include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
-#include "gui/shell/Sessao.h"
+#include "gui/validacao/InteracaoQt.h"
+#include "gui/validacao/JanelaProgresso.h"
 #include "gui/validacao/PreparaValidacao_new2.h"
 
 using namespace gui;

@@ -15,12 +15,12 @@
 #include <memory>
 
 #include "ApoioGui.h"
-#include "gui/interacao/JanelaProgresso.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/Sessao.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/listas/ModeloLista.h"
-#include "gui/shell/Caixas.h"
 #include "gui/shell/JanelaPrincipal.h"
-#include "gui/shell/Sessao.h"
+#include "gui/validacao/JanelaProgresso.h"
 #include "gui/validacao/PreparaValidacao_new2.h"
 #include "run/ArquivoIni.h"
 #include "run/TravaValidacao.h"

@@ -1,4 +1,4 @@
-#include "gui/shell/Caixas.h"
+#include "gui/comum/Caixas.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -113,6 +113,11 @@ void respostasDeTeste(std::deque<contexto::Resposta> respostas,
 
 const std::vector<contexto::Caixa>& caixasMostradas() {
     return teste().mostradas;
+}
+
+void mostraFalhaArquivo(QWidget* pai, const store::Status& s) {
+    mostraCaixa(pai, "Erro grave", "Erro: " + s.texto + "|" + std::to_string(s.codigo),
+                contexto::Icone::Pare);
 }
 
 }  // namespace gui

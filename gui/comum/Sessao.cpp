@@ -1,4 +1,4 @@
-#include "gui/shell/Sessao.h"
+#include "gui/comum/Sessao.h"
 
 #include <QDate>
 

@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "contexto/Interacao.h"
-#include "gui/interacao/JanelaProgresso.h"
+#include "gui/validacao/JanelaProgresso.h"
 #include "import/InspecaoLinha.h"
 
 class QWidget;

@@ -1,4 +1,4 @@
-#include "gui/relatorios/PintorRelatorio.h"
+#include "pintor/PintorRelatorio.h"
 
 #include <QFont>
 #include <QPageLayout>
@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "gui/shell/Alinhamento.h"
+#include "pintor/Alinhamento.h"
 
 namespace gui {
 

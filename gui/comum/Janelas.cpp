@@ -1,6 +1,10 @@
-#include "gui/shell/Janelas.h"
+#include "gui/comum/Janelas.h"
 
+#include <QApplication>
 #include <QMdiSubWindow>
+#include <QStyle>
+
+#include "gui/comum/Unidades.h"
 
 namespace gui {
 
@@ -32,6 +36,14 @@ void focaPrimeiroControle(QWidget* conteudo) {
     }
     // The window itself then: its keys still reach it.
     conteudo->setFocus(Qt::OtherFocusReason);
+}
+
+QSize tamanhoDesenhado(const QWidget* janela, int larguraDlu, int alturaDlu) {
+    const QSize desenho = emPixels(larguraDlu, alturaDlu, janela->font());
+    // Four title-bar buttons' worth for the icon and the buttons.
+    const int barra = QFontMetrics(QApplication::font()).horizontalAdvance(janela->windowTitle()) +
+                      4 * janela->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return desenho.expandedTo(QSize(barra, 0)).expandedTo(janela->minimumSizeHint());
 }
 
 }  // namespace gui

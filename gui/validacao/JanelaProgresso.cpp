@@ -1,4 +1,4 @@
-#include "gui/interacao/JanelaProgresso.h"
+#include "gui/validacao/JanelaProgresso.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "gui/listas/TabelaLista.h"
+#include "gui/comum/TabelaLista.h"
 
 #include <QPainter>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "gui/interacao/InteracaoQt.h"
+#include "gui/validacao/InteracaoQt.h"
 
 #include <QApplication>
 #include <QMetaMethod>
@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "gui/shell/Caixas.h"
-#include "gui/shell/LugarJanela.h"
+#include "gui/comum/Caixas.h"
+#include "gui/comum/LugarJanela.h"
 
 namespace gui {
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "contexto/Interacao.h"
+#include "store/Status.h"
 
 class QWidget;
 
@@ -42,5 +43,8 @@ QString textoDaCaixa(std::string_view texto);
 void respostasDeTeste(std::deque<contexto::Resposta> respostas = {},
                       std::function<void(const contexto::Caixa&)> aoMostrar = {});
 const std::vector<contexto::Caixa>& caixasMostradas();
+
+// The storage layer's failure `s` in the box every stage shows ("Erro grave").
+void mostraFalhaArquivo(QWidget* pai, const store::Status& s);
 
 }  // namespace gui

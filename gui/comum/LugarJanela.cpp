@@ -1,4 +1,4 @@
-#include "gui/shell/LugarJanela.h"
+#include "gui/comum/LugarJanela.h"
 
 #include <QEvent>
 #include <QGuiApplication>
