@@ -61,6 +61,8 @@ int larguraDaColuna(const ColunaLista& coluna, const QTableView& tabela, int ind
 const QString filtroXlsx = QStringLiteral("Planilha Excel (*.xlsx)");
 const QString filtroCsv = QStringLiteral("CSV (*.csv)");
 const QString extensaoXlsx = QStringLiteral(".xlsx");
+const QString textoExportar = QStringLiteral("E&xportar...");
+const QString textoCancelarExportacao = QStringLiteral("Cancelar e&xportação");
 // Where the format last chosen for an export is kept, for every list alike.
 constexpr const char* secaoExportacao = "Exportacao";
 constexpr const char* chaveFormato = "Formato";
@@ -162,14 +164,19 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
     barraExportacao_->setMaximumWidth(200);
     barraExportacao_->hide();
     botoes_->addWidget(barraExportacao_);
-    auto* exportar = new QPushButton(QStringLiteral("E&xportar..."), this);
-    exportar->setObjectName(QStringLiteral("botaoExportar"));
-    exportar->setToolTip(QStringLiteral("Exportar a lista para uma planilha (XLSX ou CSV)"));
-    connect(exportar, &QPushButton::clicked, this, [this] {
+    exportar_ = new QPushButton(textoExportar, this);
+    exportar_->setObjectName(QStringLiteral("botaoExportar"));
+    exportar_->setToolTip(QStringLiteral("Exportar a lista para uma planilha (XLSX ou CSV)"));
+    // The same button, and its key, stops an export under way.
+    connect(exportar_, &QPushButton::clicked, this, [this] {
+        if (exportacao_.emAndamento()) {
+            exportacao_.pedeParada();
+            return;
+        }
         const QString destino = escolheDestino();
         if (!destino.isEmpty()) exporta(destino);
     });
-    botoes_->addWidget(exportar);
+    botoes_->addWidget(exportar_);
     sair_ = new QPushButton(descricao_.textoSair, this);
     sair_->setObjectName(QStringLiteral("botaoSair"));
     sair_->setToolTip(descricao_.dicaSair);
@@ -415,6 +422,7 @@ void JanelaLista::exporta(const QString& destino) {
     if (exportacao_.emAndamento()) return;
     barraExportacao_->setValue(0);
     barraExportacao_->show();
+    exportar_->setText(textoCancelarExportacao);
     const run::FormatoExportacao formato = destino.endsWith(extensaoXlsx, Qt::CaseInsensitive)
                                                ? run::FormatoExportacao::Xlsx
                                                : run::FormatoExportacao::Csv;
@@ -433,21 +441,19 @@ void JanelaLista::exporta(const QString& destino) {
         },
         [this, destino](const Exportacao& e) {
             barraExportacao_->hide();
+            exportar_->setText(textoExportar);
             if (e.rc == 0)
                 mostraCaixa(this, "Exportação",
                             "Lista exportada:|" + std::to_string(e.linhas) + " linhas em " +
                                 destino.toStdString(),
                             contexto::Icone::Exclamacao);
-            else
+            // Stopped by the user, who needs no box to know it.
+            else if (e.rc != store::erro::Interrompido)
                 mostraCaixa(this, "Exportação", "A lista não foi exportada.|" + e.erro,
                             contexto::Icone::Pare);
             emit exportacaoTerminada(e.rc);
         },
         {.aoInformar = [this](int percentual) { barraExportacao_->setValue(percentual); }});
-}
-
-bool JanelaLista::exportando() const {
-    return exportacao_.emAndamento();
 }
 
 bool JanelaLista::somando() const {

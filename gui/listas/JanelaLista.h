@@ -59,9 +59,9 @@ class JanelaLista : public QWidget {
     // in any list first; the name gets the chosen format's ending. Empty when cancelled.
     QString escolheDestino();
     // Writes what the list shows to `destino`, as XLSX when it ends in ".xlsx", else as CSV, on a
-    // worker thread, with a progress bar in the window; says how it went in a box.
+    // worker thread, with a progress bar in the window; says how it went in a box. Meanwhile the
+    // export button, "Cancelar e&xportação", stops it, and nothing is written.
     void exporta(const QString& destino);
-    bool exportando() const;
 
     QSize sizeHint() const override;
 
@@ -98,6 +98,7 @@ class JanelaLista : public QWidget {
     std::vector<store::Valor> parametrosAplicados_;
     QHBoxLayout* botoes_;
     QProgressBar* barraExportacao_;
+    QPushButton* exportar_;
     Tarefa exportacao_;
     QPushButton* sair_ = nullptr;
     QAbstractButton* incluir_ = nullptr;

@@ -848,6 +848,27 @@ class ListasTest : public QObject {
         QCOMPARE(oferecido, xlsx);
     }
 
+    // The export button stops an export under way: no file, no box, the button as it was.
+    void exportacaoInterrompidaNaoDeixaArquivo() {
+        std::vector<store::EXPA> cargas;
+        for (int i = 1; i <= 300000; ++i)
+            cargas.push_back(carga(i, i, 10, 700, 18.5));
+        grava<store::EXPA>(pasta->trabalho, cargas);
+        auto a = abreLista<BrowseVXDAT90A>();
+        auto* botao = a->findChild<QPushButton*>(QStringLiteral("botaoExportar"));
+        const std::size_t caixas = caixasMostradas().size();
+        const fs::path destino = pasta->pasta / "grande.csv";
+        QSignalSpy fim(a.get(), &JanelaLista::exportacaoTerminada);
+        a->exporta(QString::fromStdString(destino.string()));
+        QCOMPARE(botao->text(), QStringLiteral("Cancelar e&xportação"));
+        botao->click();
+        QVERIFY(fim.wait(10000));
+        QCOMPARE(fim.takeFirst().at(0).toInt(), store::erro::Interrompido);
+        QCOMPARE(botao->text(), QStringLiteral("E&xportar..."));
+        QCOMPARE(caixasMostradas().size(), caixas);
+        QVERIFY(!fs::exists(destino));
+    }
+
     void listaAbertaDuranteUmaExecucao() {
         auto a = abreLista<BrowseVXDAT90A>();
         QCOMPARE(a->modelo().rowCount(), 4);
