@@ -340,11 +340,8 @@ double larguraXlsx(const ColunaLista& c) {
 }
 
 double valorDe(reports::Numero n) {
-    double divisor = 1;
-    for (int i = 0; i < n.escala; ++i)
-        divisor *= 10;
-    // Both exact, so the quotient is the double nearest the decimal.
-    return static_cast<double>(n.unidades) / divisor;
+    // Both exact for any figure of the files, so the quotient is the double nearest the decimal.
+    return static_cast<double>(n.unidades) / static_cast<double>(store::potenciaDeDez(n.escala));
 }
 
 // A workbook under way, written row by row to temporary files; freed unwritten unless closed.
