@@ -116,6 +116,24 @@ inline store::EXPB registroDeFornecedor(store::Long codigo, std::string_view cpf
     return b;
 }
 
+// Three funds of file B (codes 101, 202 and 303) whose texts a spreadsheet would misread: quotes
+// and ";" (`SEBASTIÃO "TIÃO"; PEREIRA`), formulas ("=1+1", "@SUM(A1)", " =1+1" after a blank,
+// "\r=1+1" after a carriage return), signed numbers ("-2", "+55", "\t+1" after a tab) and a CPF
+// with a leading zero (01234567890).
+inline std::vector<store::EXPB> fornecedoresComNomesPlantados() {
+    store::EXPB um =
+        registroDeFornecedor(101, "01234567890", "SEBASTI\xC3O \"TI\xC3O\"; PEREIRA", "=1+1");
+    um.MUNICIPIO = "@SUM(A1)";
+    um.LINHA = 1;
+    store::EXPB dois = registroDeFornecedor(202, "11222333000181", "-2", " =1+1");
+    dois.UF = "SP";
+    dois.MUNICIPIO = "+55";
+    dois.LINHA = 2;
+    store::EXPB tres = registroDeFornecedor(303, "", "\t+1", "\r=1+1");
+    tres.LINHA = 3;
+    return {um, dois, tres};
+}
+
 // A fund's fortnight record (type "2", 15/10/2021) of file C or of the image, as the image
 // computes it for `quilos` kg in 3 loads: Brix 21.50, pol 18.20, fibre 12.79.
 template <class R>

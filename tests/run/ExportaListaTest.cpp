@@ -420,25 +420,9 @@ TEST(ExportaLista, CsvFieldOfEachKindOfColumn) {
     }
 }
 
-// B with the names a spreadsheet would misread: quotes and ";", formulas, a signed number, a CPF
-// with a leading zero, and blanks, a tab and a carriage return before a formula.
-void gravaNomesPlantados(const fs::path& pasta) {
-    store::EXPB um = apoio::registroDeFornecedor(101, "01234567890",
-                                                 "SEBASTI\xC3O \"TI\xC3O\"; PEREIRA", "=1+1");
-    um.MUNICIPIO = "@SUM(A1)";
-    um.LINHA = 1;
-    store::EXPB dois = apoio::registroDeFornecedor(202, "11222333000181", "-2", " =1+1");
-    dois.UF = "SP";
-    dois.MUNICIPIO = "+55";
-    dois.LINHA = 2;
-    store::EXPB tres = apoio::registroDeFornecedor(303, "", "\t+1", "\r=1+1");
-    tres.LINHA = 3;
-    ASSERT_EQ(apoio::gravaRegistros<store::EXPB>(pasta, {um, dois, tres}), 0);
-}
-
 TEST(ExportaLista, PlantedNamesOfBAreTextsInBothFormats) {
     apoio::PastaTemporaria pasta;
-    gravaNomesPlantados(pasta.caminho());
+    ASSERT_EQ(apoio::gravaRegistros(pasta.caminho(), apoio::fornecedoresComNomesPlantados()), 0);
 
     std::string erro;
     ASSERT_EQ(exporta(pasta.caminho(), "EXPB", FormatoExportacao::Csv, pasta / "b.csv", &erro), 0)
