@@ -152,17 +152,20 @@ int escrevePorTemporario(const fs::path& destino, std::string* erro, Escreve&& e
 
 // --- CSV
 
+// A byte at a time: find_first_of would search the four characters for every byte of the text.
 bool precisaDeAspas(std::string_view t) {
-    return t.find_first_of(";\"\r\n") != std::string_view::npos;
+    for (char c : t)
+        if (c == ';' || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
 }
 
 void acrescentaEntreAspas(std::string& s, std::string_view t) {
     s += '"';
-    for (char c : t) {
-        if (c == '"') s += '"';
-        s += c;
+    for (std::size_t aspa; (aspa = t.find('"')) != std::string_view::npos;) {
+        s.append(t.substr(0, aspa + 1)) += '"';
+        t.remove_prefix(aspa + 1);
     }
-    s += '"';
+    s.append(t) += '"';
 }
 
 void acrescentaCitado(std::string& s, std::string_view t) {
