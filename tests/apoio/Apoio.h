@@ -63,6 +63,8 @@ class DiscoPequeno {
 // Writes `conteudo` byte for byte (no line-end translation).
 void escreveArquivo(const std::filesystem::path& arquivo, std::string_view conteudo);
 std::string leArquivo(const std::filesystem::path& arquivo);
+// The names of the entries of folder `pasta`, in order.
+std::vector<std::string> nomesEm(const std::filesystem::path& pasta);
 // Writes `bytes` over the file's own from offset `inicio` on, leaving the rest as it is: the
 // damage a failing disk or a stray program does to a data file.
 void sobrescreve(const std::filesystem::path& arquivo, std::uint64_t inicio,

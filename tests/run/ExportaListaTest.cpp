@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using apoio::CelulaXlsx;
+using apoio::nomesEm;
 using apoio::PlanilhaXlsx;
 using run::FormatoExportacao;
 using Tipo = CelulaXlsx::Tipo;
@@ -458,14 +459,6 @@ TEST(ExportaLista, PlantedNamesOfBAreTextsInBothFormats) {
     confereLinha(p, 4,
                  {numero(3, "0"), identificador("00000303"), texto("\t+1"), texto("\r=1+1"), vazia,
                   vazia, vazia, vazia, vazia, vazia, vazia});
-}
-
-std::vector<std::string> nomesEm(const fs::path& pasta) {
-    std::vector<std::string> nomes;
-    for (const auto& e : fs::directory_iterator(pasta))
-        nomes.push_back(e.path().filename().string());
-    std::sort(nomes.begin(), nomes.end());
-    return nomes;
 }
 
 TEST(ExportaLista, CancelStopsAndLeavesNoFileAndAnOlderOneAsItWas) {
