@@ -285,9 +285,11 @@ int PlanilhaXlsx::linhas() const {
 
 std::vector<PlanilhaXlsx> leXlsx(const std::filesystem::path& arquivo) {
     const std::map<std::string, std::string> partes = conteudoDoZip(arquivo);
-    auto parte = [&](const std::string& nome) {
+    static const std::string nenhuma;
+    // By reference: the XML readers keep views of it.
+    auto parte = [&](const std::string& nome) -> const std::string& {
         const auto it = partes.find(nome);
-        return it == partes.end() ? std::string() : it->second;
+        return it == partes.end() ? nenhuma : it->second;
     };
     const std::vector<std::string> compartilhados =
         textosCompartilhados(parte("xl/sharedStrings.xml"));
@@ -305,8 +307,7 @@ std::vector<PlanilhaXlsx> leXlsx(const std::filesystem::path& arquivo) {
         }
     }
     std::vector<PlanilhaXlsx> planilhas;
-    const std::string livro = parte("xl/workbook.xml");
-    LeitorXml leitor(livro);
+    LeitorXml leitor(parte("xl/workbook.xml"));
     Elemento e;
     std::string texto;
     while (leitor.proximo(&e, &texto)) {
