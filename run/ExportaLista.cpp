@@ -152,17 +152,20 @@ int escrevePorTemporario(const fs::path& destino, std::string* erro, Escreve&& e
 
 // --- CSV
 
+// A byte at a time: find_first_of would search the four characters for every byte of the text.
 bool precisaDeAspas(std::string_view t) {
-    return t.find_first_of(";\"\r\n") != std::string_view::npos;
+    for (char c : t)
+        if (c == ';' || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
 }
 
 void acrescentaEntreAspas(std::string& s, std::string_view t) {
     s += '"';
-    for (char c : t) {
-        if (c == '"') s += '"';
-        s += c;
+    for (std::size_t aspa; (aspa = t.find('"')) != std::string_view::npos;) {
+        s.append(t.substr(0, aspa + 1)) += '"';
+        t.remove_prefix(aspa + 1);
     }
-    s += '"';
+    s.append(t) += '"';
 }
 
 void acrescentaCitado(std::string& s, std::string_view t) {
@@ -340,11 +343,8 @@ double larguraXlsx(const ColunaLista& c) {
 }
 
 double valorDe(reports::Numero n) {
-    double divisor = 1;
-    for (int i = 0; i < n.escala; ++i)
-        divisor *= 10;
-    // Both exact, so the quotient is the double nearest the decimal.
-    return static_cast<double>(n.unidades) / divisor;
+    // Both exact for any figure of the files, so the quotient is the double nearest the decimal.
+    return static_cast<double>(n.unidades) / static_cast<double>(store::potenciaDeDez(n.escala));
 }
 
 // A workbook under way, written row by row to temporary files; freed unwritten unless closed.
@@ -370,7 +370,8 @@ class Livro {
         return e;
     }
 
-    // The format of `numero` (bold when `negrito`, centred when `centro`), made once.
+    // The format of `numero` (bold when `negrito`, centred when `centro`), made once; nullptr
+    // when it could not be made.
     lxw_format* formato(const std::string& numero, bool negrito = false, bool centro = false) {
         const std::string chave = numero + (negrito ? "|n" : "|") + (centro ? "c" : "");
         auto [it, novo] = formatos_.try_emplace(chave, nullptr);
@@ -392,15 +393,24 @@ class EscritaXlsx {
   public:
     EscritaXlsx(Livro& livro, const Leitura& leitura, const std::vector<ColunaLista>& colunas,
                 std::int64_t linhasPorPlanilha)
-        : livro_(livro), leitura_(leitura), colunas_(colunas) {
+        : livro_(livro),
+          leitura_(leitura),
+          colunas_(colunas),
+          titulos_(livro.formato({}, true)),
+          grupos_(livro.formato({}, true, true)) {
+        formatosProntos_ = titulos_ && grupos_;
         for (const Leitura::Coluna& v : leitura.visiveis()) {
             const std::string f = formatoXlsx(colunas[v.indice], v.conteudo);
             formatos_.push_back(f.empty() ? nullptr : livro.formato(f));
+            formatosProntos_ = formatosProntos_ && (f.empty() || formatos_.back());
             comGrupos_ = comGrupos_ || !colunas[v.indice].grupo.empty();
         }
         linhasDeCabecalho_ = comGrupos_ ? 2 : 1;
         dadosPorPlanilha_ = linhasPorPlanilha - linhasDeCabecalho_;
     }
+
+    // False when the workbook could not make every format (no memory).
+    bool formatosProntos() const { return formatosProntos_; }
 
     // A sheet for the rows from `primeira` on, when it is the first of a sheet.
     lxw_error iniciaPlanilha(std::int64_t primeira) {
@@ -418,12 +428,11 @@ class EscritaXlsx {
         }
         if (comGrupos_)
             if (const lxw_error e = escreveGrupos(); e != LXW_NO_ERROR) return e;
-        lxw_format* negrito = livro_.formato({}, true);
         for (lxw_col_t k = 0; k < visiveis.size(); ++k) {
             const std::string titulo = semEComercial(colunas_[visiveis[k].indice].cabecalho);
             const lxw_error e =
                 worksheet_write_string(planilha_, static_cast<lxw_row_t>(linhasDeCabecalho_ - 1), k,
-                                       titulo.c_str(), negrito);
+                                       titulo.c_str(), titulos_);
             if (e != LXW_NO_ERROR) return e;
         }
         worksheet_freeze_panes(planilha_, static_cast<lxw_row_t>(linhasDeCabecalho_), 0);
@@ -444,7 +453,6 @@ class EscritaXlsx {
     // Each run of neighbouring columns of one group under its title, merged across them.
     lxw_error escreveGrupos() {
         const auto& visiveis = leitura_.visiveis();
-        lxw_format* formato = livro_.formato({}, true, true);
         for (std::size_t k = 0; k < visiveis.size();) {
             const std::string& grupo = colunas_[visiveis[k].indice].grupo;
             std::size_t fim = k;
@@ -455,9 +463,9 @@ class EscritaXlsx {
             const auto ultima = static_cast<lxw_col_t>(fim);
             if (!grupo.empty()) {
                 const lxw_error e = fim > k ? worksheet_merge_range(planilha_, 0, primeira, 0,
-                                                                    ultima, titulo.c_str(), formato)
+                                                                    ultima, titulo.c_str(), grupos_)
                                             : worksheet_write_string(planilha_, 0, primeira,
-                                                                     titulo.c_str(), formato);
+                                                                     titulo.c_str(), grupos_);
                 if (e != LXW_NO_ERROR) return e;
             }
             k = fim + 1;
@@ -494,7 +502,10 @@ class EscritaXlsx {
     Livro& livro_;
     const Leitura& leitura_;
     const std::vector<ColunaLista>& colunas_;
+    lxw_format* titulos_;
+    lxw_format* grupos_;
     std::vector<lxw_format*> formatos_;  // of each shown column
+    bool formatosProntos_ = false;
     bool comGrupos_ = false;
     std::int64_t linhasDeCabecalho_ = 1;
     std::int64_t dadosPorPlanilha_ = 0;
@@ -517,6 +528,7 @@ int exportaXlsxParaArquivo(Leitura& leitura, const std::vector<ColunaLista>& col
         errno = 0;
         if (!livro.livro()) return falha(LXW_ERROR_MEMORY_MALLOC_FAILED);
         EscritaXlsx escrita(livro, leitura, colunas, linhasPorPlanilha);
+        if (!escrita.formatosProntos()) return falha(LXW_ERROR_MEMORY_MALLOC_FAILED);
         if (const lxw_error e = escrita.iniciaPlanilha(0); e != LXW_NO_ERROR) return falha(e);
         const int rc = leitura.percorre(
             progresso, cancelar, erro, [&](std::int64_t i, const store::LinhaConsulta& linha) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -92,6 +93,14 @@ void tomaTextos(contexto::Validacao& v, const std::vector<std::string>& nomes) {
         const auto bytes = store::sha256DoArquivo(v.caminhoNoTrabalho(nome));
         if (bytes) v.tomaTexto(nome, *bytes);
     }
+}
+
+std::vector<std::string> nomesEm(const std::filesystem::path& pasta) {
+    std::vector<std::string> nomes;
+    for (const auto& e : std::filesystem::directory_iterator(pasta))
+        nomes.push_back(e.path().filename().string());
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
 }
 
 std::map<std::string, std::string> conteudoDoZip(const std::filesystem::path& arquivo) {

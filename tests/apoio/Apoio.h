@@ -63,6 +63,8 @@ class DiscoPequeno {
 // Writes `conteudo` byte for byte (no line-end translation).
 void escreveArquivo(const std::filesystem::path& arquivo, std::string_view conteudo);
 std::string leArquivo(const std::filesystem::path& arquivo);
+// The names of the entries of folder `pasta`, in order.
+std::vector<std::string> nomesEm(const std::filesystem::path& pasta);
 // Writes `bytes` over the file's own from offset `inicio` on, leaving the rest as it is: the
 // damage a failing disk or a stray program does to a data file.
 void sobrescreve(const std::filesystem::path& arquivo, std::uint64_t inicio,
@@ -114,6 +116,24 @@ inline store::EXPB registroDeFornecedor(store::Long codigo, std::string_view cpf
     b.NOMEFOR = nome;
     b.NOMEFUN = fundo;
     return b;
+}
+
+// Three funds of file B (codes 101, 202 and 303) whose texts a spreadsheet would misread: quotes
+// and ";" (`SEBASTIÃO "TIÃO"; PEREIRA`), formulas ("=1+1", "@SUM(A1)", " =1+1" after a blank,
+// "\r=1+1" after a carriage return), signed numbers ("-2", "+55", "\t+1" after a tab) and a CPF
+// with a leading zero (01234567890).
+inline std::vector<store::EXPB> fornecedoresComNomesPlantados() {
+    store::EXPB um =
+        registroDeFornecedor(101, "01234567890", "SEBASTI\xC3O \"TI\xC3O\"; PEREIRA", "=1+1");
+    um.MUNICIPIO = "@SUM(A1)";
+    um.LINHA = 1;
+    store::EXPB dois = registroDeFornecedor(202, "11222333000181", "-2", " =1+1");
+    dois.UF = "SP";
+    dois.MUNICIPIO = "+55";
+    dois.LINHA = 2;
+    store::EXPB tres = registroDeFornecedor(303, "", "\t+1", "\r=1+1");
+    tres.LINHA = 3;
+    return {um, dois, tres};
 }
 
 // A fund's fortnight record (type "2", 15/10/2021) of file C or of the image, as the image

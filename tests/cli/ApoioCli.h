@@ -154,6 +154,13 @@ inline std::vector<std::string> cli(std::vector<std::string> argumentos) {
     return argumentos;
 }
 
+// validador-cli with `argumentos` over working directory `pasta`, run from it.
+inline Execucao executaNoTrabalho(const PastaTemporaria& pasta,
+                                  std::vector<std::string> argumentos) {
+    argumentos.insert(argumentos.begin(), {"--pasta-trabalho", pasta.caminho().string()});
+    return executa(cli(std::move(argumentos)), pasta.caminho());
+}
+
 // A temporary folder holding a working directory with the parameters record of mill "US", a
 // source folder with a small approved fortnight and a destination folder, all of which any user
 // may enter; the command-line program run over them.

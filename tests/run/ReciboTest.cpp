@@ -21,16 +21,9 @@
 namespace {
 
 using apoio::contem;
+using apoio::nomesEm;
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> nomesEm(const fs::path& pasta) {
-    std::vector<std::string> nomes;
-    for (const auto& e : fs::directory_iterator(pasta))
-        nomes.push_back(e.path().filename().string());
-    std::sort(nomes.begin(), nomes.end());
-    return nomes;
-}
 
 class ReciboTest : public apoio::QuinzenaNoNucleo {
   protected:
