@@ -88,8 +88,6 @@ class Vigia : public QObject {
     QRect normal_;
 };
 
-}  // namespace
-
 void restauraLugar(QWidget* quadro, const std::filesystem::path& arquivoIni, const QString& secao) {
     run::ArquivoIni ini(arquivoIni);
     if (ini.carrega() != 0) return;
@@ -107,13 +105,7 @@ void restauraLugar(QWidget* quadro, const std::filesystem::path& arquivoIni, con
         quadro->setWindowState(quadro->windowState() | Qt::WindowMaximized);
 }
 
-void gravaLugar(const QWidget* quadro, const std::filesystem::path& arquivoIni,
-                const QString& secao) {
-    const bool maximizada = quadro->isMaximized();
-    grava(arquivoIni, secao,
-          maximizada && quadro->isWindow() ? quadro->normalGeometry() : quadro->geometry(),
-          maximizada);
-}
+}  // namespace
 
 void acompanhaLugar(QWidget* quadro, const std::filesystem::path& arquivoIni,
                     const QString& secao) {

@@ -19,9 +19,4 @@ namespace gui {
 // (off the MDI area, for a subwindow) is replaced by it. The watcher is owned by `quadro`.
 void acompanhaLugar(QWidget* quadro, const std::filesystem::path& arquivoIni, const QString& secao);
 
-// The two halves, for windows that restore and save at moments of their own.
-void restauraLugar(QWidget* quadro, const std::filesystem::path& arquivoIni, const QString& secao);
-void gravaLugar(const QWidget* quadro, const std::filesystem::path& arquivoIni,
-                const QString& secao);
-
 }  // namespace gui

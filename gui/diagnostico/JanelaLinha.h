@@ -97,8 +97,6 @@ class JanelaLinha : public QWidget {
     // The line shown; empty while the first one is read, or when it could not be read.
     const std::optional<import::LinhaInspecionada>& linha() const { return linha_; }
     const std::filesystem::path& arquivo() const { return arquivo_; }
-    // "::" first: clang-format takes "import" opening a line for a module import.
-    ::import::LayoutArquivo layoutArquivo() const { return layout_; }
     VisaoLinha* visao() const;
 
     QSize sizeHint() const override;
