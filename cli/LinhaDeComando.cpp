@@ -132,9 +132,8 @@ int LinhaDeComando::executa(int argc, char** argv) {
     return c.acao(pasta, c.uso);
 }
 
-CLI::Option* opcao(CLI::App& comando, const std::string& nome, std::optional<std::string>& valor) {
-    return comando.add_option_function<std::string>(nome,
-                                                    [&valor](const std::string& v) { valor = v; });
+void opcao(CLI::App& comando, const std::string& nome, std::optional<std::string>& valor) {
+    comando.add_option_function<std::string>(nome, [&valor](const std::string& v) { valor = v; });
 }
 
 std::optional<int> inteiro(const std::string& s) {

@@ -98,7 +98,7 @@ Declaracao<Opcoes> declara(LinhaDeComando& linha, const std::string& nome, const
 }
 
 // Option or positional `nome` of `comando`, its value kept as given; the last one given counts.
-CLI::Option* opcao(CLI::App& comando, const std::string& nome, std::optional<std::string>& valor);
+void opcao(CLI::App& comando, const std::string& nome, std::optional<std::string>& valor);
 
 // A non-negative number of at most nine digits, or nullopt.
 std::optional<int> inteiro(const std::string& s);

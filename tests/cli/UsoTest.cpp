@@ -5,7 +5,6 @@
 // With VALIDADOR_GRAVA_REFERENCIA=1 in the environment the files are written instead of compared.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -131,13 +130,6 @@ const std::vector<Caso> casos = {
      {"exemplo", "--destino", "d", "--ano", "2021", "--mes", "3", "--qz", "2", "a-mais"}},
 };
 
-// Every occurrence of `de` in `texto` replaced by `por`.
-std::string troca(std::string texto, const std::string& de, const std::string& por) {
-    for (std::size_t p = texto.find(de); p != std::string::npos; p = texto.find(de, p + por.size()))
-        texto.replace(p, de.size(), por);
-    return texto;
-}
-
 // The outcome of one case in a fresh working directory, written as "<pasta>".
 std::string resultadoDe(const Caso& c) {
     apoio::PastaTemporaria pasta;
@@ -148,23 +140,18 @@ std::string resultadoDe(const Caso& c) {
     const std::string r = "== status " + std::to_string(e.status) + " sinal " +
                           std::to_string(e.sinal) + "\n== saída\n" + e.saida + "== erros\n" +
                           e.erros;
-    return troca(r, pasta.caminho().string(), "<pasta>");
+    return apoio::troca(r, pasta.caminho().string(), "<pasta>");
 }
 
 TEST(UsoTest, HelpAndEachWrongUsageMatchTheirRecordedOutcome) {
-    const fs::path pasta = fs::path(VALIDADOR_REFERENCIA) / "uso";
-    const bool grava = std::getenv("VALIDADOR_GRAVA_REFERENCIA") != nullptr;
-    if (grava) fs::create_directories(pasta);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const std::string obtido = resultadoDe(c);
-        const fs::path arquivo = pasta / (std::string(c.nome) + ".txt");
-        if (grava) {
-            apoio::escreveArquivo(arquivo, obtido);
-            continue;
+        const auto esperado = apoio::referencia(
+            fs::path(VALIDADOR_REFERENCIA) / "uso" / (std::string(c.nome) + ".txt"), obtido);
+        if (esperado) {
+            EXPECT_EQ(*esperado, obtido);
         }
-        ASSERT_TRUE(fs::exists(arquivo)) << arquivo.filename();
-        EXPECT_EQ(apoio::leArquivo(arquivo), obtido);
     }
 }
 
