@@ -1,10 +1,12 @@
 #include "cli/Conferencia.h"
 
 #include <cstdio>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "cli/Comandos.h"
 #include "consecana/Conferencia.h"
 #include "reports/Formatos.h"
 
@@ -215,6 +217,51 @@ int imprimeConferencia(const std::filesystem::path& pasta, const OpcoesConferenc
             break;
     }
     return diferenca ? 1 : 0;
+}
+
+namespace {
+
+const char* const ajudaConferencia =
+    R"(Uso: validador-cli conferencia [--codigo N] [--todos] [--formato texto|csv|json]
+
+Compara, campo a campo, a média quinzenal (tipo 2) que o arquivo C declara para cada fundo com
+a da imagem recalculada das cargas de A na última validação: cargas, toneladas, Brix, Pol,
+Pureza, Fibra, PC, AR e ATR, nas casas decimais de cada campo. Mostra os fundos com diferença,
+do maior efeito do ATR no pagamento (diferença em kg por tonelada x toneladas fornecidas) ao
+menor, e os que estão só em C ou só na imagem:
+  --codigo  mostra só o fundo indicado, com ou sem diferença, e, em texto e json, seus dias
+            recalculados das cargas de A ao lado das médias do dia de C, com as cargas de
+            cada dia e o Pol do caldo de cada uma (só para ver: os dias não entram na
+            conferência)
+  --todos   mostra também os fundos que conferem
+  --formato texto (padrão), csv ou json
+Saída: 0 tudo confere, 1 há diferença ou fundo de um lado só, 2 falha na leitura, 3 uso incorreto.
+)";
+
+struct OpcoesComando {
+    std::optional<std::string> codigo, formato;
+    bool todos = false;
+};
+
+int conferencia(const std::filesystem::path& pasta, const Uso& uso, const OpcoesComando& o) {
+    OpcoesConferencia opcoes;
+    opcoes.todos = o.todos;
+    if (o.codigo) {
+        const auto codigo = inteiro(*o.codigo);
+        if (!codigo) return uso();
+        opcoes.codigo = *codigo;
+    }
+    if (!leFormato(o.formato, &opcoes.formato)) return uso();
+    return imprimeConferencia(pasta, opcoes, std::cout, std::cerr);
+}
+
+}  // namespace
+
+void registraConferencia(LinhaDeComando& linha) {
+    auto [c, o] = declara(linha, "conferencia", ajudaConferencia, conferencia);
+    opcao(c, "--codigo", o.codigo);
+    c.add_flag("--todos", o.todos);
+    opcao(c, "--formato", o.formato);
 }
 
 }  // namespace cli

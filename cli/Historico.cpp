@@ -1,9 +1,11 @@
 #include "cli/Historico.h"
 
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "cli/Comandos.h"
 #include "cli/Listagem.h"
 
 namespace cli {
@@ -147,6 +149,61 @@ int imprimeHistorico(const std::filesystem::path& pasta, const OpcoesHistorico& 
     }
     diferenca(antes, depois, run::diferenca(antes, depois), opcoes.formato, saida);
     return 0;
+}
+
+namespace {
+
+const char* const ajudaHistorico =
+    R"(Uso: validador-cli historico [--periodo AAAA-MM-Q] [--diferenca ID1 ID2]
+                             [--formato texto|csv|json]
+
+Mostra as validações guardadas no histórico da pasta de trabalho (HISTORICO.db), da mais
+nova à mais antiga: número, período, início, resultado, N e P. Toda validação entra no
+histórico, qualquer que seja o resultado; ele guarda as últimas 500 (chave MAXIMO da seção
+[Historico] de Zentra.INI).
+  --periodo    só as validações da quinzena indicada (2021-10-1: outubro de 2021, 1ª quinzena)
+  --diferenca  compara duas validações da mesma quinzena: os achados corrigidos, os novos e os
+               que continuam, mesmo que tenham mudado de linha no arquivo
+  --formato    texto (padrão), csv ou json
+Saída: 0 mostrado, 2 histórico ilegível, validação inexistente ou de outra quinzena,
+3 uso incorreto.
+)";
+
+struct OpcoesComando {
+    std::optional<std::string> periodo, formato;
+    std::vector<std::string> diferenca;
+};
+
+int historico(const std::filesystem::path& pasta, const Uso& uso, const OpcoesComando& o) {
+    OpcoesHistorico opcoes;
+    auto numero = [](const std::string& s) -> std::optional<std::int64_t> {
+        const auto n = inteiro(s);
+        return n && *n > 0 ? std::optional<std::int64_t>(*n) : std::nullopt;
+    };
+    if (!o.diferenca.empty()) {
+        if (o.diferenca.size() != 2) return uso();
+        const auto primeira = numero(o.diferenca[0]);
+        const auto segunda = numero(o.diferenca[1]);
+        if (!primeira || !segunda || *primeira == *segunda) return uso();
+        opcoes.diferenca = {{*primeira, *segunda}};
+    }
+    if (o.periodo) {
+        opcoes.periodo = run::lePeriodo(*o.periodo);
+        if (!opcoes.periodo) return uso();
+    }
+    if (!leFormato(o.formato, &opcoes.formato)) return uso();
+    return imprimeHistorico(pasta, opcoes, std::cout, std::cerr) == 0 ? SaidaOk : SaidaFalha;
+}
+
+}  // namespace
+
+void registraHistorico(LinhaDeComando& linha) {
+    auto [c, o] = declara(linha, "historico", ajudaHistorico, historico);
+    opcao(c, "--periodo", o.periodo);
+    // The second id is taken only when it is not an option: "--diferenca 1 --formato json" is
+    // a difference without its second run.
+    c.add_option("--diferenca", o.diferenca)->expected(1, 2)->allow_extra_args(false);
+    opcao(c, "--formato", o.formato);
 }
 
 }  // namespace cli

@@ -1,9 +1,11 @@
 #include "cli/Linha.h"
 
 #include <cstdio>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "cli/Comandos.h"
 #include "store/Codificacao.h"
 
 namespace cli {
@@ -97,6 +99,58 @@ int imprimeLinha(const std::filesystem::path& pasta, const OpcoesLinha& opcoes, 
         imprimeTexto(arquivo, linha, inspetor.linhas(), saida);
     }
     return linha.todosAceitos() ? 0 : 1;
+}
+
+namespace {
+
+const char* const ajudaLinha =
+    R"(Uso: validador-cli linha A|B|C|D NUMERO [--arquivo CAMINHO] [--formato texto|json]
+
+Mostra a linha NUMERO (a primeira é 1) de um arquivo texto do período como a importação a lê:
+os bytes, o tamanho diante do leiaute, o fim de linha (CR LF, LF ou nenhum), a codificação
+(UTF-8 ou Latin-1) e cada campo do leiaute com coluna, largura, texto e valor convertido.
+  --arquivo  o arquivo a ler; sem ele, o mais recente da pasta de trabalho cujo nome termina
+             na letra e em .TXT (US11021A.TXT para A)
+  --formato  texto (padrão) ou json
+Saída: 0 todos os campos convertem, 1 um campo não converte, 2 arquivo ou linha ilegível,
+3 uso incorreto.
+)";
+
+struct OpcoesComando {
+    std::optional<std::string> letra, numero, arquivo, formato;
+};
+
+int linha(const std::filesystem::path& pasta, const Uso& uso, const OpcoesComando& o) {
+    if (!o.letra || !o.numero || o.letra->size() != 1) return uso();
+    OpcoesLinha opcoes;
+    const auto layout = import::layoutDaLetra((*o.letra)[0]);
+    const auto numero = inteiro(*o.numero);
+    if (!layout || !numero || *numero < 1) return uso();
+    opcoes.layout = *layout;
+    opcoes.numero = static_cast<std::size_t>(*numero);
+    if (o.arquivo) {
+        if (o.arquivo->empty()) return uso();
+        opcoes.arquivo = *o.arquivo;
+    }
+    if (o.formato) {
+        if (*o.formato == "json") {
+            opcoes.formato = FormatoLinha::Json;
+        } else if (*o.formato != "texto") {
+            return uso();
+        }
+    }
+    const int r = imprimeLinha(pasta, opcoes, std::cout, std::cerr);
+    return r == 0 ? SaidaOk : r == 1 ? SaidaAchados : SaidaFalha;
+}
+
+}  // namespace
+
+void registraLinha(LinhaDeComando& linhaDeComando) {
+    auto [c, o] = declara(linhaDeComando, "linha", ajudaLinha, linha);
+    opcao(c, "letra", o.letra);
+    opcao(c, "numero", o.numero);
+    opcao(c, "--arquivo", o.arquivo);
+    opcao(c, "--formato", o.formato);
 }
 
 }  // namespace cli

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cstdio>
 #include <iomanip>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "checks/Renderizacao.h"
+#include "cli/Comandos.h"
 #include "store/ArquivoDados.h"
 #include "store/Codificacao.h"
 
@@ -169,6 +171,61 @@ int exportaArquivo(const std::filesystem::path& pasta, std::string_view arquivo,
                                              semProgresso, cancelar, &erro);
     if (rc != 0) erros << "Erro: " << erro << '\n';
     return rc;
+}
+
+namespace {
+
+const char* const ajudaListar =
+    R"(Uso: validador-cli listar ARQUIVO [--chave NOME] [--formato texto|csv|xlsx] [--saida ARQUIVO]
+
+Mostra um arquivo de dados (PAR, EXPA, EXPB, EXPC, EXPD, EXPCC ou ERR) ou o exporta para uma
+planilha:
+  --chave    a ordem da chave indicada (por exemplo CP_NCERT); sem ela, em texto a ordem física
+             e em csv e xlsx a primeira ordem da janela de consulta do arquivo
+  --formato  texto (padrão): todos os campos de cada registro, separados por tabulações;
+             csv ou xlsx: a exportação da janela de consulta do arquivo, com as suas colunas,
+             títulos e formatos, como o botão de exportar da janela a grava
+  --saida    o arquivo da exportação, gravado inteiro ou não gravado; sem ela, o csv sai na
+             saída padrão (o xlsx a exige)
+Saída: 0 mostrado ou exportado, 2 falha na leitura ou na gravação, 3 uso incorreto.
+)";
+
+struct OpcoesListar {
+    std::optional<std::string> arquivo, chave, formato, saida;
+};
+
+int listar(const std::filesystem::path& pasta, const Uso& uso, const OpcoesListar& o) {
+    if (!o.arquivo) return uso();
+    std::optional<std::filesystem::path> saida;
+    if (o.saida) {
+        saida = *o.saida;
+        if (saida->empty()) return uso();
+    }
+    const std::string nome = o.formato.value_or("texto");
+    int r = 0;
+    if (nome == "texto") {
+        if (saida) return uso("A opção --saida vale só para os formatos csv e xlsx.");
+        r = imprimeArquivo(pasta, *o.arquivo, o.chave, std::cout, std::cerr);
+    } else if (nome == "csv" || nome == "xlsx") {
+        if (nome == "xlsx" && !saida) return uso("O formato xlsx exige --saida ARQUIVO.");
+        r = exportaArquivo(
+            pasta, *o.arquivo, o.chave,
+            nome == "csv" ? run::FormatoExportacao::Csv : run::FormatoExportacao::Xlsx, saida,
+            std::cout, std::cerr);
+    } else {
+        return uso();
+    }
+    return r == 0 ? SaidaOk : r == 3 ? SaidaUso : SaidaFalha;
+}
+
+}  // namespace
+
+void registraListar(LinhaDeComando& linha) {
+    auto [c, o] = declara(linha, "listar", ajudaListar, listar);
+    opcao(c, "arquivo", o.arquivo);
+    opcao(c, "--chave", o.chave);
+    opcao(c, "--formato", o.formato);
+    opcao(c, "--saida", o.saida);
 }
 
 }  // namespace cli

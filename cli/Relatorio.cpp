@@ -1,8 +1,10 @@
 #include "cli/Relatorio.h"
 
+#include <iostream>
 #include <string>
 #include <string_view>
 
+#include "cli/Comandos.h"
 #include "reports/ListaFornecedores.h"
 #include "reports/Paginas.h"
 #include "reports/RelatorioErros.h"
@@ -118,6 +120,55 @@ int emiteRelatorio(const std::filesystem::path& pasta, const OpcoesRelatorio& op
     if (opcoes.pdf && !gravaPdf(r, *opcoes.pdf, erros)) return 2;
 #endif
     return 0;
+}
+
+namespace {
+
+const char* const ajudaRelatorio =
+    R"(Uso: validador-cli relatorio erros|fornecedores [--texto] [--pdf ARQUIVO]
+
+Monta um relatório impresso a partir dos arquivos de dados da pasta de trabalho:
+  erros         a lista de erros da última validação, com a data de hoje
+  fornecedores  a listagem dos fornecedores: cargas e toneladas da quinzena por fundo
+                agrícola, com o total de cada fornecedor e o total geral
+
+  --texto  mostra as páginas em texto: uma linha por linha impressa, os campos separados por
+           tabulação, uma quebra de página (form feed) antes de cada página seguinte; é o
+           padrão sem --pdf
+  --pdf    grava as páginas no arquivo PDF indicado
+)";
+
+struct OpcoesComando {
+    std::optional<std::string> tipo, pdf;
+    bool texto = false;
+};
+
+int relatorio(const std::filesystem::path& pasta, const Uso& uso, const OpcoesComando& o) {
+    OpcoesRelatorio opcoes;
+    if (o.tipo == "erros") {
+        opcoes.tipo = TipoRelatorio::Erros;
+    } else if (o.tipo == "fornecedores") {
+        opcoes.tipo = TipoRelatorio::Fornecedores;
+    } else {
+        return uso();
+    }
+    opcoes.data = hoje();
+    if (o.pdf) {
+        if (o.pdf->empty()) return uso();
+        opcoes.pdf = *o.pdf;
+    }
+    opcoes.texto = o.texto || !opcoes.pdf;
+    const int r = emiteRelatorio(pasta, opcoes, std::cout, std::cerr);
+    return r == 0 ? SaidaOk : r == 3 ? SaidaUso : SaidaFalha;
+}
+
+}  // namespace
+
+void registraRelatorio(LinhaDeComando& linha) {
+    auto [c, o] = declara(linha, "relatorio", ajudaRelatorio, relatorio);
+    opcao(c, "tipo", o.tipo);
+    c.add_flag("--texto", o.texto);
+    opcao(c, "--pdf", o.pdf);
 }
 
 }  // namespace cli

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -146,6 +147,27 @@ class Processo {
 inline Execucao executa(const std::vector<std::string>& comando, const std::filesystem::path& pasta,
                         std::optional<Usuario> usuario = std::nullopt) {
     return Processo(comando, pasta, usuario).espera();
+}
+
+// Every occurrence of `de` in `texto` replaced by `por`.
+inline std::string troca(std::string texto, const std::string& de, const std::string& por) {
+    for (std::size_t p = texto.find(de); p != std::string::npos; p = texto.find(de, p + por.size()))
+        texto.replace(p, de.size(), por);
+    return texto;
+}
+
+// The content of reference file `arquivo`, recorded from an earlier build, to compare with the
+// outcome `obtido` of a case. With VALIDADOR_GRAVA_REFERENCIA=1 in the environment, `obtido` is
+// written there instead (its folder created if missing) and nullopt returned.
+inline std::optional<std::string> referencia(const std::filesystem::path& arquivo,
+                                             const std::string& obtido) {
+    if (std::getenv("VALIDADOR_GRAVA_REFERENCIA") != nullptr) {
+        std::filesystem::create_directories(arquivo.parent_path());
+        escreveArquivo(arquivo, obtido);
+        return std::nullopt;
+    }
+    EXPECT_TRUE(std::filesystem::exists(arquivo)) << arquivo.filename();
+    return leArquivo(arquivo);
 }
 
 // validador-cli with `argumentos`.

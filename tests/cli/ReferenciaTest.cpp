@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -26,13 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using apoio::Execucao;
 using apoio::Quinzena;
-
-// Every occurrence of `de` in `texto` replaced by `por`.
-std::string troca(std::string texto, const std::string& de, const std::string& por) {
-    for (std::size_t p = texto.find(de); p != std::string::npos; p = texto.find(de, p + por.size()))
-        texto.replace(p, de.size(), por);
-    return texto;
-}
 
 std::string bytesLegiveis(std::string_view s) {
     std::string r;
@@ -265,7 +257,7 @@ std::string resultadoDe(const Caso& c) {
     despeja<store::EXPD>(p.trabalho, r);
     despeja<store::EXPCC>(p.trabalho, r);
     if (fs::is_directory(p.destino)) despejaZip(p.destino, r);
-    return troca(r.str(), raiz.caminho().string(), "<raiz>");
+    return apoio::troca(r.str(), raiz.caminho().string(), "<raiz>");
 }
 
 std::vector<std::string> linhasDe(const std::string& texto) {
@@ -306,21 +298,15 @@ std::string diferencas(const std::vector<std::string>& esperado,
 }
 
 TEST(ReferenciaTest, EachRunMatchesItsRecordedOutcomeLineByLine) {
-    const fs::path pasta = VALIDADOR_REFERENCIA;
-    const bool grava = std::getenv("VALIDADOR_GRAVA_REFERENCIA") != nullptr;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const std::string obtido = resultadoDe(c);
-        const fs::path arquivo = pasta / (std::string(c.nome) + ".txt");
-        if (grava) {
-            apoio::escreveArquivo(arquivo, obtido);
-            continue;
-        }
-        ASSERT_TRUE(fs::exists(arquivo)) << arquivo.filename();
-        const std::string esperado = apoio::leArquivo(arquivo);
-        EXPECT_TRUE(esperado == obtido)
+        const fs::path arquivo = fs::path(VALIDADOR_REFERENCIA) / (std::string(c.nome) + ".txt");
+        const auto esperado = apoio::referencia(arquivo, obtido);
+        if (!esperado) continue;
+        EXPECT_TRUE(*esperado == obtido)
             << "diferenças de " << arquivo.filename() << " (- referência, + agora):\n"
-            << diferencas(linhasDe(esperado), linhasDe(obtido));
+            << diferencas(linhasDe(*esperado), linhasDe(obtido));
     }
 }
 
