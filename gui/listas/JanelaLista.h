@@ -87,6 +87,7 @@ class JanelaLista : public QWidget {
     void montaAbas(QVBoxLayout* layout);
     void montaTabela(QVBoxLayout* layout);
     void montaFiltroETotais(QVBoxLayout* layout);
+    // Still to be placed: beside the filter or under it, by the width it needs.
     QHBoxLayout* montaTotais();
     void montaBotoes(QVBoxLayout* layout);
     void vigiaArquivos();
