@@ -3,22 +3,21 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
-#include <QHBoxLayout>
 #include <QKeySequence>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
-#include <QSplitter>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
+
+#include "ui_JanelaAjuda.h"
 
 namespace gui {
 
@@ -115,128 +114,83 @@ QList<QUrl> alvosDosLinks(const QTextDocument& documento, const QUrl& base) {
 
 }  // namespace
 
-JanelaAjuda::JanelaAjuda(Pagina inicial, QWidget* pai) : QWidget(pai) {
-    setWindowTitle(QStringLiteral("Ajuda"));
+JanelaAjuda::JanelaAjuda(Pagina inicial, QWidget* pai)
+    : QWidget(pai), ui_(std::make_unique<Ui::JanelaAjuda>()) {
+    ui_->setupUi(this);
     montaTopicos();
-
-    auto botao = [this](const char* nome, const QString& texto, QStyle::StandardPixmap icone,
-                        const QString& dica) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QLatin1String(nome));
-        b->setText(texto);
-        b->setIcon(style()->standardIcon(icone));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setAutoRaise(true);
-        b->setToolTip(dica);
-        return b;
-    };
-    botaoConteudo_ = botao("botaoConteudo", QStringLiteral("Conteúdo"), QStyle::SP_DirHomeIcon,
-                           QStringLiteral("Lista de todas as páginas"));
-    botaoVoltar_ = botao("botaoVoltar", QStringLiteral("Voltar"), QStyle::SP_ArrowBack,
-                         QStringLiteral("Página vista antes (Alt+←)"));
-    botaoAvancar_ = botao("botaoAvancar", QStringLiteral("Avançar"), QStyle::SP_ArrowForward,
-                          QStringLiteral("Página de onde você voltou (Alt+→)"));
-    botaoProcurar_ =
-        botao("botaoProcurar", QStringLiteral("Procurar"), QStyle::SP_FileDialogContentsView,
-              QStringLiteral("Procurar palavras nas páginas (Ctrl+F)"));
-    botaoProcurar_->setCheckable(true);
-    botaoVoltar_->setEnabled(false);
-    botaoAvancar_->setEnabled(false);
-
-    auto* barra = new QHBoxLayout;
-    barra->setSpacing(2);
-    barra->addWidget(botaoConteudo_);
-    barra->addWidget(botaoVoltar_);
-    barra->addWidget(botaoAvancar_);
-    barra->addSpacing(12);
-    barra->addWidget(botaoProcurar_);
-    barra->addStretch();
-
-    painelProcura_ = new QWidget(this);
-    painelProcura_->setObjectName(QStringLiteral("painelProcura"));
-    auto* rotulo = new QLabel(QStringLiteral("Procurar:"), painelProcura_);
-    entradaProcura_ = new QLineEdit(painelProcura_);
-    entradaProcura_->setObjectName(QStringLiteral("entradaProcura"));
-    entradaProcura_->setClearButtonEnabled(true);
-    entradaProcura_->setPlaceholderText(QStringLiteral("uma ou mais palavras"));
-    rotulo->setBuddy(entradaProcura_);
-    listaResultados_ = new QListWidget(painelProcura_);
-    listaResultados_->setObjectName(QStringLiteral("listaResultados"));
-    avisoProcura_ =
-        new QLabel(QStringLiteral("Nenhuma página tem todas essas palavras."), painelProcura_);
-    avisoProcura_->setObjectName(QStringLiteral("avisoProcura"));
-    avisoProcura_->setWordWrap(true);
-    avisoProcura_->hide();
-    auto* colunaProcura = new QVBoxLayout(painelProcura_);
-    colunaProcura->setContentsMargins(0, 0, 0, 0);
-    colunaProcura->addWidget(rotulo);
-    colunaProcura->addWidget(entradaProcura_);
-    colunaProcura->addWidget(avisoProcura_);
-    colunaProcura->addWidget(listaResultados_, 1);
-
-    navegador_ = new QTextBrowser(this);
-    navegador_->setObjectName(QStringLiteral("navegador"));
-    navegador_->setOpenExternalLinks(true);
-    navegador_->document()->setDefaultStyleSheet(estiloPaginas);
-
-    auto* divisor = new QSplitter(Qt::Horizontal, this);
-    divisor->addWidget(painelProcura_);
-    divisor->addWidget(navegador_);
-    divisor->setStretchFactor(0, 0);
-    divisor->setStretchFactor(1, 1);
-    divisor->setCollapsible(0, false);
-    divisor->setCollapsible(1, false);
-    divisor->setSizes({220, 540});
-
-    auto* coluna = new QVBoxLayout(this);
-    coluna->setContentsMargins(6, 4, 6, 6);
-    coluna->addLayout(barra);
-    coluna->addWidget(divisor, 1);
-
-    connect(botaoConteudo_, &QToolButton::clicked, this, [this] { abre(Pagina::Conteudo); });
-    connect(botaoVoltar_, &QToolButton::clicked, navegador_, &QTextBrowser::backward);
-    connect(botaoAvancar_, &QToolButton::clicked, navegador_, &QTextBrowser::forward);
-    connect(botaoProcurar_, &QToolButton::toggled, this, [this](bool sim) {
-        mostraProcura(sim);
-        if (sim) entradaProcura_->setFocus();
-    });
-    connect(navegador_, &QTextBrowser::backwardAvailable, botaoVoltar_, &QWidget::setEnabled);
-    connect(navegador_, &QTextBrowser::forwardAvailable, botaoAvancar_, &QWidget::setEnabled);
-    // The marks of a search are positions in one page; another page must not inherit them.
-    connect(navegador_, &QTextBrowser::sourceChanged, this,
-            [this] { navegador_->setExtraSelections({}); });
-    connect(entradaProcura_, &QLineEdit::textChanged, this, &JanelaAjuda::atualizaResultados);
-    connect(listaResultados_, &QListWidget::itemClicked, this, &JanelaAjuda::abreResultado);
-    connect(listaResultados_, &QListWidget::itemActivated, this, &JanelaAjuda::abreResultado);
-
-    // Within this window only: beside it, in the same frame, are the main window's own keys.
-    auto atalho = [this](QKeySequence::StandardKey tecla, auto acao) {
-        auto* a = new QShortcut(tecla, this);
-        a->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QShortcut::activated, this, acao);
-    };
-    atalho(QKeySequence::Back, [this] { navegador_->backward(); });
-    atalho(QKeySequence::Forward, [this] { navegador_->forward(); });
-    atalho(QKeySequence::Find, [this] { abre(Pagina::Procurar); });
-
+    poeIcones();
+    // The first split of the two panes, which a .ui file cannot give.
+    ui_->divisor->setSizes({220, 540});
+    ui_->navegador->document()->setDefaultStyleSheet(estiloPaginas);
+    ligaNavegacao();
+    ligaProcura();
+    criaAtalhos();
     mostraProcura(false);
     abre(inicial);
     resize(sizeHint());
 }
 
+JanelaAjuda::~JanelaAjuda() = default;
+
+// The style's own pictures, which a .ui file cannot name.
+void JanelaAjuda::poeIcones() {
+    const std::pair<QToolButton*, QStyle::StandardPixmap> icones[] = {
+        {ui_->botaoConteudo, QStyle::SP_DirHomeIcon},
+        {ui_->botaoVoltar, QStyle::SP_ArrowBack},
+        {ui_->botaoAvancar, QStyle::SP_ArrowForward},
+        {ui_->botaoProcurar, QStyle::SP_FileDialogContentsView}};
+    for (const auto& [botao, icone] : icones)
+        botao->setIcon(style()->standardIcon(icone));
+}
+
+void JanelaAjuda::ligaNavegacao() {
+    QTextBrowser* navegador = ui_->navegador;
+    connect(ui_->botaoConteudo, &QToolButton::clicked, this, [this] { abre(Pagina::Conteudo); });
+    connect(ui_->botaoVoltar, &QToolButton::clicked, navegador, &QTextBrowser::backward);
+    connect(ui_->botaoAvancar, &QToolButton::clicked, navegador, &QTextBrowser::forward);
+    connect(navegador, &QTextBrowser::backwardAvailable, ui_->botaoVoltar, &QWidget::setEnabled);
+    connect(navegador, &QTextBrowser::forwardAvailable, ui_->botaoAvancar, &QWidget::setEnabled);
+    // The marks of a search are positions in one page; another page must not inherit them.
+    connect(navegador, &QTextBrowser::sourceChanged, this,
+            [navegador] { navegador->setExtraSelections({}); });
+}
+
+void JanelaAjuda::ligaProcura() {
+    connect(ui_->botaoProcurar, &QToolButton::toggled, this, [this](bool sim) {
+        mostraProcura(sim);
+        if (sim) ui_->entradaProcura->setFocus();
+    });
+    connect(ui_->entradaProcura, &QLineEdit::textChanged, this, &JanelaAjuda::atualizaResultados);
+    connect(ui_->listaResultados, &QListWidget::itemClicked, this, &JanelaAjuda::abreResultado);
+    connect(ui_->listaResultados, &QListWidget::itemActivated, this, &JanelaAjuda::abreResultado);
+}
+
+// Within this window only: beside it, in the same frame, are the main window's own keys.
+void JanelaAjuda::criaAtalhos() {
+    auto atalho = [this](QKeySequence::StandardKey tecla, auto acao) {
+        auto* a = new QShortcut(tecla, this);
+        a->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QShortcut::activated, this, acao);
+    };
+    atalho(QKeySequence::Back, [this] { ui_->navegador->backward(); });
+    atalho(QKeySequence::Forward, [this] { ui_->navegador->forward(); });
+    atalho(QKeySequence::Find, [this] { abre(Pagina::Procurar); });
+}
+
 void JanelaAjuda::abre(Pagina pagina) {
     switch (pagina) {
         case Pagina::Conteudo:
-            navegador_->setSource(enderecoDe(paginaConteudo));
+            ui_->navegador->setSource(enderecoDe(paginaConteudo));
             break;
         case Pagina::ComoUsar:
-            navegador_->setSource(enderecoDe(paginaComoUsar));
+            ui_->navegador->setSource(enderecoDe(paginaComoUsar));
             break;
         case Pagina::Procurar:
-            if (navegador_->source().isEmpty()) navegador_->setSource(enderecoDe(paginaConteudo));
+            if (ui_->navegador->source().isEmpty())
+                ui_->navegador->setSource(enderecoDe(paginaConteudo));
             mostraProcura(true);
-            entradaProcura_->setFocus();
-            entradaProcura_->selectAll();
+            ui_->entradaProcura->setFocus();
+            ui_->entradaProcura->selectAll();
             break;
     }
 }
@@ -313,28 +267,28 @@ QList<const JanelaAjuda::Topico*> JanelaAjuda::topicosDe(const QStringList& pala
 }
 
 void JanelaAjuda::mostraProcura(bool visivel) {
-    const bool tinhaFoco = painelProcura_->isAncestorOf(focusWidget());
-    painelProcura_->setVisible(visivel);
-    const QSignalBlocker semEco(botaoProcurar_);
-    botaoProcurar_->setChecked(visivel);
-    if (!visivel && tinhaFoco) navegador_->setFocus();
+    const bool tinhaFoco = ui_->painelProcura->isAncestorOf(focusWidget());
+    ui_->painelProcura->setVisible(visivel);
+    const QSignalBlocker semEco(ui_->botaoProcurar);
+    ui_->botaoProcurar->setChecked(visivel);
+    if (!visivel && tinhaFoco) ui_->navegador->setFocus();
 }
 
 void JanelaAjuda::atualizaResultados() {
-    const QStringList palavras = textosDe(palavrasDe(entradaProcura_->text()));
-    listaResultados_->clear();
+    const QStringList palavras = textosDe(palavrasDe(ui_->entradaProcura->text()));
+    ui_->listaResultados->clear();
     for (const Topico* t : topicosDe(palavras)) {
-        auto* item = new QListWidgetItem(t->titulo, listaResultados_);
+        auto* item = new QListWidgetItem(t->titulo, ui_->listaResultados);
         item->setData(Qt::UserRole, t->endereco);
     }
-    avisoProcura_->setVisible(!palavras.isEmpty() && listaResultados_->count() == 0);
+    ui_->avisoProcura->setVisible(!palavras.isEmpty() && ui_->listaResultados->count() == 0);
 }
 
 void JanelaAjuda::abreResultado(QListWidgetItem* item) {
     if (!item) return;
     const QUrl endereco = item->data(Qt::UserRole).toUrl();
-    if (navegador_->source() != endereco) navegador_->setSource(endereco);
-    destaca(textosDe(palavrasDe(entradaProcura_->text())));
+    if (ui_->navegador->source() != endereco) ui_->navegador->setSource(endereco);
+    destaca(textosDe(palavrasDe(ui_->entradaProcura->text())));
 }
 
 // Marks every word of the page that begins with a word of the search and scrolls to the first
@@ -345,7 +299,7 @@ void JanelaAjuda::destaca(const QStringList& palavras) {
     QList<QTextEdit::ExtraSelection> marcas;
     QTextBlock melhor;
     qsizetype maisPalavras = 0;
-    QTextDocument* documento = navegador_->document();
+    QTextDocument* documento = ui_->navegador->document();
     for (QTextBlock b = documento->begin(); b.isValid(); b = b.next()) {
         QStringList achadas;
         for (const Palavra& p : palavrasDe(b.text())) {
@@ -363,10 +317,10 @@ void JanelaAjuda::destaca(const QStringList& palavras) {
             maisPalavras = achadas.size();
         }
     }
-    navegador_->setExtraSelections(marcas);
+    ui_->navegador->setExtraSelections(marcas);
     if (!melhor.isValid()) return;
     const QRectF area = documento->documentLayout()->blockBoundingRect(melhor);
-    navegador_->verticalScrollBar()->setValue(qRound(area.top()) - 8);
+    ui_->navegador->verticalScrollBar()->setValue(qRound(area.top()) - 8);
 }
 
 }  // namespace gui

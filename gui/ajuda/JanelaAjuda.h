@@ -12,13 +12,13 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 
-class QLabel;
-class QLineEdit;
-class QListWidget;
 class QListWidgetItem;
-class QTextBrowser;
-class QToolButton;
+
+namespace Ui {
+class JanelaAjuda;
+}
 
 namespace gui {
 
@@ -31,6 +31,7 @@ class JanelaAjuda : public QWidget {
 
     // Opens on the contents, on the search, or on the page about using the help.
     explicit JanelaAjuda(Pagina inicial, QWidget* pai = nullptr);
+    ~JanelaAjuda() override;
 
     // As the constructor, on a window already open: Conteudo and ComoUsar show their page,
     // Procurar shows the search with the focus in its entry and its text selected.
@@ -53,6 +54,10 @@ class JanelaAjuda : public QWidget {
     };
 
     void montaTopicos();
+    void poeIcones();
+    void ligaNavegacao();
+    void ligaProcura();
+    void criaAtalhos();
     QList<const Topico*> topicosDe(const QStringList& palavras) const;
     void mostraProcura(bool visivel);
     void atualizaResultados();
@@ -60,15 +65,7 @@ class JanelaAjuda : public QWidget {
     void destaca(const QStringList& palavras);
 
     QList<Topico> topicos_;
-    QTextBrowser* navegador_ = nullptr;
-    QToolButton* botaoConteudo_ = nullptr;
-    QToolButton* botaoVoltar_ = nullptr;
-    QToolButton* botaoAvancar_ = nullptr;
-    QToolButton* botaoProcurar_ = nullptr;
-    QWidget* painelProcura_ = nullptr;
-    QLineEdit* entradaProcura_ = nullptr;
-    QListWidget* listaResultados_ = nullptr;
-    QLabel* avisoProcura_ = nullptr;
+    std::unique_ptr<Ui::JanelaAjuda> ui_;
 };
 
 }  // namespace gui

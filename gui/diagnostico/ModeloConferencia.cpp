@@ -85,43 +85,49 @@ QVariant ModeloConferencia::data(const QModelIndex& indice, int papel) const {
     if (papel == Qt::BackgroundRole) return l.diverge ? QVariant(fundoDiverge) : QVariant();
 
     const int n = static_cast<int>(iniciais_.size());
-    if (indice.column() < n) {
-        const CelulaConferencia& c = l.inicio[static_cast<std::size_t>(indice.column())];
-        switch (papel) {
-            case Qt::DisplayRole:
-                return c.texto;
-            case PapelOrdem:
-                return c.ordem;
-            case Qt::TextAlignmentRole:
-                return QVariant(c.alinhamento);
-            case Qt::ToolTipRole:
-                return l.dica.isEmpty() ? QVariant() : QVariant(l.dica);
-            case Qt::DecorationRole:
-                if (indice.column() == colunaMarca_ && l.diverge)
-                    return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-                return {};
-            default:
-                return {};
-        }
-    }
+    if (indice.column() < n) return dadoInicial(l, indice.column(), papel);
+    if (indice.column() == n) return dadoDasDiferencas(l, papel);
+    return dadoDoCampo(l, static_cast<std::size_t>((indice.column() - n - 1) / lados),
+                       (indice.column() - n - 1) % lados, papel);
+}
 
-    if (indice.column() == n) {
-        const QString diferentes = camposDiferentes(l);
-        switch (papel) {
-            case Qt::DisplayRole:
-            case PapelOrdem:
-                return diferentes;
-            case Qt::ForegroundRole:
-                return corDaDiferenca();
-            case Qt::ToolTipRole:
-                return diferentes.isEmpty() ? QVariant() : QStringLiteral("Diferem: ") + diferentes;
-            default:
-                return {};
-        }
+QVariant ModeloConferencia::dadoInicial(const LinhaConferencia& l, int coluna, int papel) const {
+    const CelulaConferencia& c = l.inicio[static_cast<std::size_t>(coluna)];
+    switch (papel) {
+        case Qt::DisplayRole:
+            return c.texto;
+        case PapelOrdem:
+            return c.ordem;
+        case Qt::TextAlignmentRole:
+            return QVariant(c.alinhamento);
+        case Qt::ToolTipRole:
+            return l.dica.isEmpty() ? QVariant() : QVariant(l.dica);
+        case Qt::DecorationRole:
+            if (coluna == colunaMarca_ && l.diverge)
+                return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            return {};
+        default:
+            return {};
     }
+}
 
-    const auto campo = static_cast<std::size_t>((indice.column() - n - 1) / lados);
-    const int lado = (indice.column() - n - 1) % lados;
+QVariant ModeloConferencia::dadoDasDiferencas(const LinhaConferencia& l, int papel) {
+    const QString diferentes = camposDiferentes(l);
+    switch (papel) {
+        case Qt::DisplayRole:
+        case PapelOrdem:
+            return diferentes;
+        case Qt::ForegroundRole:
+            return corDaDiferenca();
+        case Qt::ToolTipRole:
+            return diferentes.isEmpty() ? QVariant() : QStringLiteral("Diferem: ") + diferentes;
+        default:
+            return {};
+    }
+}
+
+QVariant ModeloConferencia::dadoDoCampo(const LinhaConferencia& l, std::size_t campo, int lado,
+                                        int papel) const {
     const bool ambos = !l.declarados.empty() && !l.recalculados.empty();
     const bool difere = ambos && l.declarados[campo].unidades != l.recalculados[campo].unidades;
     const consecana::ValorCampo& medida = campos()[campo];

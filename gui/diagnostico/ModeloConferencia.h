@@ -61,6 +61,11 @@ class ModeloConferencia : public QAbstractTableModel {
                         int papel = Qt::DisplayRole) const override;
 
   private:
+    // By kind of column: a leading cell, "Diferenças", or one side of a compared field.
+    QVariant dadoInicial(const LinhaConferencia& l, int coluna, int papel) const;
+    static QVariant dadoDasDiferencas(const LinhaConferencia& l, int papel);
+    QVariant dadoDoCampo(const LinhaConferencia& l, std::size_t campo, int lado, int papel) const;
+
     const QStringList iniciais_;
     const int colunaMarca_;
     const QString ladoRecalculado_;

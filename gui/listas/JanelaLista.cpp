@@ -85,18 +85,37 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
     setObjectName(descricao_.nome);
     setWindowTitle(descricao_.titulo);
     auto* layout = new QVBoxLayout(this);
+    // Made in the order Tab goes through them.
+    if (descricao_.ordens.size() > 1) montaAbas(layout);
+    montaTabela(layout);
+    if (!descricao_.filtro.empty() || !descricao_.totais.empty()) montaFiltroETotais(layout);
+    montaBotoes(layout);
 
-    if (descricao_.ordens.size() > 1) {
-        abas_ = new QTabBar(this);
-        abas_->setObjectName(QStringLiteral("abasOrdem"));
-        for (const OrdemLista& o : descricao_.ordens)
-            abas_->addTab(QString::fromStdString(o.aba));
-        connect(abas_, &QTabBar::currentChanged, this, [this] { releia(); });
-        layout->addWidget(abas_);
-        // Tab goes down the window as it reads: the tabs, the list, its filter, the buttons.
-        setTabOrder(abas_, tabela_);
-    }
+    aplicados_.resize(descricao_.filtro.size());
+    for (std::size_t i = 0; i < descricao_.filtro.size(); ++i)
+        aplicados_[i] = descricao_.filtro[i].tipo == ControleFiltro::Tipo::Texto
+                            ? QVariant(QString())
+                            : QVariant(0);
+    releia();
+    // The window opens on its list: the arrows, the page keys and locate work at once.
+    tabela_->setFocus();
+    vigiaArquivos();
+}
 
+JanelaLista::~JanelaLista() = default;
+
+void JanelaLista::montaAbas(QVBoxLayout* layout) {
+    abas_ = new QTabBar(this);
+    abas_->setObjectName(QStringLiteral("abasOrdem"));
+    for (const OrdemLista& o : descricao_.ordens)
+        abas_->addTab(QString::fromStdString(o.aba));
+    connect(abas_, &QTabBar::currentChanged, this, [this] { releia(); });
+    layout->addWidget(abas_);
+    // Tab goes down the window as it reads: the tabs, the list, its filter, the buttons.
+    setTabOrder(abas_, tabela_);
+}
+
+void JanelaLista::montaTabela(QVBoxLayout* layout) {
     tabela_->setObjectName(QStringLiteral("lista"));
     tabela_->setToolTip(descricao_.dicaLista);
     tabela_->setModel(modelo_);
@@ -122,43 +141,50 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
         if (alterar_ && alterar_->isEnabled()) alterar_->click();
     });
     layout->addWidget(tabela_, 1);
+}
 
-    if (!descricao_.filtro.empty() || !descricao_.totais.empty()) {
-        auto* barra = new QHBoxLayout;
-        if (!descricao_.filtro.empty()) montaFiltro(barra);
-        barra->addStretch();
-        auto* totais = new QHBoxLayout;
-        for (const TotalLista& t : descricao_.totais) {
-            auto* coluna = new QVBoxLayout;
-            auto* rotulo = new QLabel(t.rotulo, this);
-            auto* valor = new QLabel(this);
-            valor->setObjectName(QStringLiteral("total") + QString::number(totais_.size()));
-            valor->setFrameShape(QFrame::StyledPanel);
-            valor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            valor->setText(
-                formaMaisLarga(QFontMetricsF(valor->fontMetrics()), modeloDoFormato(t.formato)));
-            valor->setMinimumWidth(valor->sizeHint().width());
-            valor->clear();
-            rotulo->setBuddy(valor);
-            coluna->addWidget(rotulo);
-            coluna->addWidget(valor);
-            totais->addLayout(coluna);
-            totais_.push_back(valor);
-        }
-        // Totals that would make the window wider than its design stand on a row of their own.
-        const QMargins margens = layout->contentsMargins();
-        if (barra->sizeHint().width() + barra->spacing() + totais->sizeHint().width() +
-                margens.left() + margens.right() <=
-            sizeHint().width()) {
-            barra->addLayout(totais);
-            layout->addLayout(barra);
-        } else {
-            totais->insertStretch(0);
-            layout->addLayout(barra);
-            layout->addLayout(totais);
-        }
+void JanelaLista::montaFiltroETotais(QVBoxLayout* layout) {
+    auto* barra = new QHBoxLayout;
+    if (!descricao_.filtro.empty()) montaFiltro(barra);
+    barra->addStretch();
+    QHBoxLayout* totais = montaTotais();
+    // Totals that would make the window wider than its design stand on a row of their own.
+    const QMargins margens = layout->contentsMargins();
+    if (barra->sizeHint().width() + barra->spacing() + totais->sizeHint().width() + margens.left() +
+            margens.right() <=
+        sizeHint().width()) {
+        barra->addLayout(totais);
+        layout->addLayout(barra);
+    } else {
+        totais->insertStretch(0);
+        layout->addLayout(barra);
+        layout->addLayout(totais);
     }
+}
 
+QHBoxLayout* JanelaLista::montaTotais() {
+    auto* totais = new QHBoxLayout;
+    for (const TotalLista& t : descricao_.totais) {
+        auto* coluna = new QVBoxLayout;
+        auto* rotulo = new QLabel(t.rotulo, this);
+        auto* valor = new QLabel(this);
+        valor->setObjectName(QStringLiteral("total") + QString::number(totais_.size()));
+        valor->setFrameShape(QFrame::StyledPanel);
+        valor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        valor->setText(
+            formaMaisLarga(QFontMetricsF(valor->fontMetrics()), modeloDoFormato(t.formato)));
+        valor->setMinimumWidth(valor->sizeHint().width());
+        valor->clear();
+        rotulo->setBuddy(valor);
+        coluna->addWidget(rotulo);
+        coluna->addWidget(valor);
+        totais->addLayout(coluna);
+        totais_.push_back(valor);
+    }
+    return totais;
+}
+
+void JanelaLista::montaBotoes(QVBoxLayout* layout) {
     barraExportacao_ = new QProgressBar(this);
     barraExportacao_->setObjectName(QStringLiteral("barraExportacao"));
     barraExportacao_->setMaximumWidth(200);
@@ -184,19 +210,12 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
     botoes_->addStretch();
     botoes_->addWidget(sair_);
     layout->addLayout(botoes_);
+}
 
-    aplicados_.resize(descricao_.filtro.size());
-    for (std::size_t i = 0; i < descricao_.filtro.size(); ++i)
-        aplicados_[i] = descricao_.filtro[i].tipo == ControleFiltro::Tipo::Texto
-                            ? QVariant(QString())
-                            : QVariant(0);
-    releia();
-    // The window opens on its list: the arrows, the page keys and locate work at once.
-    tabela_->setFocus();
-
-    // A run of the other program (or of this one) puts new files in place of those the list
-    // shows: it follows, rather than showing the old run and holding its files open. A look at
-    // the files' names costs a stat each; a window waiting for its form is left as it is.
+// A run of the other program (or of this one) puts new files in place of those the list shows:
+// it follows, rather than showing the old run and holding its files open. A look at the files'
+// names costs a stat each; a window waiting for its form is left as it is.
+void JanelaLista::vigiaArquivos() {
     auto* vigia = new QTimer(this);
     connect(vigia, &QTimer::timeout, this, [this] {
         if (isEnabled() && modelo_->arquivoSubstituido()) releiaNoMesmoLugar();
@@ -204,56 +223,9 @@ JanelaLista::JanelaLista(Sessao& sessao, DescricaoLista descricao, AbreJanela ab
     vigia->start(1000);
 }
 
-JanelaLista::~JanelaLista() = default;
-
 void JanelaLista::montaFiltro(QHBoxLayout* barra) {
     for (const ControleFiltro& c : descricao_.filtro) {
-        QWidget* controle = nullptr;
-        switch (c.tipo) {
-            case ControleFiltro::Tipo::Codigo: {
-                auto* e = new QLineEdit(oitoDigitos(0), this);
-                e->setValidator(new QIntValidator(0, 99999999, e));
-                e->setMaxLength(8);
-                e->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 16);
-                connect(e, &QLineEdit::editingFinished, e,
-                        [e] { e->setText(oitoDigitos(e->text().toLongLong())); });
-                controle = e;
-                break;
-            }
-            case ControleFiltro::Tipo::Lista: {
-                auto* l = new QComboBox(this);
-                l->addItems(c.opcoes);
-                controle = l;
-                break;
-            }
-            case ControleFiltro::Tipo::Opcoes: {
-                auto* g = new QGroupBox(c.rotulo, this);
-                auto* linha = new QHBoxLayout(g);
-                auto* grupo = new QButtonGroup(g);
-                for (int i = 0; i < c.opcoes.size(); ++i) {
-                    auto* r = new QRadioButton(c.opcoes[i], g);
-                    r->setChecked(i == 0);
-                    grupo->addButton(r, i);
-                    linha->addWidget(r);
-                }
-                // The option alone: what is typed elsewhere waits for the filter button.
-                if (c.aplicaAoMudar)
-                    connect(grupo, &QButtonGroup::idClicked, this,
-                            [this, indice = controlesFiltro_.size()](int opcao) {
-                                aplicados_[indice] = opcao;
-                                releia();
-                            });
-                controle = g;
-                break;
-            }
-            case ControleFiltro::Tipo::Texto: {
-                auto* e = new QLineEdit(this);
-                e->setMaxLength(c.caracteres);
-                e->setFixedWidth(fontMetrics().horizontalAdvance(QString(c.caracteres, '0')) + 12);
-                controle = e;
-                break;
-            }
-        }
+        QWidget* controle = criaControle(c);
         controle->setObjectName(QStringLiteral("filtro") +
                                 QString::number(controlesFiltro_.size()));
         controle->setToolTip(c.dica);
@@ -273,6 +245,54 @@ void JanelaLista::montaFiltro(QHBoxLayout* barra) {
     aplicar->setAccessibleName(QStringLiteral("Aplicar filtro"));
     connect(aplicar, &QToolButton::clicked, this, [this] { aplicaFiltro(); });
     barra->addWidget(aplicar);
+}
+
+QWidget* JanelaLista::criaControle(const ControleFiltro& c) {
+    switch (c.tipo) {
+        case ControleFiltro::Tipo::Codigo: {
+            auto* e = new QLineEdit(oitoDigitos(0), this);
+            e->setValidator(new QIntValidator(0, 99999999, e));
+            e->setMaxLength(8);
+            e->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 16);
+            connect(e, &QLineEdit::editingFinished, e,
+                    [e] { e->setText(oitoDigitos(e->text().toLongLong())); });
+            return e;
+        }
+        case ControleFiltro::Tipo::Lista: {
+            auto* l = new QComboBox(this);
+            l->addItems(c.opcoes);
+            return l;
+        }
+        case ControleFiltro::Tipo::Opcoes:
+            return criaOpcoes(c);
+        case ControleFiltro::Tipo::Texto: {
+            auto* e = new QLineEdit(this);
+            e->setMaxLength(c.caracteres);
+            e->setFixedWidth(fontMetrics().horizontalAdvance(QString(c.caracteres, '0')) + 12);
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+QGroupBox* JanelaLista::criaOpcoes(const ControleFiltro& c) {
+    auto* g = new QGroupBox(c.rotulo, this);
+    auto* linha = new QHBoxLayout(g);
+    auto* grupo = new QButtonGroup(g);
+    for (int i = 0; i < c.opcoes.size(); ++i) {
+        auto* r = new QRadioButton(c.opcoes[i], g);
+        r->setChecked(i == 0);
+        grupo->addButton(r, i);
+        linha->addWidget(r);
+    }
+    // The option alone: what is typed elsewhere waits for the filter button.
+    if (c.aplicaAoMudar)
+        connect(grupo, &QButtonGroup::idClicked, this,
+                [this, indice = controlesFiltro_.size()](int opcao) {
+                    aplicados_[indice] = opcao;
+                    releia();
+                });
+    return g;
 }
 
 void JanelaLista::aplicaFiltro() {

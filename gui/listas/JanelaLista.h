@@ -16,11 +16,13 @@
 #include "gui/listas/DescricaoLista.h"
 
 class QAbstractButton;
+class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabBar;
+class QVBoxLayout;
 
 namespace gui {
 
@@ -82,7 +84,16 @@ class JanelaLista : public QWidget {
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
   private:
+    void montaAbas(QVBoxLayout* layout);
+    void montaTabela(QVBoxLayout* layout);
+    void montaFiltroETotais(QVBoxLayout* layout);
+    // Still to be placed: beside the filter or under it, by the width it needs.
+    QHBoxLayout* montaTotais();
+    void montaBotoes(QVBoxLayout* layout);
+    void vigiaArquivos();
     void montaFiltro(QHBoxLayout* barra);
+    QWidget* criaControle(const ControleFiltro& c);
+    QGroupBox* criaOpcoes(const ControleFiltro& c);
     void somaTotais(const std::string& filtro, const std::vector<store::Valor>& parametros);
     void mostraFalha();
     store::DefinicaoConsulta definicao() const;
