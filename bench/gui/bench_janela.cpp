@@ -1,7 +1,8 @@
 // bench-janela ORIGEM: how the desktop program feels on a large mill. Prints the time from the
 // start of main to the main window on screen, then validates the fortnight of mill 07 in ORIGEM
 // from the validation window and prints the longest time the GUI thread's event loop went without
-// a turn during the run (what a click in the main window could have had to wait).
+// a turn during the run (what a click in the main window could have had to wait), with the step
+// the run was in when that wait ended.
 //
 // Run on demand by bench/janela, on the offscreen platform; never by ctest. Boxes are answered at
 // once, as in the window tests.
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -75,14 +75,22 @@ int main(int argc, char** argv) {
         ->setText(QString::fromLocal8Bit(argv[1]));
     janela->findChild<QLineEdit*>(QStringLiteral("entradaPastaDestino"))->setText(trabalho.path());
 
+    const auto* processo = janela->findChild<QLineEdit*>(QStringLiteral("textoProcesso"));
     QElapsedTimer relogio;
     qint64 ultimaVolta = 0;
     qint64 maiorIntervalo = 0;
+    QString etapaDoMaior;
     int voltas = 0;
+    // A precise 1 ms timer rather than a 0 ms one: spinning, the loop would take a core from the
+    // run it measures.
     QTimer volta;
+    volta.setTimerType(Qt::PreciseTimer);
     QObject::connect(&volta, &QTimer::timeout, [&] {
         const qint64 agora = relogio.nsecsElapsed();
-        maiorIntervalo = std::max(maiorIntervalo, agora - ultimaVolta);
+        if (agora - ultimaVolta > maiorIntervalo) {
+            maiorIntervalo = agora - ultimaVolta;
+            etapaDoMaior = processo->text();
+        }
         ultimaVolta = agora;
         ++voltas;
     });
@@ -90,14 +98,14 @@ int main(int argc, char** argv) {
     QObject::connect(janela, &gui::PreparaValidacao_new2::execucaoTerminada,
                      [&] { terminou = true; });
     relogio.start();
-    volta.start(0);
+    volta.start(1);
     janela->findChild<QPushButton*>(QStringLiteral("botaoValidar"))->click();
     while (!terminou)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     volta.stop();
-    std::printf("validação em %.2f s; %d voltas do laço de eventos; maior intervalo %.1f ms\n",
+    std::printf("validação em %.2f s; %d voltas do laço de eventos; maior intervalo %.1f ms (%s)\n",
                 static_cast<double>(relogio.elapsed()) / 1000.0, voltas,
-                static_cast<double>(maiorIntervalo) / 1e6);
+                static_cast<double>(maiorIntervalo) / 1e6, qPrintable(etapaDoMaior));
     for (const contexto::Caixa& c : gui::caixasMostradas())
         std::printf("caixa: %s\n", c.titulo.c_str());
     return 0;
