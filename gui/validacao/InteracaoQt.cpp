@@ -24,6 +24,7 @@ InteracaoQt::~InteracaoQt() {
 
 void InteracaoQt::naGui(std::function<void()> f, bool espera) {
     if (desligada_) return;
+    processoAMostrar_.reset();
     if (QThread::currentThread() == thread()) {
         f();
         return;
@@ -81,14 +82,32 @@ void InteracaoQt::abreProgresso() {
 }
 
 void InteracaoQt::mostraProcesso(std::string_view nomeProcesso) {
-    const QString texto =
+    QString texto =
         QString::fromUtf8(nomeProcesso.data(), static_cast<qsizetype>(nomeProcesso.size()));
+    // Each message queued and drawn would keep the GUI thread from its events for as long as a
+    // stage takes to name thousands of funds.
+    if (processoAMostrar_) {
+        const std::lock_guard trava(processoAMostrar_->trava);
+        if (!processoAMostrar_->mostrado) {
+            processoAMostrar_->texto = std::move(texto);
+            return;
+        }
+    }
+    auto aMostrar = std::make_shared<ProcessoAMostrar>();
+    aMostrar->texto = std::move(texto);
     naGui(
-        [this, texto] {
-            if (progresso_) progresso_->mostraProcesso(texto);
-            emit processoMostrado(texto);
+        [this, aMostrar] {
+            QString mostrado;
+            {
+                const std::lock_guard trava(aMostrar->trava);
+                aMostrar->mostrado = true;
+                mostrado = aMostrar->texto;
+            }
+            if (progresso_) progresso_->mostraProcesso(mostrado);
+            emit processoMostrado(mostrado);
         },
         false);
+    processoAMostrar_ = std::move(aMostrar);
 }
 
 void InteracaoQt::mostraPercentual(double percentual) {

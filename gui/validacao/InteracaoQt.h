@@ -4,8 +4,9 @@
 // Made on the GUI thread; its calls may come from any one thread at a time (the run's). A box and
 // the stop prompt are blocking queued calls that return the user's answer; progress and the
 // pointer are queued calls, and the percentage reaches the window at most every ~50 ms however
-// often a stage reports it. It must outlive every call: the window that owns it does not close
-// while its run goes on.
+// often a stage reports it. Step messages that follow one another with nothing else in between
+// reach the window as one, the last: a stage may name every fund it passes. It must outlive every
+// call: the window that owns it does not close while its run goes on.
 #pragma once
 
 #include <QObject>
@@ -15,6 +16,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include "contexto/Interacao.h"
 #include "gui/validacao/JanelaProgresso.h"
@@ -54,7 +57,8 @@ class InteracaoQt : public QObject, public contexto::Interacao {
     JanelaProgresso* janelaProgresso() const { return progresso_; }
 
   signals:
-    // Every step message, on the GUI thread, for windows that show it too.
+    // Every step message the progress window shows, on the GUI thread, for windows that show it
+    // too.
     void processoMostrado(const QString& nomeProcesso);
     // While something is connected here, a box that names the line where an import stopped
     // offers "Ver Linha" too; choosing it answers OK and then asks, on the GUI thread, for that
@@ -66,12 +70,21 @@ class InteracaoQt : public QObject, public contexto::Interacao {
     // `espera`.
     void naGui(std::function<void()> f, bool espera);
 
+    // A step message on its way to the GUI thread; a later one takes its place until it is shown.
+    struct ProcessoAMostrar {
+        std::mutex trava;
+        QString texto;
+        bool mostrado = false;
+    };
+
     std::atomic<bool> desligada_{false};
     QPointer<QWidget> janela_;
     const std::filesystem::path arquivoIni_;
     QPointer<JanelaProgresso> progresso_;                     // GUI thread
     bool cursorEspera_ = false;                               // GUI thread
     std::chrono::steady_clock::time_point ultimoPercentual_;  // the run's thread
+    // The last call sent to the GUI thread, when it was a step message (the run's thread).
+    std::shared_ptr<ProcessoAMostrar> processoAMostrar_;
 };
 
 }  // namespace gui

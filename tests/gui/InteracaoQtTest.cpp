@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QtTest>
 #include <memory>
+#include <string>
 
 #include "ApoioGui.h"
 #include "gui/comum/Caixas.h"
@@ -65,6 +66,27 @@ class InteracaoQtTest : public QObject {
         QPointer<JanelaProgresso> progresso = ui.janelaProgresso();
         apoio_gui::emOutraThread([&] { ui.fechaProgresso(); });
         QTRY_VERIFY(!progresso);
+    }
+
+    // Messages in a row reach the window as the last of them; one sent after another call is never
+    // merged into a message before that call.
+    void mensagensSeguidasChegamComoAUltima() {
+        respostasDeTeste();
+        QWidget janela;
+        InteracaoQt ui(&janela);
+        QStringList processos;
+        connect(&ui, &InteracaoQt::processoMostrado, [&](const QString& p) { processos << p; });
+        apoio_gui::emOutraThread([&] {
+            ui.abreProgresso();
+            ui.mostraProcesso("Importando Dados de A");
+            ui.fechaProgresso();
+            ui.abreProgresso();
+            for (int i = 1; i <= 5000; ++i)
+                ui.mostraProcesso("Fundo " + std::to_string(i));
+        });
+        QTRY_VERIFY(!processos.isEmpty() && processos.back() == QStringLiteral("Fundo 5000"));
+        QCOMPARE(processos.first(), QStringLiteral("Importando Dados de A"));
+        QCOMPARE(ui.janelaProgresso()->processo(), QStringLiteral("Fundo 5000"));
     }
 
     // A window destroyed during its run answers the run's calls itself, unseen, so that neither
