@@ -17,6 +17,22 @@ using contexto::Botoes;
 using contexto::Icone;
 using contexto::Resposta;
 
+namespace {
+
+// An InteracaoQt over a window, with the step messages it signalled.
+struct ComMensagens {
+    QWidget janela;
+    InteracaoQt ui{&janela};
+    QStringList processos;
+    ComMensagens() {
+        respostasDeTeste();
+        QObject::connect(&ui, &InteracaoQt::processoMostrado,
+                         [this](const QString& p) { processos << p; });
+    }
+};
+
+}  // namespace
+
 class InteracaoQtTest : public QObject {
     Q_OBJECT
 
@@ -48,11 +64,9 @@ class InteracaoQtTest : public QObject {
     }
 
     void progressoDeCadaRegistroChegaAJanela() {
-        respostasDeTeste();
-        QWidget janela;
-        InteracaoQt ui(&janela);
-        QStringList processos;
-        connect(&ui, &InteracaoQt::processoMostrado, [&](const QString& p) { processos << p; });
+        ComMensagens comMensagens;
+        InteracaoQt& ui = comMensagens.ui;
+        const QStringList& processos = comMensagens.processos;
         apoio_gui::emOutraThread([&] {
             ui.abreProgresso();
             ui.mostraProcesso("Importando Dados de A");
@@ -71,22 +85,18 @@ class InteracaoQtTest : public QObject {
     // Messages in a row reach the window as the last of them; one sent after another call is never
     // merged into a message before that call.
     void mensagensSeguidasChegamComoAUltima() {
-        respostasDeTeste();
-        QWidget janela;
-        InteracaoQt ui(&janela);
-        QStringList processos;
-        connect(&ui, &InteracaoQt::processoMostrado, [&](const QString& p) { processos << p; });
-        apoio_gui::emOutraThread([&] {
-            ui.abreProgresso();
-            ui.mostraProcesso("Importando Dados de A");
-            ui.fechaProgresso();
-            ui.abreProgresso();
+        ComMensagens m;
+        apoio_gui::emOutraThread([&m] {
+            m.ui.abreProgresso();
+            m.ui.mostraProcesso("Copiando");
+            m.ui.fechaProgresso();
+            m.ui.abreProgresso();
             for (int i = 1; i <= 5000; ++i)
-                ui.mostraProcesso("Fundo " + std::to_string(i));
+                m.ui.mostraProcesso("Fundo " + std::to_string(i));
         });
-        QTRY_VERIFY(!processos.isEmpty() && processos.back() == QStringLiteral("Fundo 5000"));
-        QCOMPARE(processos.first(), QStringLiteral("Importando Dados de A"));
-        QCOMPARE(ui.janelaProgresso()->processo(), QStringLiteral("Fundo 5000"));
+        QTRY_VERIFY(!m.processos.isEmpty() && m.processos.back() == QStringLiteral("Fundo 5000"));
+        QCOMPARE(m.processos.first(), QStringLiteral("Copiando"));
+        QCOMPARE(m.ui.janelaProgresso()->processo(), QStringLiteral("Fundo 5000"));
     }
 
     // A window destroyed during its run answers the run's calls itself, unseen, so that neither
