@@ -790,34 +790,38 @@ class ListasTest : public QObject {
     // name typed without an ending gets the chosen format's.
     void dialogoDeExportacaoOfereceOUltimoFormato() {
         struct Passo {
-            const char* lista;
+            AbreComoLista lista;
             QString oferecido;
-            QString escolhido;
+            QString escolhido;  // empty: the dialog is cancelled
             const char* nome;
-            const char* esperado;
+            const char* esperado;  // empty: no name comes back
         };
         const QString xlsx = QStringLiteral("Planilha Excel (*.xlsx)");
         const QString csv = QStringLiteral("CSV (*.csv)");
         const Passo passos[] = {
-            {"A", xlsx, csv, "a", "a.csv"},
-            {"B", csv, csv, "b.xlsx", "b.xlsx"},  // the typed ending chooses
-            {"A", xlsx, csv, "c", "c.csv"},
-            {"C", csv, xlsx, "d.XLSX", "d.XLSX"},
+            {&ListasTest::abreComoLista<BrowseVXDAT90A>, xlsx, csv, "a", "a.csv"},
+            // The typed ending chooses.
+            {&ListasTest::abreComoLista<BrowseVXDAT90B>, csv, csv, "b.xlsx", "b.xlsx"},
+            {&ListasTest::abreComoLista<BrowseVXDAT90A>, xlsx, csv, "c", "c.csv"},
+            {&ListasTest::abreComoLista<BrowseVXDAT90C>, csv, xlsx, "d.XLSX", "d.XLSX"},
+            // Cancelled after choosing CSV: the choice last made stays.
+            {&ListasTest::abreComoLista<BrowseVXDAT90A>, xlsx, csv, "", ""},
+            {&ListasTest::abreComoLista<BrowseVXDAT90A>, xlsx, {}, "", ""},
         };
         for (const Passo& p : passos) {
-            std::unique_ptr<JanelaLista> j =
-                std::string(p.lista) == "A"   ? abreComoLista<BrowseVXDAT90A>()
-                : std::string(p.lista) == "B" ? abreComoLista<BrowseVXDAT90B>()
-                                              : abreComoLista<BrowseVXDAT90C>();
+            std::unique_ptr<JanelaLista> j = (this->*p.lista)();
             QString oferecido, filtros;
             QTimer::singleShot(0, this, [&] {
                 auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                 QVERIFY(d);
                 oferecido = d->selectedNameFilter();
                 filtros = d->nameFilters().join(QLatin1Char('|'));
-                // As the user's choice in the list of types does.
-                d->selectNameFilter(p.escolhido);
-                emit d->filterSelected(p.escolhido);
+                if (!p.escolhido.isEmpty()) {
+                    // As the user's choice in the list of types does.
+                    d->selectNameFilter(p.escolhido);
+                    emit d->filterSelected(p.escolhido);
+                }
+                if (*p.esperado == '\0') return d->reject();
                 d->selectFile(QString::fromStdString((pasta->pasta / p.nome).string()));
                 // As its button does: accept() is not public.
                 QMetaObject::invokeMethod(d, "accept");
@@ -825,27 +829,10 @@ class ListasTest : public QObject {
             const QString destino = j->escolheDestino();
             QCOMPARE(filtros, xlsx + QLatin1Char('|') + csv);
             QCOMPARE(oferecido, p.oferecido);
-            QCOMPARE(destino, QString::fromStdString((pasta->pasta / p.esperado).string()));
+            QCOMPARE(destino, *p.esperado == '\0'
+                                  ? QString()
+                                  : QString::fromStdString((pasta->pasta / p.esperado).string()));
         }
-        // Cancelled: no name, and the choice stays.
-        auto a = abreLista<BrowseVXDAT90A>();
-        QString oferecido;
-        QTimer::singleShot(0, this, [&] {
-            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            QVERIFY(d);
-            d->selectNameFilter(csv);
-            emit d->filterSelected(csv);
-            d->reject();
-        });
-        QVERIFY(a->escolheDestino().isEmpty());
-        QTimer::singleShot(0, this, [&] {
-            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            QVERIFY(d);
-            oferecido = d->selectedNameFilter();
-            d->reject();
-        });
-        a->escolheDestino();
-        QCOMPARE(oferecido, xlsx);
     }
 
     // The export button stops an export under way: no file, no box, the button as it was.
