@@ -4,7 +4,6 @@
 #include <chrono>
 #include <ctime>
 #include <iostream>
-#include <iterator>
 #include <system_error>
 
 namespace cli {
@@ -29,7 +28,6 @@ Comandos:
   cpf          testa os dígitos de um CPF ou CNPJ
   exemplo      gera os arquivos de uma quinzena de exemplo
   verificar    confere um arquivo compactado aprovado com o seu recibo
-  safra        a safra: as quinzenas aprovadas de uma colheita
 
 Use "validador-cli COMANDO --help" para as opções de cada comando.
 Saída: 0 aprovado, 1 diferenças ou não aprovado, 2 falha ou recusa, 3 uso incorreto.
@@ -63,9 +61,8 @@ LinhaDeComando::LinhaDeComando() {
 }
 
 CLI::App& LinhaDeComando::comando(const std::string& nome, const char* ajuda, Acao acao,
-                                  PalavrasAMais palavras, CLI::App* pai) {
-    CLI::App* app = (pai ? pai : &app_)->add_subcommand(nome);
-    if (pai) pai->require_subcommand(0, 1);
+                                  PalavrasAMais palavras) {
+    CLI::App* app = app_.add_subcommand(nome);
     Comando& c = comandos_.emplace_back(Comando{app, Uso(ajuda), std::move(acao), palavras});
     app->add_flag("-h,--help", c.ajudaPedida);
     // Unknown options and extra words are kept, to be answered in the order of today's
@@ -84,13 +81,8 @@ int LinhaDeComando::executa(int argc, char** argv) {
     } catch (const CLI::ParseError&) {
         falha = Falha::Outra;
     }
-    // A command's words are declared after it, so the last one given is the one to run.
-    const auto escolhidoAoContrario =
-        std::find_if(comandos_.rbegin(), comandos_.rend(),
-                     [](const Comando& c) { return c.app->parsed(); });
-    const auto escolhido = escolhidoAoContrario == comandos_.rend()
-                               ? comandos_.end()
-                               : std::prev(escolhidoAoContrario.base());
+    const auto escolhido = std::find_if(comandos_.begin(), comandos_.end(),
+                                        [](const Comando& c) { return c.app->parsed(); });
     if (escolhido == comandos_.end() && falha != Falha::Nenhuma) {  // --pasta-trabalho alone
         std::cerr << ajudaGeral;
         return SaidaUso;
