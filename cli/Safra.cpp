@@ -8,6 +8,7 @@
 
 #include "checks/Renderizacao.h"
 #include "cli/Comandos.h"
+#include "cli/Listagem.h"
 #include "reports/Formatos.h"
 #include "run/ExportaLista.h"
 
@@ -53,10 +54,6 @@ nlohmann::ordered_json json(Figura f, const std::optional<double>& valor) {
 std::optional<double> valorDoFundo(const run::FundoDaQuinzena& f, Figura figura) {
     if (!f.recalculada) return std::nullopt;
     return run::valorDaFigura(*f.recalculada, figura);
-}
-
-void escreveJson(const nlohmann::ordered_json& j, std::ostream& saida) {
-    saida << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
 // One row of the table: a fund, its names as it was last seen, its figure in each fortnight.
