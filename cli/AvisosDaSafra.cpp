@@ -4,6 +4,7 @@
 
 #include "checks/Renderizacao.h"
 #include "cli/LinhaDeComando.h"
+#include "cli/Listagem.h"
 #include "cli/Safra.h"
 #include "run/ExportaLista.h"
 
@@ -88,7 +89,7 @@ int imprimeAvisosDaSafra(const std::filesystem::path& pasta, const OpcoesSafra& 
                 item["texto"] = a.texto;
                 j.push_back(std::move(item));
             }
-            saida << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+            escreveJson(j, saida);
             break;
         }
     }

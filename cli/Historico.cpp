@@ -14,11 +14,6 @@ namespace {
 
 using run::Execucao;
 
-// What the history holds comes from outside (folders as typed): a stray byte is replaced.
-void escreveJson(const nlohmann::ordered_json& j, std::ostream& saida) {
-    saida << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-}
-
 std::string periodo(const Execucao& e) {
     return run::textoDoPeriodo(e.ANO, e.MES, e.QZ);
 }

@@ -107,6 +107,10 @@ std::string csvTexto(std::string_view s) {
     return r + "\"";
 }
 
+void escreveJson(const nlohmann::ordered_json& j, std::ostream& saida) {
+    saida << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
 int imprimeErros(const std::filesystem::path& pasta, FormatoErros formato, std::ostream& saida,
                  std::ostream& erros) {
     store::ArquivoDados<store::ERR> err(pasta);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,6 +16,10 @@ enum class FormatoErros { Texto, Csv, Json };
 
 // A CSV field in double quotes, its double quotes doubled.
 std::string csvTexto(std::string_view s);
+
+// A JSON document, indented by 2, on its own line; what comes from outside (names, folders as
+// typed) may hold a stray byte, which is replaced.
+void escreveJson(const nlohmann::ordered_json& j, std::ostream& saida);
 
 // The error file in NUMERO order. Texto: NUMERO right-aligned in 5, a blank, the text without
 // its trailing blanks. Returns 0, or the storage error code (its text on `erros`).

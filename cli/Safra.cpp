@@ -8,6 +8,7 @@
 
 #include "checks/Renderizacao.h"
 #include "cli/Comandos.h"
+#include "cli/Listagem.h"
 #include "cli/SafraImportar.h"
 #include "reports/Formatos.h"
 #include "run/ExportaLista.h"
@@ -56,10 +57,6 @@ std::optional<double> valorDoFundo(const run::FundoDaQuinzena& f, Figura figura)
     return run::valorDaFigura(*f.recalculada, figura);
 }
 
-void escreveJson(const nlohmann::ordered_json& j, std::ostream& saida) {
-    saida << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-}
-
 // One row of the table: a fund, its names as it was last seen, its figure in each fortnight.
 struct Linha {
     std::string fornecedor, cpfCnpj;
@@ -83,7 +80,7 @@ void tabela(const run::SafraLida& s, Figura figura, FormatoSafra formato, std::o
     switch (formato) {
         case FormatoSafra::Texto: {
             if (n == 0) {
-                saida << "Não há quinzenas aprovadas na safra " << s.safra << ".\n";
+                saida << textoSemQuinzenas(s) << '\n';
                 return;
             }
             saida << "Safra " << s.safra << ", " << run::tituloDaFigura(figura)
@@ -230,6 +227,11 @@ int fundo(const run::SafraLida& s, std::int32_t codigo, FormatoSafra formato, st
 
 }  // namespace
 
+std::string textoSemQuinzenas(const run::SafraLida& s) {
+    if (s.safra == 0) return "Não há quinzenas aprovadas no histórico.";
+    return "Não há quinzenas aprovadas na safra " + std::to_string(s.safra) + ".";
+}
+
 int leSafra(const std::filesystem::path& pasta, const OpcoesSafra& opcoes, run::SafraLida* saida,
             std::ostream& erros) {
     run::Safra safra(pasta);
@@ -269,8 +271,8 @@ namespace {
 const char* const ajudaSafra =
     R"(Uso: validador-cli safra [--safra AAAA] [--figura FIGURA] [--codigo N]
                         [--formato texto|csv|json]
-       validador-cli safra avisos [--safra AAAA] [--formato texto|csv|json]
-       validador-cli safra importar PASTA
+     validador-cli safra avisos [--safra AAAA] [--formato texto|csv|json]
+     validador-cli safra importar PASTA
 
 Acompanha a safra: as quinzenas aprovadas que o histórico da pasta de trabalho (HISTORICO.db)
 guarda, uma por validação aprovada, com os números de cada fundo. A safra tem o nome do ano do

@@ -187,4 +187,15 @@ int ArquivoIni::grava() {
     return store::registraStatus(&status_, store::erro::Nenhum);
 }
 
+std::optional<int> inteiroDoIni(const std::filesystem::path& arquivo, std::string_view secao,
+                                std::string_view chave) {
+    ArquivoIni ini(arquivo);
+    if (ini.carrega() != 0) return std::nullopt;
+    const auto valor = ini.valor(secao, chave);
+    if (!valor || valor->empty() || valor->size() > 9 ||
+        valor->find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(*valor);
+}
+
 }  // namespace run

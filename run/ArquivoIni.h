@@ -32,6 +32,12 @@
 
 namespace run {
 
+// The value of `chave` in `secao` of the settings file `arquivo` as a number of at most nine
+// digits and nothing else (blanks around it aside); nullopt when missing, unreadable or not such a
+// number.
+std::optional<int> inteiroDoIni(const std::filesystem::path& arquivo, std::string_view secao,
+                                std::string_view chave);
+
 class ArquivoIni {
   public:
     explicit ArquivoIni(std::filesystem::path arquivo);

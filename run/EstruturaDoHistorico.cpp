@@ -1,6 +1,7 @@
 #include "run/EstruturaDoHistorico.h"
 
 #include <iterator>
+#include <system_error>
 
 #include "run/ArquivoIni.h"
 #include "run/TravaDoHistorico.h"
@@ -114,14 +115,8 @@ static_assert(std::size(passosDaEstrutura) == versaoHistorico);
 }  // namespace
 
 int maximoDoHistorico(const std::filesystem::path& pastaTrabalho) {
-    ArquivoIni ini(pastaTrabalho / "Zentra.INI");
-    if (ini.carrega() != 0) return maximoHistoricoPadrao;
-    const auto valor = ini.valor(secaoHistorico, chaveMaximoHistorico);
-    if (!valor || valor->empty() || valor->size() > 9 ||
-        valor->find_first_not_of("0123456789") != std::string::npos)
-        return maximoHistoricoPadrao;
-    const int n = std::stoi(*valor);
-    return n >= 1 ? n : maximoHistoricoPadrao;
+    const auto n = inteiroDoIni(pastaTrabalho / "Zentra.INI", secaoHistorico, chaveMaximoHistorico);
+    return n && *n >= 1 ? *n : maximoHistoricoPadrao;
 }
 
 int versaoDoHistorico(store::Conexao& db, std::int64_t* versao) {
@@ -141,6 +136,25 @@ int atualizaEstrutura(store::Conexao& db, std::int64_t versao) {
         rc = db.executa("PRAGMA user_version = " + std::to_string(versaoHistorico));
     if (rc == store::sqlite::Ok) rc = t.confirma();
     return rc;
+}
+
+int abreParaLer(store::Conexao& db, const std::filesystem::path& pasta, store::Status* status) {
+    db.fecha();
+    std::error_code ec;
+    const std::filesystem::path arquivo = pasta / arquivoHistorico;
+    if (!std::filesystem::exists(arquivo, ec)) return store::registraStatus(status, 0);
+    int rc = db.abre(arquivo, store::Acesso::Leitura, store::Perfil::Historico);
+    std::int64_t versao = 0;
+    if (rc == store::sqlite::Ok) rc = versaoDoHistorico(db, &versao);
+    if (rc != store::sqlite::Ok) {
+        const int codigo = registraFalha(status, db, rc, "abrindo", pasta);
+        db.fecha();
+        return codigo;
+    }
+    if (versao != versaoHistorico) db.fecha();
+    if (versao > versaoHistorico)
+        return store::registraStatus(status, store::erro::ArquivoInvalido, textoVersaoNova(versao));
+    return store::registraStatus(status, 0);
 }
 
 int abreParaGravar(store::Conexao& db, int trava, const std::filesystem::path& pasta,

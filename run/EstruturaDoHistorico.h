@@ -69,6 +69,11 @@ int versaoDoHistorico(store::Conexao& db, std::int64_t* versao);
 // Brings a history of structure `versao` (older than versaoHistorico) up to date, in one
 // transaction.
 int atualizaEstrutura(store::Conexao& db, std::int64_t versao);
+// Opens the history of `pasta` on `db` read-only: 0 with `db` open on a history of this structure;
+// 0 with `db` closed for a missing history or one of an older structure, which reads as empty
+// until the next run brings it up to date; otherwise the failure's code, its text in `status`
+// (erro::ArquivoInvalido for a newer structure).
+int abreParaLer(store::Conexao& db, const std::filesystem::path& pasta, store::Status* status);
 // Opens the history of `pasta` on `db` for writing, creating it when missing: WAL journal, its log
 // folded into the file first when `dobraDiario`, its structure brought up to date. One opening at
 // a time sets the file up (PreparoExclusivo on `trava`, the lock file for recording). A history of

@@ -54,26 +54,9 @@ bool Historico::viva(std::int64_t id) const {
 }
 
 int Historico::abre() {
-    db_.fecha();
-    std::error_code ec;
-    const std::filesystem::path arquivo = pasta_ / arquivoHistorico;
-    if (!std::filesystem::exists(arquivo, ec)) return store::registraStatus(&status_, 0);
-    int rc = db_.abre(arquivo, store::Acesso::Leitura, store::Perfil::Historico);
-    std::int64_t versao = 0;
-    if (rc == sqlite::Ok) rc = versaoDoHistorico(db_, &versao);
-    if (rc != sqlite::Ok) {
-        falha(rc, "abrindo");
-        db_.fecha();
-        return status_.codigo;
-    }
-    // An older structure reads as an empty history until the next run brings it up to date.
-    if (versao != versaoHistorico) db_.fecha();
-    if (versao > versaoHistorico)
-        return store::registraStatus(&status_, store::erro::ArquivoInvalido,
-                                     textoVersaoNova(versao));
-    if (versao < versaoHistorico) return store::registraStatus(&status_, 0);
-    if (trava_ < 0) trava_ = abreTravaParaLeitura(pasta_);
-    return store::registraStatus(&status_, 0);
+    if (abreParaLer(db_, pasta_, &status_) != 0) return status_.codigo;
+    if (db_.aberta() && trava_ < 0) trava_ = abreTravaParaLeitura(pasta_);
+    return 0;
 }
 
 int Historico::lista(const std::optional<Periodo>& periodo, std::vector<Execucao>* saida) {

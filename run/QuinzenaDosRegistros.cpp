@@ -28,11 +28,13 @@ std::string textoDeB(std::string_view latin1) {
     return store::latin1ParaUtf8(store::semBrancosFinais(latin1));
 }
 
-// Every record of file R in `pasta`, in physical order, through `porRegistro`.
+// Every record of file R in `pasta`, in physical order, through `porRegistro`. Opened as the
+// run's own stages open their files, not read-only: the last connection to close a file folds and
+// removes its log, which a read-only one cannot, and the run leaves no log its stages would not.
 template <class R, class F>
 int percorre(const std::filesystem::path& pasta, store::Status* status, F&& porRegistro) {
     store::ArquivoDados<R> f(pasta);
-    int rc = f.abre(store::modo::SoLeitura | store::modo::NegaNada);
+    int rc = f.abre(store::modo::LeituraEscrita | store::modo::NegaNada);
     if (rc == 0) rc = f.posiciona();
     while (rc == 0 && (rc = f.proximo()) == 0)
         porRegistro(f.reg);

@@ -164,14 +164,8 @@ int insereQuinzena(store::Conexao& db, const QuinzenaDaSafra& q) {
 }  // namespace
 
 int primeiroMesDaSafra(const std::filesystem::path& pastaTrabalho) {
-    ArquivoIni ini(pastaTrabalho / "Zentra.INI");
-    if (ini.carrega() != 0) return primeiroMesPadrao;
-    const auto valor = ini.valor(secaoSafra, chavePrimeiroMes);
-    if (!valor || valor->empty() || valor->size() > 2 ||
-        valor->find_first_not_of("0123456789") != std::string::npos)
-        return primeiroMesPadrao;
-    const int mes = std::stoi(*valor);
-    return mes >= 1 && mes <= 12 ? mes : primeiroMesPadrao;
+    const auto mes = inteiroDoIni(pastaTrabalho / "Zentra.INI", secaoSafra, chavePrimeiroMes);
+    return mes && *mes >= 1 && *mes <= 12 ? *mes : primeiroMesPadrao;
 }
 
 int definePrimeiroMesDaSafra(const std::filesystem::path& pastaTrabalho, int mes,
@@ -292,24 +286,7 @@ Safra::Safra(std::filesystem::path pastaTrabalho) : pasta_(std::move(pastaTrabal
 Safra::~Safra() = default;
 
 int Safra::abre() {
-    db_.fecha();
-    std::error_code ec;
-    const std::filesystem::path arquivo = pasta_ / arquivoHistorico;
-    if (!std::filesystem::exists(arquivo, ec)) return store::registraStatus(&status_, 0);
-    int rc = db_.abre(arquivo, store::Acesso::Leitura, store::Perfil::Historico);
-    std::int64_t versao = 0;
-    if (rc == sqlite::Ok) rc = versaoDoHistorico(db_, &versao);
-    if (rc != sqlite::Ok) {
-        registraFalha(&status_, db_, rc, "abrindo", pasta_);
-        db_.fecha();
-        return status_.codigo;
-    }
-    // An older structure holds no season yet: empty until the next run brings it up to date.
-    if (versao != versaoHistorico) db_.fecha();
-    if (versao > versaoHistorico)
-        return store::registraStatus(&status_, store::erro::ArquivoInvalido,
-                                     textoVersaoNova(versao));
-    return store::registraStatus(&status_, 0);
+    return abreParaLer(db_, pasta_, &status_);
 }
 
 int Safra::safras(std::vector<int>* saida) {
