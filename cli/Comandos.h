@@ -17,5 +17,6 @@ void registraHistorico(LinhaDeComando& linha);
 void registraCpf(LinhaDeComando& linha);
 void registraExemplo(LinhaDeComando& linha);
 void registraVerificar(LinhaDeComando& linha);
+void registraSafra(LinhaDeComando& linha);
 
 }  // namespace cli

@@ -28,6 +28,7 @@ Comandos:
   cpf          testa os dígitos de um CPF ou CNPJ
   exemplo      gera os arquivos de uma quinzena de exemplo
   verificar    confere um arquivo compactado aprovado com o seu recibo
+  safra        mostra as quinzenas aprovadas da safra, fundo a fundo, e confere a safra
 
 Use "validador-cli COMANDO --help" para as opções de cada comando.
 Saída: 0 aprovado, 1 diferenças ou não aprovado, 2 falha ou recusa, 3 uso incorreto.

@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
     cli::registraCpf(linha);
     cli::registraExemplo(linha);
     cli::registraVerificar(linha);
+    cli::registraSafra(linha);
     return linha.executa(argc, argv);
 }

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "run/ArquivoIni.h"
+#include "run/TravaDoHistorico.h"
 
 namespace run {
 
@@ -41,6 +42,72 @@ constexpr const char* passosDaEstrutura[] = {
          tamanho INTEGER NOT NULL,
          sha256 TEXT NOT NULL,
          PRIMARY KEY (execucao, nome)) WITHOUT ROWID;)",
+    // The season's fortnights, kept by mill and period whatever happens to the runs; a fund's
+    // group of figures is absent when its first column is NULL.
+    R"(CREATE TABLE quinzena_safra (
+         codigo_usina TEXT NOT NULL,
+         ano INTEGER NOT NULL,
+         mes INTEGER NOT NULL,
+         qz INTEGER NOT NULL,
+         aprovada_em INTEGER NOT NULL,
+         origem TEXT NOT NULL,
+         com_financeiro INTEGER NOT NULL,
+         PRIMARY KEY (codigo_usina, ano, mes, qz)) WITHOUT ROWID;
+       CREATE TABLE fundo_safra (
+         codigo_usina TEXT NOT NULL,
+         ano INTEGER NOT NULL,
+         mes INTEGER NOT NULL,
+         qz INTEGER NOT NULL,
+         codigo INTEGER NOT NULL,
+         fornecedor TEXT NOT NULL,
+         cpf_cnpj TEXT NOT NULL,
+         linha_quinzena INTEGER NOT NULL,
+         linha_safra INTEGER NOT NULL,
+         linha_financeiro INTEGER NOT NULL,
+         q_ton_fornecida INTEGER,
+         q_ton_analisada INTEGER,
+         q_cargas_fornecidas INTEGER,
+         q_cargas_analisadas INTEGER,
+         q_brix REAL,
+         q_pol REAL,
+         q_pureza REAL,
+         q_fibra REAL,
+         q_pc REAL,
+         q_ar REAL,
+         q_atr REAL,
+         s_ton_fornecida INTEGER,
+         s_ton_analisada INTEGER,
+         s_cargas_fornecidas INTEGER,
+         s_cargas_analisadas INTEGER,
+         s_brix REAL,
+         s_pol REAL,
+         s_pureza REAL,
+         s_fibra REAL,
+         s_pc REAL,
+         s_ar REAL,
+         s_atr REAL,
+         r_ton_fornecida INTEGER,
+         r_ton_analisada INTEGER,
+         r_cargas_fornecidas INTEGER,
+         r_cargas_analisadas INTEGER,
+         r_brix REAL,
+         r_pol REAL,
+         r_pureza REAL,
+         r_fibra REAL,
+         r_pc REAL,
+         r_ar REAL,
+         r_atr REAL,
+         ton_atr_mes INTEGER,
+         ton_atr_safra INTEGER,
+         valor_pago_mes INTEGER,
+         valor_pago_safra INTEGER,
+         pis_mes INTEGER,
+         pis_safra INTEGER,
+         cofins_mes INTEGER,
+         cofins_safra INTEGER,
+         icms_mes INTEGER,
+         icms_safra INTEGER,
+         PRIMARY KEY (codigo_usina, ano, mes, qz, codigo)) WITHOUT ROWID;)",
 };
 static_assert(std::size(passosDaEstrutura) == versaoHistorico);
 
@@ -73,6 +140,38 @@ int atualizaEstrutura(store::Conexao& db, std::int64_t versao) {
     if (rc == store::sqlite::Ok)
         rc = db.executa("PRAGMA user_version = " + std::to_string(versaoHistorico));
     if (rc == store::sqlite::Ok) rc = t.confirma();
+    return rc;
+}
+
+int abreParaGravar(store::Conexao& db, int trava, const std::filesystem::path& pasta,
+                   bool dobraDiario, store::Status* status) {
+    // Setting the file up (creating it, its journal mode, its structure) escalates SQLite's
+    // locks, and two starts escalating at once fail at once, without waiting: one start at a time
+    // does it.
+    const PreparoExclusivo preparo(trava);
+    if (!preparo.obtido()) return store::sqlite::Ocupado;
+    int rc = db.abre(pasta / arquivoHistorico, store::Acesso::Criacao, store::Perfil::Historico);
+    std::int64_t versao = 0;
+    if (rc == store::sqlite::Ok) rc = versaoDoHistorico(db, &versao);
+    if (rc == store::sqlite::Ok && versao > versaoHistorico) {
+        store::registraStatus(status, store::erro::ArquivoInvalido, textoVersaoNova(versao));
+        db.fecha();
+        return store::sqlite::Ok;
+    }
+    // After the version check: a history this program does not know is never changed.
+    if (rc == store::sqlite::Ok)
+        rc = db.executa("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
+    if (rc == store::sqlite::Ok && dobraDiario) {
+        // The log is folded into the file, and synced, here at the start, before the run's first
+        // write, and never at its end: there a sync waits for the disk to write out what the run
+        // wrote to its other files, which after a large run takes longer than most of its
+        // stages. The log then starts over at the start's own commit, whose sync of the log's new
+        // header falls on this thread too. Each commit stays as safe as before: whole after any
+        // failure, lost at worst to a failure of the system itself.
+        db.semDobraDoDiario();
+        db.executa("PRAGMA wal_checkpoint(PASSIVE)");
+    }
+    if (rc == store::sqlite::Ok && versao < versaoHistorico) rc = atualizaEstrutura(db, versao);
     return rc;
 }
 

@@ -18,7 +18,7 @@ namespace run {
 
 inline constexpr const char* arquivoHistorico = "HISTORICO.db";
 inline constexpr const char* travaHistorico = "HISTORICO.lck";
-inline constexpr int versaoHistorico = 1;
+inline constexpr int versaoHistorico = 2;
 inline constexpr const char* secaoHistorico = "Historico";
 inline constexpr const char* chaveMaximoHistorico = "MAXIMO";
 inline constexpr int maximoHistoricoPadrao = 500;
@@ -69,6 +69,13 @@ int versaoDoHistorico(store::Conexao& db, std::int64_t* versao);
 // Brings a history of structure `versao` (older than versaoHistorico) up to date, in one
 // transaction.
 int atualizaEstrutura(store::Conexao& db, std::int64_t versao);
+// Opens the history of `pasta` on `db` for writing, creating it when missing: WAL journal, its log
+// folded into the file first when `dobraDiario`, its structure brought up to date. One opening at
+// a time sets the file up (PreparoExclusivo on `trava`, the lock file for recording). A history of
+// a newer structure is left untouched: its text goes to `status` and `db` is left closed. Returns
+// the SQLite result.
+int abreParaGravar(store::Conexao& db, int trava, const std::filesystem::path& pasta,
+                   bool dobraDiario, store::Status* status);
 // Why a history of structure `versao`, newer than this program's, is refused.
 std::string textoVersaoNova(std::int64_t versao);
 

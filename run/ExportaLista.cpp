@@ -243,9 +243,10 @@ void acrescentaCampo(std::string& s, const ColunaLista& c, Conteudo conteudo,
         return;
     }
     const std::string texto = reports::textoDaCelula(c, v);
-    if (!texto.empty() && (conteudo == Conteudo::Identificador ||
-                           (conteudo == Conteudo::Texto && pareceFormula(texto))))
-        acrescentaTextoFixo(s, texto);
+    if (conteudo == Conteudo::Identificador)
+        csv::acrescentaIdentificador(s, texto);
+    else if (conteudo == Conteudo::Texto)
+        csv::acrescentaTexto(s, texto);
     else
         acrescentaCitado(s, texto);
 }
@@ -256,7 +257,7 @@ template <class Linhas>
 int escreveCsv(Linhas& leitura, const std::vector<ColunaLista>& colunas, std::ostream& saida,
                const std::string& oQue, const fs::path& pasta, const Progresso& progresso,
                const std::atomic<bool>& cancelar, std::string* erro) {
-    std::string bloco = "\xEF\xBB\xBF";
+    std::string bloco = csv::marcaDeOrdem;
     const char* separador = "";
     for (const Leitura::Coluna& v : leitura.visiveis()) {
         const ColunaLista& c = colunas[v.indice];
@@ -575,6 +576,26 @@ int exportaXlsxParaArquivo(Leitura& leitura, const std::vector<ColunaLista>& col
 }
 
 }  // namespace
+
+namespace csv {
+
+void acrescentaTexto(std::string& linha, std::string_view texto) {
+    if (pareceFormula(texto))
+        acrescentaTextoFixo(linha, texto);
+    else
+        acrescentaCitado(linha, texto);
+}
+
+void acrescentaIdentificador(std::string& linha, std::string_view texto) {
+    if (texto.empty()) return;
+    acrescentaTextoFixo(linha, texto);
+}
+
+void acrescentaNumero(std::string& linha, reports::Numero n) {
+    run::acrescentaNumero(linha, n);
+}
+
+}  // namespace csv
 
 std::string campoCsv(const ColunaLista& coluna, const store::Valor& valor) {
     std::string campo;

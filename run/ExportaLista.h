@@ -30,6 +30,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reports/Listas.h"
@@ -67,6 +68,18 @@ int exportaCsv(const std::vector<reports::ColunaLista>& colunas,
 
 // The CSV field of one cell, quoted as the line needs it.
 std::string campoCsv(const reports::ColunaLista& coluna, const store::Valor& valor);
+
+// The parts of a line of that CSV, for the other tables the program exports alike: a text, quoted
+// when it needs it and kept as a text when it looks like a formula; an identifier as the formula
+// of a text (nothing for an empty one); a number with its decimal comma; and the marks of the file
+// and of each line.
+namespace csv {
+inline constexpr const char* marcaDeOrdem = "\xEF\xBB\xBF";
+inline constexpr const char* fimDeLinha = "\r\n";
+void acrescentaTexto(std::string& linha, std::string_view texto);
+void acrescentaIdentificador(std::string& linha, std::string_view texto);
+void acrescentaNumero(std::string& linha, reports::Numero n);
+}  // namespace csv
 
 namespace detalhe {
 

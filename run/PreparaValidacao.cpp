@@ -326,6 +326,7 @@ Resultado PreparaValidacao::executa() {
         return falhou(textoListaIncompleta);
     }
     if (N == 0) {
+        historico.semAchados();
         // The archive holds the bytes the run read or nothing: a text file changed since fails.
         if (const auto alterado = compactacao.divergente(v_.textosTomados))
             return falhou(textoArquivoAlterado(*alterado));

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <system_error>
 
+#include "run/QuinzenaDosRegistros.h"
 #include "run/TravaDoHistorico.h"
 #include "store/ArquivoDados.h"
 #include "store/Codificacao.h"
@@ -57,7 +59,7 @@ int percorreErros(const std::filesystem::path& pasta, bool comAchados,
 RegistroDeExecucao::RegistroDeExecucao(const contexto::Validacao& v, std::string_view codigoUsina,
                                        std::string_view pastaOrigem, std::string_view pastaDestino,
                                        store::Status* statusFinal)
-    : v_(v), statusFinal_(statusFinal) {
+    : v_(v), statusFinal_(statusFinal), codigoUsina_(store::semBrancosFinais(codigoUsina)) {
     auto inicio = [this, codigoUsina = std::string(codigoUsina),
                    pastaOrigem = std::string(pastaOrigem),
                    pastaDestino = std::string(pastaDestino)] {
@@ -94,30 +96,8 @@ int RegistroDeExecucao::inicia(std::string_view codigoUsina, std::string_view pa
                                std::string_view pastaDestino) {
     trava_ = abreTravaParaRegistro(v_.pastaTrabalho);
     if (trava_ < 0) return sqlite::NaoAbre;
-    int rc;
-    {
-        // Setting the file up (creating it, its journal mode, its structure) escalates SQLite's
-        // locks, and two starts escalating at once fail at once, without waiting: one start at a
-        // time does it.
-        const PreparoExclusivo preparo(trava_);
-        if (!preparo.obtido()) return sqlite::Ocupado;
-        rc = db_.abre(v_.pastaTrabalho / arquivoHistorico, store::Acesso::Criacao,
-                      store::Perfil::Historico);
-        std::int64_t versao = 0;
-        if (rc == sqlite::Ok) rc = versaoDoHistorico(db_, &versao);
-        if (rc == sqlite::Ok && versao > versaoHistorico) {
-            store::registraStatus(&status_, store::erro::ArquivoInvalido, textoVersaoNova(versao));
-            db_.fecha();
-            return sqlite::Ok;
-        }
-        // After the version check: a history this program does not know is never changed.
-        if (rc == sqlite::Ok)
-            rc = db_.executa("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
-        if (rc == sqlite::Ok) dobraDiarioNoInicio();
-        if (rc == sqlite::Ok && versao < versaoHistorico) {
-            rc = atualizaEstrutura(db_, versao);
-        }
-    }
+    int rc = abreParaGravar(db_, trava_, v_.pastaTrabalho, true, &status_);
+    if (!db_.aberta()) return rc;
     const int maximo = maximoDoHistorico(v_.pastaTrabalho);
     if (rc == sqlite::Ok) {
         TransacaoDoHistorico t(db_);
@@ -174,25 +154,51 @@ void RegistroDeExecucao::falha(int rc, const char* onde) {
     fechaTrava(trava_);
 }
 
+void RegistroDeExecucao::semAchados() {
+    std::optional<std::filesystem::path> arquivoD;
+    if (v_.ValidaArquivoD) arquivoD = v_.caminhoNoTrabalho(v_.NomeArquivoD);
+    auto le = [pasta = v_.pastaTrabalho, periodo = Periodo{v_.ANO, v_.MES, v_.QZ},
+               codigo = codigoUsina_, arquivoD] {
+        QuinzenaLida lida;
+        quinzenaDosArquivos(pasta, periodo, codigo, arquivoD ? &*arquivoD : nullptr, &lida.quinzena,
+                            &lida.status);
+        lida.quinzena.comFinanceiro = arquivoD.has_value();
+        return lida;
+    };
+    try {
+        quinzena_ = std::async(std::launch::async, le);
+    } catch (const std::system_error&) {
+        quinzena_ = std::async(std::launch::deferred, le);  // read at the end, on this thread
+    }
+}
+
+int RegistroDeExecucao::gravaNaSafra(bool aprovada) {
+    QuinzenaLida lida = quinzena_.get();
+    if (!aprovada) return sqlite::Ok;
+    if (!lida.status.ok()) {
+        store::registraStatus(&status_, lida.status.codigo,
+                              std::string(arquivoHistorico) +
+                                  ", lendo a quinzena para a safra: " + lida.status.texto);
+        return sqlite::Ok;
+    }
+    lida.quinzena.aprovadaEm = agora();
+    bool gravada = false;
+    return gravaQuinzenaNaConexao(db_, lida.quinzena, &gravada);
+}
+
 Resultado RegistroDeExecucao::conclui(Resultado r, int N, int P, std::string_view passo) {
     esperaInicio();
     if (db_.aberta())
         protegido("concluindo o registro da validação",
                   [&] { return registraConclusao(r, N, P, passo); });
+    // Kept or not, the fortnight's reading ends before the run does: it holds the run's files.
+    if (quinzena_.valid()) {
+        const bool aprovada = r == Resultado::Aprovado && db_.aberta();
+        protegido("gravando a quinzena na safra", [&] { return gravaNaSafra(aprovada); });
+    }
     db_.fecha();
     fechaTrava(trava_);
     return r;
-}
-
-void RegistroDeExecucao::dobraDiarioNoInicio() {
-    // The log is folded into the file, and synced, here at the start, before the run's first
-    // write, and never at its end: there a sync waits for the disk to write out what the run
-    // wrote to its other files, which after a large run takes longer than most of its stages.
-    // The log then starts over at the start's own commit, whose sync of the log's new header
-    // falls on this thread too. Each commit stays as safe as before: whole after any failure,
-    // lost at worst to a failure of the system itself.
-    db_.semDobraDoDiario();
-    db_.executa("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
 void RegistroDeExecucao::textosCopiados() {

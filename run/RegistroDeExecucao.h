@@ -6,7 +6,8 @@
 // is a transaction that waits for the other's (store::esperaOcupadoMs).
 //
 // Each run's start removes the oldest runs beyond the bound (maximoDoHistorico), whole, with
-// their lines and files.
+// their lines and files. The season's fortnights (Safra.h) are not runs and are never removed: an
+// approved run keeps its fortnight there, replacing the one of the same mill and period.
 //
 // Thread safety: an object, like its connection, belongs to one thread (its start aside).
 #pragma once
@@ -14,12 +15,14 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "contexto/Validacao.h"
 #include "run/EstruturaDoHistorico.h"
 #include "run/PreparaValidacao.h"
+#include "run/Safra.h"
 #include "store/Sqlite.h"
 #include "store/Status.h"
 
@@ -48,9 +51,17 @@ class RegistroDeExecucao {
     // computed on a thread of their own meanwhile, as the run only reads the copies.
     void textosCopiados();
 
+    // The checks found nothing: the fortnight's funds are read from the run's data files (and its
+    // copy of D when D is validated) on a thread of their own meanwhile, for `conclui` to keep in
+    // the season if the run ends approved (QuinzenaDosRegistros.h). REQUIRES: the imports and
+    // the image have closed their files.
+    void semAchados();
+
     // Completes the record with the outcome (`passo` for a refusal), N and P, the summary values
-    // the run left in v.resumo, the error lines and the text files read. Returns `r`, for the run's
-    // return paths. Leaves store::ultimoStatus() as it found it.
+    // the run left in v.resumo, the error lines and the text files read, and, for an approved run,
+    // its fortnight in the season (a failure there is kept in status() like the others, after the
+    // run's record). Returns `r`, for the run's return paths. Leaves store::ultimoStatus() as it
+    // found it.
     Resultado conclui(Resultado r, int N, int P, std::string_view passo = {});
 
     // Nenhum, or why the run could not be recorded (its text names the history).
@@ -70,7 +81,9 @@ class RegistroDeExecucao {
     int inicia(std::string_view codigoUsina, std::string_view pastaOrigem,
                std::string_view pastaDestino);
     int registraConclusao(Resultado r, int N, int P, std::string_view passo);
-    void dobraDiarioNoInicio();
+    // Waits for the fortnight read since `semAchados` and, when `aprovada`, keeps it in the
+    // season: the SQLite result (a failed read is kept in status_ and gives sqlite::Ok).
+    int gravaNaSafra(bool aprovada);
     void esperaInicio() const;
     // Keeps the failure and ends the record: nothing more is written.
     void falha(int rc, const char* onde);
@@ -82,6 +95,12 @@ class RegistroDeExecucao {
     std::int64_t id_ = 0;
     bool textosCopiados_ = false;
     std::future<std::vector<ArquivoLido>> arquivosLidos_;
+    const std::string codigoUsina_;
+    struct QuinzenaLida {
+        QuinzenaDaSafra quinzena;
+        store::Status status;
+    };
+    std::future<QuinzenaLida> quinzena_;
     store::Status status_;
     // The start, on its thread: until it is over, it alone touches db_, trava_, id_ and status_.
     mutable std::future<void> inicio_;

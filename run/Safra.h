@@ -104,6 +104,16 @@ int casasDaFigura(Figura f);
 // The figure of `m`: the quality averages as they are, tonnes as tonnes, the analysed share as
 // 100 x analysed / supplied tonnes (none when nothing was supplied).
 std::optional<double> valorDaFigura(const Medias& m, Figura f);
+// Whether `f` is a quality average (ATR to AR) rather than a tonnage, a count or the share.
+bool figuraDeQualidade(Figura f);
+
+// The figures of several records together: tonnes and loads summed, the quality averages weighted
+// by the tonnes analysed (the tonnes their laboratory figures were measured on), 0 when nothing
+// was analysed.
+Medias mediaPonderada(const std::vector<Medias>& partes);
+// The mill's value of `f` in fortnight `q`: the mediaPonderada of its funds' recomputed figures
+// (`recalculada`); none for a quality average when nothing was analysed, and as valorDaFigura.
+std::optional<double> valorDaUsina(const QuinzenaDaSafra& q, Figura f);
 
 // The season checks, advisory. For consecutive approved fortnights of the harvest and each fund,
 // the additive fields of C's type-3 record continue from the previous fortnight's type-3 plus this
@@ -155,6 +165,9 @@ class Safra {
 // or was added. 0 or the code of the failure (status).
 int gravaQuinzena(const std::filesystem::path& pastaTrabalho, const QuinzenaDaSafra& q,
                   bool* gravada, store::Status* status);
+// The same on a history already open for writing (abreParaGravar), for the run's recorder, which
+// holds one: the SQLite result.
+int gravaQuinzenaNaConexao(store::Conexao& db, const QuinzenaDaSafra& q, bool* gravada);
 
 // An approved archive read for the season: checked against its receipt and digest in memory (as
 // `verificar` does, nothing extracted), then its fortnight recomputed by the core from its own A,

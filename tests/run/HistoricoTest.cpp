@@ -370,9 +370,10 @@ TEST_F(HistoricoTest, HistoryOutlivesRunsAndANewerOrForeignFileIsLeftAlone) {
     EXPECT_EQ(valida(), run::Resultado::Aprovado);
     EXPECT_EQ(valida(), run::Resultado::Aprovado);
     EXPECT_EQ(execucoes().size(), 2u);
-    EXPECT_EQ(consulta(arquivo(), "PRAGMA user_version"), "1");
+    EXPECT_EQ(consulta(arquivo(), "PRAGMA user_version"), std::to_string(run::versaoHistorico));
 
-    consulta(arquivo(), "PRAGMA user_version = 2");
+    const std::string maisNova = std::to_string(run::versaoHistorico + 1);
+    consulta(arquivo(), "PRAGMA user_version = " + maisNova);
     consulta(arquivo(), "PRAGMA wal_checkpoint(TRUNCATE)");
     const std::string novo = apoio::leArquivo(arquivo());
     const struct {
@@ -399,7 +400,7 @@ TEST_F(HistoricoTest, HistoryOutlivesRunsAndANewerOrForeignFileIsLeftAlone) {
     apoio::escreveArquivo(arquivo(), novo);
     run::Historico h(trabalho.caminho());
     EXPECT_EQ(h.abre(), store::erro::ArquivoInvalido);
-    EXPECT_NE(h.status().texto.find("versão 2"), std::string::npos) << h.status().texto;
+    EXPECT_NE(h.status().texto.find("versão " + maisNova), std::string::npos) << h.status().texto;
 }
 
 }  // namespace
