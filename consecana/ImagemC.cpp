@@ -15,55 +15,6 @@ namespace consecana {
 
 namespace {
 
-// The image's record of one code from its days [inicio, fim), all of that code, in date order.
-store::EXPCC RegistroDoFundo(const SomasPorDia::Dia* inicio, const SomasPorDia::Dia* fim,
-                             store::Data fimQuinzena) {
-    Acumuladores fundo;
-    std::int64_t divisorFundo = 0;  // kg of the days with an average Brix above 0
-    for (const SomasPorDia::Dia* d = inicio; d != fim; ++d) {
-        Acumuladores dia = d->somas;
-        if (dia.PesoAnalisado > 0) dia.calculaMedias(static_cast<double>(dia.PesoAnalisado));
-        if (dia.Brix > 0) {
-            // A day's averages come from its analysed loads but stand for all the cane of that
-            // day, as the day's sample stands for the day's deliveries: the day weighs with all
-            // its loads, and the code divides by the weight of the days that have an average.
-            // When every load is analysed this is the average weighted by the analysed weight.
-            const double pesoDia = static_cast<double>(dia.Peso);
-            fundo.Brix += dia.Brix * pesoDia;
-            fundo.Pol += dia.Pol * pesoDia;
-            fundo.Pbu += dia.Pbu * pesoDia;
-            divisorFundo += dia.Peso;
-            fundo.PesoAnalisado += dia.PesoAnalisado;
-            fundo.CargasAnalisadas += dia.CargasAnalisadas;
-        }
-        fundo.Peso += dia.Peso;
-        fundo.Cargas += dia.Cargas;
-    }
-    // Weights that cancel out (negative ones, which the checks report) can leave the divisor at
-    // 0; the sums are then left undivided rather than made infinite.
-    if (fundo.PesoAnalisado > 0 && divisorFundo != 0)
-        fundo.calculaMedias(static_cast<double>(divisorFundo));
-
-    store::EXPCC r;
-    r.CODFUN = inicio->CODFUN;
-    r.TIPO = "2";
-    r.DATA = fimQuinzena;
-    // A kilogram is one unit of the third decimal of a tonne: exact, whatever the weight.
-    r.TONFOR = store::Decimal<15, 3>::deUnidades(fundo.Peso);
-    r.TONANA = store::Decimal<15, 3>::deUnidades(fundo.PesoAnalisado);
-    r.CARFOR = fundo.Cargas;
-    r.CARANA = fundo.CargasAnalisadas;
-    r.BRIX = fundo.Brix;
-    r.POL = fundo.Pol;
-    r.PZA = CalculaPZA(r.POL, r.BRIX);
-    r.FIBRA = CalculaFibra(fundo.Pbu);
-    r.PC = CalculaPC(r.PZA, r.FIBRA, r.POL);
-    r.AR = CalculaAR(r.FIBRA, r.PZA);
-    r.FDEP = CalculaFDEP(r.PZA);
-    r.ATR = CalculaATR(r.FIBRA, r.POL, r.BRIX);
-    return r;
-}
-
 // One computation of the image over the files of `v`.
 class ImagemC {
   public:
@@ -191,6 +142,54 @@ class ImagemC {
 };
 
 }  // namespace
+
+store::EXPCC RegistroDoFundo(const SomasPorDia::Dia* inicio, const SomasPorDia::Dia* fim,
+                             store::Data fimQuinzena) {
+    Acumuladores fundo;
+    std::int64_t divisorFundo = 0;  // kg of the days with an average Brix above 0
+    for (const SomasPorDia::Dia* d = inicio; d != fim; ++d) {
+        Acumuladores dia = d->somas;
+        if (dia.PesoAnalisado > 0) dia.calculaMedias(static_cast<double>(dia.PesoAnalisado));
+        if (dia.Brix > 0) {
+            // A day's averages come from its analysed loads but stand for all the cane of that
+            // day, as the day's sample stands for the day's deliveries: the day weighs with all
+            // its loads, and the code divides by the weight of the days that have an average.
+            // When every load is analysed this is the average weighted by the analysed weight.
+            const double pesoDia = static_cast<double>(dia.Peso);
+            fundo.Brix += dia.Brix * pesoDia;
+            fundo.Pol += dia.Pol * pesoDia;
+            fundo.Pbu += dia.Pbu * pesoDia;
+            divisorFundo += dia.Peso;
+            fundo.PesoAnalisado += dia.PesoAnalisado;
+            fundo.CargasAnalisadas += dia.CargasAnalisadas;
+        }
+        fundo.Peso += dia.Peso;
+        fundo.Cargas += dia.Cargas;
+    }
+    // Weights that cancel out (negative ones, which the checks report) can leave the divisor at
+    // 0; the sums are then left undivided rather than made infinite.
+    if (fundo.PesoAnalisado > 0 && divisorFundo != 0)
+        fundo.calculaMedias(static_cast<double>(divisorFundo));
+
+    store::EXPCC r;
+    r.CODFUN = inicio->CODFUN;
+    r.TIPO = "2";
+    r.DATA = fimQuinzena;
+    // A kilogram is one unit of the third decimal of a tonne: exact, whatever the weight.
+    r.TONFOR = store::Decimal<15, 3>::deUnidades(fundo.Peso);
+    r.TONANA = store::Decimal<15, 3>::deUnidades(fundo.PesoAnalisado);
+    r.CARFOR = fundo.Cargas;
+    r.CARANA = fundo.CargasAnalisadas;
+    r.BRIX = fundo.Brix;
+    r.POL = fundo.Pol;
+    r.PZA = CalculaPZA(r.POL, r.BRIX);
+    r.FIBRA = CalculaFibra(fundo.Pbu);
+    r.PC = CalculaPC(r.PZA, r.FIBRA, r.POL);
+    r.AR = CalculaAR(r.FIBRA, r.PZA);
+    r.FDEP = CalculaFDEP(r.PZA);
+    r.ATR = CalculaATR(r.FIBRA, r.POL, r.BRIX);
+    return r;
+}
 
 std::vector<SomasPorDia::Dia> SomasPorDia::emOrdem() && {
     std::sort(dias_.begin(), dias_.end(), [](const Dia& x, const Dia& y) {

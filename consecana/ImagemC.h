@@ -2,12 +2,19 @@
 // supplier/fund code, dated the last day of the period, with the code's tonnes, loads and
 // quality averages recomputed by the CONSECANA formulas.
 //
-// Runs on the thread of the validation run that owns `v`.
+// ProcessaImagemC runs on the thread of the validation run that owns `v`; RegistroDoFundo is pure.
 #pragma once
 
+#include "consecana/Acumuladores.h"
 #include "contexto/Validacao.h"
+#include "store/Registros.h"
 
 namespace consecana {
+
+// The image's record of one code from its day sums [inicio, fim), all of that code, in date order
+// (as SomasPorDia::emOrdem gives them), dated `fimQuinzena`. REQUIRES: inicio != fim.
+store::EXPCC RegistroDoFundo(const SomasPorDia::Dia* inicio, const SomasPorDia::Dia* fim,
+                             store::Data fimQuinzena);
 
 // Rebuilds EXPCC from the loads and EXPB with the progress window open ("Processando Imagem de
 // (C)", then one step message per code and the percentage per day of loads). The loads are the

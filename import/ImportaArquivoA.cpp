@@ -216,11 +216,9 @@ std::function<void(contexto::Validacao&)> constroiChavesDeA(const std::filesyste
 
 }  // namespace
 
-void ConverteLinhaA(contexto::Validacao& v, std::string_view texto) {
+store::EXPA cargaDaLinha(std::string_view texto, store::Long numero) {
     const Linha<TXA> linha(texto);
-    ++v.numeroLinha;
-    v.expa.limpa();
-    store::EXPA& r = v.expa.reg;
+    store::EXPA r;
     r.CODFUN = numeroInteiro(linha.campo(TXA::CODFUN));
     r.NCERT = numeroInteiro(linha.campo(TXA::NCERT));
     r.PLACA = linha.campo(TXA::PLACA);
@@ -231,7 +229,13 @@ void ConverteLinhaA(contexto::Validacao& v, std::string_view texto) {
     r.TEMP = numeroInteiro(linha.campo(TXA::TEMP));
     r.PBU = numeroReal(linha.campo(TXA::PBU));
     r.CLARIFICANTE = linha.campo(TXA::CLARIFICANTE);
-    r.LINHA = static_cast<store::Long>(v.numeroLinha);
+    r.LINHA = numero;
+    return r;
+}
+
+void ConverteLinhaA(contexto::Validacao& v, std::string_view texto) {
+    ++v.numeroLinha;
+    v.expa.reg = cargaDaLinha(texto, static_cast<store::Long>(v.numeroLinha));
 }
 
 int detalhe::ImportaCargas(contexto::Validacao& v) {

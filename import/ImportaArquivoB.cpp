@@ -22,11 +22,9 @@ std::string tagDaLinhaB(store::Long numero, std::string_view texto) {
 
 }  // namespace
 
-void ConverteLinhaB(contexto::Validacao& v, std::string_view texto) {
+store::EXPB fornecedorDaLinha(std::string_view texto, store::Long numero) {
     const Linha<TXB> linha(texto);
-    ++v.numeroLinha;
-    v.expb.limpa();
-    store::EXPB& r = v.expb.reg;
+    store::EXPB r;
     r.CODFUN = numeroInteiro(linha.campo(TXB::CODFUN));
     r.NOMEFOR = linha.campo(TXB::NOMEFOR);
     r.NOMEFUN = linha.campo(TXB::NOMEFUN);
@@ -37,7 +35,13 @@ void ConverteLinhaB(contexto::Validacao& v, std::string_view texto) {
     r.AFC = linha.campo(TXB::AFC);
     r.SINDICATO = linha.campo(TXB::SINDICATO);
     r.MAIORATR = linha.campo(TXB::MAIORATR);
-    r.LINHA = static_cast<store::Long>(v.numeroLinha);
+    r.LINHA = numero;
+    return r;
+}
+
+void ConverteLinhaB(contexto::Validacao& v, std::string_view texto) {
+    ++v.numeroLinha;
+    v.expb.reg = fornecedorDaLinha(texto, static_cast<store::Long>(v.numeroLinha));
 }
 
 int ImportaArquivoB(contexto::Validacao& v) {

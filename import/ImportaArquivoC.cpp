@@ -56,12 +56,9 @@ std::string tagDaLinhaC(store::Long numero, std::string_view texto,
 
 }  // namespace
 
-namespace {
-
-void converteLinhaC(store::EXPC& r, std::string_view texto, store::Long numero,
-                    store::Data fimQuinzena) {
+store::EXPC mediaDaLinha(std::string_view texto, store::Long numero, store::Data fimQuinzena) {
     const Linha<TXC> linha(texto);
-    r = store::EXPC{};
+    store::EXPC r;
     r.CODFUN = numeroInteiro(linha.campo(TXC::CODFUN));
     r.TIPO = linha.campo(TXC::TIPO);
     // The fortnight's total is dated the period's last day, where the image of C looks for it.
@@ -79,9 +76,8 @@ void converteLinhaC(store::EXPC& r, std::string_view texto, store::Long numero,
     r.FDEP = numeroReal(linha.campo(TXC::FDEP));
     r.ATR = numeroReal(linha.campo(TXC::ATR));
     r.LINHA = numero;
+    return r;
 }
-
-}  // namespace
 
 namespace detalhe {
 
@@ -136,8 +132,8 @@ void ImportacaoDeC::importa() {
     const Percurso p = leLinhas(c, [&](std::string_view texto) {
         ++numeroLinha_;
         if (c.emBranco()) return 0;
-        store::EXPC& r = lote.emplace_back();
-        converteLinhaC(r, texto, static_cast<store::Long>(numeroLinha_), fimQuinzena_);
+        const store::EXPC& r = lote.emplace_back(
+            mediaDaLinha(texto, static_cast<store::Long>(numeroLinha_), fimQuinzena_));
         textos[lote.size() - 1].assign(texto);
         if (r.TIPO[0] == '2') {
             contexto::Validacao::CanaDeC& c = (*cana_)[r.CODFUN];

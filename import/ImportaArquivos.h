@@ -56,4 +56,11 @@ int PassoImportacao(contexto::Validacao& v);
 void ConverteLinhaA(contexto::Validacao& v, std::string_view linha);
 void ConverteLinhaB(contexto::Validacao& v, std::string_view linha);
 
+// The record the imports make of one line of A, B or C numbered `numero` (its LINHA), for a
+// reader of the files apart from a run: C's fortnight record (type "2") dated `fimQuinzena`.
+// Pure, safe on any thread.
+store::EXPA cargaDaLinha(std::string_view linha, store::Long numero);
+store::EXPB fornecedorDaLinha(std::string_view linha, store::Long numero);
+store::EXPC mediaDaLinha(std::string_view linha, store::Long numero, store::Data fimQuinzena);
+
 }  // namespace import

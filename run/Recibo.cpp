@@ -62,6 +62,67 @@ std::string utf8SemBrancosFinais(std::string_view latin1) {
     return store::latin1ParaUtf8(store::semBrancosFinais(latin1));
 }
 
+constexpr std::string_view rotuloCodigo = "Código da usina: ";
+constexpr std::string_view rotuloNome = "Nome da usina: ";
+constexpr std::string_view rotuloCnpj = "CNPJ: ";
+constexpr std::string_view rotuloPeriodo = "Período: ";
+constexpr std::string_view meioDoPeriodo = "ª quinzena, de ";
+constexpr std::string_view rotuloMomento = "Data e hora da validação: ";
+constexpr std::string_view rotuloVersao = "Versão do programa: ";
+
+// The number of all of `texto`'s digits; nothing when it is empty or holds anything else.
+std::optional<int> numeroDe(std::string_view texto) {
+    int valor = 0;
+    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size() ||
+        texto.front() == '-')
+        return std::nullopt;
+    return valor;
+}
+
+// "dd/mm/aaaa" as checks::data writes it; the empty date otherwise.
+store::Data dataDoTexto(std::string_view texto) {
+    if (texto.size() != 10 || texto[2] != '/' || texto[5] != '/') return {};
+    const auto dia = numeroDe(texto.substr(0, 2)), mes = numeroDe(texto.substr(3, 2)),
+               ano = numeroDe(texto.substr(6, 4));
+    return dia && mes && ano ? store::dataDe(*dia, *mes, *ano) : store::Data{};
+}
+
+// "Nª quinzena, de dd/mm/aaaa a dd/mm/aaaa" into `r`; false when it does not read.
+bool lePeriodoDoRecibo(std::string_view texto, Recibo* r) {
+    const auto fimQz = texto.find(meioDoPeriodo);
+    if (fimQz == std::string_view::npos) return false;
+    const auto qz = numeroDe(texto.substr(0, fimQz));
+    texto.remove_prefix(fimQz + meioDoPeriodo.size());
+    if (!qz || texto.size() != 23 || texto.substr(10, 3) != " a ") return false;
+    r->qz = *qz;
+    r->inicio = dataDoTexto(texto.substr(0, 10));
+    r->fim = dataDoTexto(texto.substr(13));
+    return !r->inicio.vazia() && !r->fim.vazia();
+}
+
+// "dd/mm/aaaa hh:mm:ss" in local time, as momentoLocal writes it; nothing otherwise.
+std::optional<std::time_t> momentoDoTexto(std::string_view texto) {
+    if (texto.size() != 19 || texto[10] != ' ' || texto[13] != ':' || texto[16] != ':')
+        return std::nullopt;
+    const store::Data dia = dataDoTexto(texto.substr(0, 10));
+    const auto h = numeroDe(texto.substr(11, 2)), m = numeroDe(texto.substr(14, 2)),
+               s = numeroDe(texto.substr(17, 2));
+    if (dia.vazia() || !h || !m || !s) return std::nullopt;
+    const store::DiaMesAno dma = store::diaMesAno(dia);
+    std::tm local{};
+    local.tm_year = dma.ano - 1900;
+    local.tm_mon = dma.mes - 1;
+    local.tm_mday = dma.dia;
+    local.tm_hour = *h;
+    local.tm_min = *m;
+    local.tm_sec = *s;
+    local.tm_isdst = -1;
+    const std::time_t momento = std::mktime(&local);
+    if (momento == static_cast<std::time_t>(-1)) return std::nullopt;
+    return momento;
+}
+
 // The error list's lines after its first (the header): an approved run's summary.
 std::optional<std::vector<std::string>> resumoDaValidacao(const contexto::Validacao& v) {
     store::ArquivoDados<store::ERR> err(v.pastaTrabalho);
@@ -112,13 +173,13 @@ RecibosAnteriores::~RecibosAnteriores() {
 
 std::string textoDoRecibo(const Recibo& r) {
     std::string t = "RECIBO DE VALIDAÇÃO DO ARQUIVO COMPACTADO\n\n";
-    t += "Código da usina: " + r.codigoUsina + "\n";
-    t += "Nome da usina: " + r.nomeUsina + "\n";
-    t += "CNPJ: " + r.cnpj + "\n";
-    t += "Período: " + std::to_string(r.qz) + "ª quinzena, de " + checks::data(r.inicio) + " a " +
+    t += std::string(rotuloCodigo) + r.codigoUsina + "\n";
+    t += std::string(rotuloNome) + r.nomeUsina + "\n";
+    t += std::string(rotuloCnpj) + r.cnpj + "\n";
+    t += std::string(rotuloPeriodo) + std::to_string(r.qz) + std::string(meioDoPeriodo) + checks::data(r.inicio) + " a " +
          checks::data(r.fim) + "\n";
-    t += "Data e hora da validação: " + momentoLocal(r.momento) + "\n";
-    t += "Versão do programa: " + r.versao + "\n\n";
+    t += std::string(rotuloMomento) + momentoLocal(r.momento) + "\n";
+    t += std::string(rotuloVersao) + r.versao + "\n\n";
     t += "Resumo da validação:\n";
     for (const std::string& linha : r.resumo)
         t += "  " + linha + "\n";
@@ -127,6 +188,44 @@ std::string textoDoRecibo(const Recibo& r) {
         t += linhaDeArquivo(chaveArquivo, a);
     t += linhaDeArquivo(chaveCompactado, r.arquivos.compactado);
     return t;
+}
+
+std::optional<Recibo> leRecibo(std::string_view texto) {
+    Recibo r;
+    auto arquivos = leArquivosDoRecibo(texto);
+    if (!arquivos) return std::nullopt;
+    r.arquivos = std::move(*arquivos);
+    bool codigo = false, periodo = false, momento = false;
+    while (!texto.empty()) {
+        const auto fim = texto.find('\n');
+        std::string_view linha = texto.substr(0, fim);
+        texto = fim == std::string_view::npos ? std::string_view{} : texto.substr(fim + 1);
+        if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
+        auto valor = [&linha](std::string_view rotulo) {
+            return linha.starts_with(rotulo) ? std::optional(linha.substr(rotulo.size()))
+                                             : std::nullopt;
+        };
+        if (auto v = valor(rotuloCodigo); v && !codigo) {
+            r.codigoUsina = *v;
+            codigo = !r.codigoUsina.empty();
+        } else if (auto v = valor(rotuloNome)) {
+            r.nomeUsina = *v;
+        } else if (auto v = valor(rotuloCnpj)) {
+            r.cnpj = *v;
+        } else if (auto v = valor(rotuloPeriodo); v && !periodo) {
+            periodo = lePeriodoDoRecibo(*v, &r);
+        } else if (auto v = valor(rotuloMomento); v && !momento) {
+            const auto m = momentoDoTexto(*v);
+            momento = m.has_value();
+            r.momento = m.value_or(0);
+        } else if (auto v = valor(rotuloVersao)) {
+            r.versao = *v;
+        }
+        // The summary and the files come after the header.
+        if (linha.starts_with("Resumo da validação:")) break;
+    }
+    if (!codigo || !periodo || !momento) return std::nullopt;
+    return r;
 }
 
 std::optional<ArquivosDoRecibo> leArquivosDoRecibo(std::string_view texto) {

@@ -76,6 +76,11 @@ struct Recibo {
 };
 
 std::string textoDoRecibo(const Recibo& recibo);
+// The receipt's header read back from its text: the mill's code, name and CNPJ, the period, the
+// validation's moment and the program's version, with its files (leArquivosDoRecibo); the summary
+// lines are not read. Nothing when the code, the period or the moment is missing or malformed, or
+// the files do not read.
+std::optional<Recibo> leRecibo(std::string_view texto);
 // The files of a receipt's text; nothing when it holds no ARQUIVO line, not exactly one
 // COMPACTADO line, a malformed one, or the same name twice.
 std::optional<ArquivosDoRecibo> leArquivosDoRecibo(std::string_view texto);

@@ -279,7 +279,8 @@ ItemVerificado comparado(std::string nome, const store::HashArquivo& visto,
 // A regular member the receipt names: the size the directory declares against the receipt's
 // before a byte is inflated; then its bytes, never more than the receipt's size and one, read to
 // their end, where libzip checks the CRC.
-ItemVerificado verificaMembro(zip_t* zip, zip_uint64_t indice, const ArquivoDoRecibo& esperado) {
+ItemVerificado verificaMembro(zip_t* zip, zip_uint64_t indice, const ArquivoDoRecibo& esperado,
+                              const ConsumidorDeMembro& consumidor) {
     const std::uint64_t limite = esperado.hash.tamanho;
     zip_stat_t declarado;
     zip_stat_init(&declarado);
@@ -297,7 +298,9 @@ ItemVerificado verificaMembro(zip_t* zip, zip_uint64_t indice, const ArquivoDoRe
         const auto pedidos = std::min<std::uint64_t>(bloco.size(), limite + 1 - visto.tamanho);
         lidos = zip_fread(f.get(), bloco.data(), pedidos);
         if (lidos > 0) {
-            h.atualiza({bloco.data(), static_cast<std::size_t>(lidos)});
+            const std::string_view lido(bloco.data(), static_cast<std::size_t>(lidos));
+            h.atualiza(lido);
+            if (consumidor) consumidor(esperado.nome, lido);
             visto.tamanho += static_cast<std::uint64_t>(lidos);
         }
     } while (lidos > 0 && visto.tamanho <= limite);
@@ -370,7 +373,7 @@ const char* textoDoResultado(ResultadoVerificacao resultado) {
     return "";
 }
 
-Verificacao VerificaCompactado(const fs::path& arquivoZip) {
+Verificacao VerificaCompactado(const fs::path& arquivoZip, const ConsumidorDeMembro& consumidor) {
     Verificacao r;
     auto ilegivel = [&r](std::string motivo, const fs::path& caminho) {
         r.motivo = std::move(motivo) + ": " + caminho.string();
@@ -391,6 +394,7 @@ Verificacao VerificaCompactado(const fs::path& arquivoZip) {
         return ilegivel("Recibo grande demais para ser de um período", caminhoRecibo);
     const auto recibo = leArquivosDoRecibo(*textoRecibo);
     if (!recibo) return ilegivel("Recibo fora do formato", caminhoRecibo);
+    r.recibo = *textoRecibo;
     // Each member is read up to the receipt's size: this bounds them all.
     if (const std::uint64_t soma = somaDoRecibo(*recibo); soma > maiorCompactadoLido)
         return ilegivel("Recibo de arquivos grandes demais para um período (" +
@@ -444,7 +448,7 @@ Verificacao VerificaCompactado(const fs::path& arquivoZip) {
         if (const auto tipo = tipoNaoComum(zip.get(), i))
             r.itens.push_back(estranho(esperado.nome, *tipo));
         else
-            r.itens.push_back(verificaMembro(zip.get(), i, esperado));
+            r.itens.push_back(verificaMembro(zip.get(), i, esperado, consumidor));
     }
     std::set<std::string> nomesDoRecibo;
     for (const ArquivoDoRecibo& a : recibo->arquivos)

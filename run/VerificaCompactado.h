@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace run {
@@ -59,9 +61,18 @@ struct Verificacao {
     // The receipt's files in its order, then the members it does not name in the archive's
     // order, then the archive itself and its digest file.
     std::vector<ItemVerificado> itens;
+    std::string recibo;  // the receipt's text as read, when it was read
 };
 
-Verificacao VerificaCompactado(const std::filesystem::path& arquivoZip);
+// Receives the bytes of each regular member the receipt names, as the check inflates them: its
+// name, then its bytes in blocks, in order, never more than the receipt's size and one in all. A
+// member the directory gives another size sends nothing. The bytes come before the member's CRC
+// and digest are judged: what the consumer makes of them holds only when the check is Valido.
+// Called on the calling thread.
+using ConsumidorDeMembro = std::function<void(const std::string& nome, std::string_view bloco)>;
+
+Verificacao VerificaCompactado(const std::filesystem::path& arquivoZip,
+                               const ConsumidorDeMembro& consumidor = {});
 
 // The verdict line: "ARQUIVO COMPACTADO VÁLIDO", "ARQUIVO COMPACTADO DIFERE DO RECIBO" or
 // "ARQUIVO COMPACTADO ILEGÍVEL".

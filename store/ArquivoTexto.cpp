@@ -52,22 +52,35 @@ void paraLatin1(std::string_view entrada, std::size_t largura, std::string* said
 ArquivoTexto::ArquivoTexto(std::filesystem::path caminho, std::size_t largura)
     : caminho_(std::move(caminho)), largura_(largura) {}
 
+ArquivoTexto::ArquivoTexto(std::string_view bytes, std::string nome, std::size_t largura)
+    : caminho_(std::move(nome)), largura_(largura), memoria_(bytes) {}
+
+std::ptrdiff_t ArquivoTexto::leBytes(char* destino, std::size_t n) {
+    if (memoria_) {
+        const std::size_t lidos = std::min(n, memoria_->size() - posicaoNaMemoria_);
+        std::memcpy(destino, memoria_->data() + posicaoNaMemoria_, lidos);
+        posicaoNaMemoria_ += lidos;
+        return static_cast<std::ptrdiff_t>(lidos);
+    }
+    return ::read(fd_, destino, n);
+}
+
 ArquivoTexto::~ArquivoTexto() {
     if (fd_ >= 0) ::close(fd_);
 }
 
 int ArquivoTexto::verificaCodificacao() {
     ValidadorUtf8 v;
-    std::vector<unsigned char> bloco(tamanhoBuffer);
+    std::vector<char> bloco(tamanhoBuffer);
     for (;;) {
-        const ssize_t n = ::read(fd_, bloco.data(), bloco.size());
+        const std::ptrdiff_t n = leBytes(bloco.data(), bloco.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             return registraStatus(&status_, codigoDoErrno(errno),
                                   caminho_.filename().string() + ": " + std::strerror(errno));
         }
         if (n == 0) break;
-        v.consome(bloco.data(), static_cast<std::size_t>(n));
+        v.consome(reinterpret_cast<const unsigned char*>(bloco.data()), static_cast<std::size_t>(n));
         // A character cut by the block's end is not yet a fault: only bytes that can never be
         // UTF-8 settle it early.
         if (v.invalido()) break;
@@ -77,7 +90,14 @@ int ArquivoTexto::verificaCodificacao() {
 }
 
 int ArquivoTexto::abre() {
-    if (fd_ >= 0) return registraStatus(&status_, erro::ArquivoEmUso, caminho_.filename().string());
+    if (aberto()) return registraStatus(&status_, erro::ArquivoEmUso, caminho_.filename().string());
+    if (memoria_) {
+        buffer_.resize(tamanhoBuffer);
+        posicaoNaMemoria_ = 0;
+        if (const int codigo = verificaCodificacao(); codigo != erro::Nenhum) return codigo;
+        memoriaAberta_ = true;
+        return posiciona();
+    }
     fd_ = ::open(caminho_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         const int e = errno;
@@ -102,14 +122,16 @@ int ArquivoTexto::abre() {
 int ArquivoTexto::fecha() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    memoriaAberta_ = false;
     linha_.clear();
     return registraStatus(&status_, erro::Nenhum);
 }
 
 int ArquivoTexto::posiciona() {
-    if (fd_ < 0)
+    if (!aberto())
         return registraStatus(&status_, erro::ArquivoNaoAberto, caminho_.filename().string());
-    if (::lseek(fd_, 0, SEEK_SET) < 0)
+    posicaoNaMemoria_ = 0;
+    if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) < 0)
         return registraStatus(&status_, erro::ErroDeLeitura, std::strerror(errno));
     inicio_ = fim_ = 0;
     fimDoArquivo_ = false;
@@ -119,7 +141,7 @@ int ArquivoTexto::posiciona() {
 }
 
 int ArquivoTexto::stream() {
-    return registraStatus(&status_, fd_ < 0 ? erro::ArquivoNaoAberto : erro::Nenhum);
+    return registraStatus(&status_, aberto() ? erro::Nenhum : erro::ArquivoNaoAberto);
 }
 
 int ArquivoTexto::flush() {
@@ -133,7 +155,7 @@ int ArquivoTexto::carregaBuffer() {
         inicio_ = 0;
     }
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer_.data() + fim_, buffer_.size() - fim_);
+        const std::ptrdiff_t n = leBytes(buffer_.data() + fim_, buffer_.size() - fim_);
         if (n < 0) {
             if (errno == EINTR) continue;
             return registraStatus(&status_, codigoDoErrno(errno), std::strerror(errno));
@@ -155,7 +177,7 @@ void ArquivoTexto::defineLinha(std::string_view bruto) {
 }
 
 int ArquivoTexto::proximo() {
-    if (fd_ < 0)
+    if (!aberto())
         return registraStatus(&status_, erro::ArquivoNaoAberto, caminho_.filename().string());
     if (encerrado_) return registraStatus(&status_, erro::FimDosRegistros);
 

@@ -7,7 +7,8 @@
 // made once per open, so every pass sees the same lines. The file itself is never changed.
 //
 // Memory does not grow with the file: the reader keeps one buffer and at most `largura` bytes of
-// the current line (the rest of a longer line is skipped).
+// the current line (the rest of a longer line is skipped). A reader may instead be made over bytes
+// already in memory (a member of an archive), which it reads the same way.
 //
 // Every operation returns its code and leaves it in `status()` and `ultimoStatus()`, as the
 // keyed files do. An ArquivoTexto belongs to one thread.
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,13 +30,15 @@ class ArquivoTexto {
   public:
     // `largura`: the layout's line length; a line's bytes beyond it are not kept.
     ArquivoTexto(std::filesystem::path caminho, std::size_t largura);
+    // Over `bytes`, which must outlive the reader; `nome` stands for the file in the status texts.
+    ArquivoTexto(std::string_view bytes, std::string nome, std::size_t largura);
     ~ArquivoTexto();
     ArquivoTexto(const ArquivoTexto&) = delete;
     ArquivoTexto& operator=(const ArquivoTexto&) = delete;
 
     const std::filesystem::path& caminho() const { return caminho_; }
     const Status& status() const { return status_; }
-    bool aberto() const { return fd_ >= 0; }
+    bool aberto() const { return fd_ >= 0 || memoriaAberta_; }
     // Whether this open reads the file as UTF-8 transcoded to Latin-1.
     bool transcodifica() const { return utf8_; }
 
@@ -67,6 +71,9 @@ class ArquivoTexto {
     }
 
   private:
+    // Up to `n` bytes at `destino` from where the reading is: how many, 0 at the end, -1 on a
+    // failure (errno set).
+    std::ptrdiff_t leBytes(char* destino, std::size_t n);
     int carregaBuffer();
     void defineLinha(std::string_view bruto);
     int verificaCodificacao();
@@ -74,6 +81,9 @@ class ArquivoTexto {
     std::filesystem::path caminho_;
     std::size_t largura_;
     int fd_ = -1;
+    std::optional<std::string_view> memoria_;
+    std::size_t posicaoNaMemoria_ = 0;
+    bool memoriaAberta_ = false;
     bool utf8_ = false;
     std::vector<char> buffer_;
     std::size_t inicio_ = 0;
