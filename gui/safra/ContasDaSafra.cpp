@@ -37,36 +37,6 @@ std::vector<double> TabelaDaSafra::coluna(std::size_t quinzena) const {
     return r;
 }
 
-run::Medias mediasDaUsina(const run::QuinzenaDaSafra& quinzena) {
-    run::Medias usina;
-    double pesoDasMedias = 0;
-    for (const run::FundoDaQuinzena& f : quinzena.fundos) {
-        if (!f.recalculada) continue;
-        const run::Medias& m = *f.recalculada;
-        usina.tonFornecida += m.tonFornecida;
-        usina.tonAnalisada += m.tonAnalisada;
-        usina.cargasFornecidas += m.cargasFornecidas;
-        usina.cargasAnalisadas += m.cargasAnalisadas;
-        // A fund with no analysed load has no averages to weigh.
-        if (m.tonAnalisada <= 0) continue;
-        const double peso = static_cast<double>(m.tonFornecida);
-        pesoDasMedias += peso;
-        for (auto [total, valor] : {std::pair{&usina.brix, m.brix},
-                                    {&usina.pol, m.pol},
-                                    {&usina.pureza, m.pureza},
-                                    {&usina.fibra, m.fibra},
-                                    {&usina.pc, m.pc},
-                                    {&usina.ar, m.ar},
-                                    {&usina.atr, m.atr}})
-            *total += valor * peso;
-    }
-    if (pesoDasMedias > 0)
-        for (double* total : {&usina.brix, &usina.pol, &usina.pureza, &usina.fibra, &usina.pc,
-                              &usina.ar, &usina.atr})
-            *total /= pesoDasMedias;
-    return usina;
-}
-
 TabelaDaSafra montaTabela(const run::SafraLida& safra, run::Figura figura) {
     TabelaDaSafra t;
     t.figura = figura;
@@ -108,10 +78,9 @@ TabelaDaSafra montaTabela(const run::SafraLida& safra, run::Figura figura) {
             t.tonFornecidas[celula] = toneladas(f.recalculada->tonFornecida);
             t.tonAnalisadas[celula] = toneladas(f.recalculada->tonAnalisada);
         }
-        const run::Medias usina = mediasDaUsina(q);
-        t.usina[coluna] = run::valorDaFigura(usina, figura);
-        t.tonFornecidasUsina[coluna] = toneladas(usina.tonFornecida);
-        t.tonAnalisadasUsina[coluna] = toneladas(usina.tonAnalisada);
+        t.usina[coluna] = run::valorDaUsina(q, figura);
+        t.tonFornecidasUsina[coluna] = run::valorDaUsina(q, run::Figura::TonFor);
+        t.tonAnalisadasUsina[coluna] = run::valorDaUsina(q, run::Figura::TonAna);
     }
     return t;
 }

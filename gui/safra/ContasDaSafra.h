@@ -33,7 +33,7 @@ struct TabelaDaSafra {
     // Row-major, fundos.size() x quinzenas.size(), from the recomputed figures (the image);
     // tonnes as tonnes.
     Valores valores, tonFornecidas, tonAnalisadas;
-    // The mill's, per column.
+    // The mill's, per column (run::valorDaUsina).
     Valores usina, tonFornecidasUsina, tonAnalisadasUsina;
 
     std::size_t colunas() const { return quinzenas.size(); }
@@ -47,11 +47,6 @@ struct TabelaDaSafra {
 };
 
 TabelaDaSafra montaTabela(const run::SafraLida& safra, run::Figura figura);
-
-// The mill's figures of one fortnight: the sums of the funds' tonnes and loads, and each quality
-// average weighted by the tonnes supplied of the funds that have one (an average stands for all
-// the fund's cane, as in the image). From the recomputed figures.
-run::Medias mediasDaUsina(const run::QuinzenaDaSafra& quinzena);
 
 // A point of a series far from the series' own median: more than `limite` robust deviations, the
 // median absolute deviation scaled by 1.4826 (the standard deviation of normal data). A series

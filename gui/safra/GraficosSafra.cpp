@@ -60,13 +60,17 @@ bool algum(const Valores& v) {
     return std::any_of(v.begin(), v.end(), [](const auto& x) { return x.has_value(); });
 }
 
+bool algumPositivo(const Valores& v) {
+    return std::any_of(v.begin(), v.end(), [](const auto& x) { return x.value_or(0) > 0; });
+}
+
 }  // namespace
 
 QChart* graficoDaSerie(const SerieDaSafra& serie, const std::vector<PontoDistante>& distantes) {
     auto* grafico = new QChart;
     grafico->setTitle(serie.titulo);
     grafico->legend()->setAlignment(Qt::AlignBottom);
-    if (!algum(serie.valores) && !algum(serie.tonFornecidas)) {
+    if (!algum(serie.valores) && !algumPositivo(serie.tonFornecidas)) {
         grafico->setTitle(serie.titulo + QStringLiteral(": nenhuma quinzena com valores"));
         grafico->legend()->hide();
         return grafico;

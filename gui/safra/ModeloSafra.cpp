@@ -38,7 +38,7 @@ reports::Apresentacao apresentacaoDa(run::Figura f) {
 }
 
 bool somaNaUsina(run::Figura f) {
-    return f == run::Figura::TonFor || f == run::Figura::TonAna || f == run::Figura::Cargas;
+    return !run::figuraDeQualidade(f) && f != run::Figura::Analisadas;
 }
 
 QString texto(const std::string& s) {
@@ -164,8 +164,7 @@ QVariant ModeloSafra::data(const QModelIndex& indice, int papel) const {
             case Qt::ToolTipRole:
                 if (!f && !somaNaUsina(tabela_.figura))
                     return QStringLiteral(
-                        "Médias dos fundos ponderadas pelas toneladas fornecidas dos fundos "
-                        "com cargas analisadas");
+                        "Médias dos fundos ponderadas pelas toneladas analisadas");
                 return {};
             case Qt::BackgroundRole:
                 return f ? QVariant() : QVariant(corDaUsina);
