@@ -117,6 +117,7 @@ QChart* graficoDaSerie(const SerieDaSafra& serie, const std::vector<PontoDistant
     if (linha->count() > 0) {
         const auto [de, ate] = faixaDe(menor, maior);
         eixoFigura->setRange(de, ate);
+        eixoFigura->applyNiceNumbers();
     }
     grafico->addAxis(eixoFigura, Qt::AlignLeft);
     linha->attachAxis(eixoQuinzenas);
@@ -156,11 +157,8 @@ QChart* graficoDaDistribuicao(const QString& titulo, run::Figura figura,
     int maisFundos = 0;
     for (std::size_t c = 0; c < distribuicao.quantidades.size(); ++c) {
         const double de = distribuicao.inicio + distribuicao.largura * static_cast<double>(c);
-        classes << (distribuicao.largura > 0
-                        ? QStringLiteral("%1–%2").arg(
-                              QString::number(de, 'f', casas),
-                              QString::number(de + distribuicao.largura, 'f', casas))
-                        : QString::number(de, 'f', casas));
+        // Each class by its centre: a range would not fit under a narrow bar.
+        classes << QString::number(de + distribuicao.largura / 2, 'f', casas);
         const int quantos = distribuicao.quantidades[c];
         const bool doFundo = classeDoFundo && *classeDoFundo == static_cast<int>(c);
         outros->append(doFundo ? quantos - 1 : quantos);
@@ -177,8 +175,7 @@ QChart* graficoDaDistribuicao(const QString& titulo, run::Figura figura,
     grafico->addSeries(barras);
     auto* eixoClasses = new QBarCategoryAxis;
     eixoClasses->append(classes);
-    eixoClasses->setTitleText(tituloDe(figura));
-    eixoClasses->setLabelsAngle(classes.size() > 6 ? -45 : 0);
+    eixoClasses->setTitleText(tituloDe(figura) + QStringLiteral(" (centro de cada faixa)"));
     grafico->addAxis(eixoClasses, Qt::AlignBottom);
     auto* eixoFundos = new QValueAxis;
     eixoFundos->setTitleText(QStringLiteral("Fundos"));

@@ -185,7 +185,7 @@ TabelaLista* JanelaSafra::tabela() const {
 }
 
 QSize JanelaSafra::sizeHint() const {
-    return tamanhoDesenhado(this, 560, 330);
+    return tamanhoDesenhado(this, 640, 420);
 }
 
 void JanelaSafra::carrega(int safra) {
