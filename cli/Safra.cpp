@@ -82,7 +82,7 @@ void tabela(const run::SafraLida& s, Figura figura, FormatoSafra formato, std::o
     switch (formato) {
         case FormatoSafra::Texto: {
             if (n == 0) {
-                saida << "Não há quinzenas aprovadas na safra " << s.safra << ".\n";
+                saida << textoSemQuinzenas(s) << '\n';
                 return;
             }
             saida << "Safra " << s.safra << ", " << run::tituloDaFigura(figura)
@@ -229,6 +229,11 @@ int fundo(const run::SafraLida& s, std::int32_t codigo, FormatoSafra formato, st
 
 }  // namespace
 
+std::string textoSemQuinzenas(const run::SafraLida& s) {
+    if (s.safra == 0) return "Não há quinzenas aprovadas no histórico.";
+    return "Não há quinzenas aprovadas na safra " + std::to_string(s.safra) + ".";
+}
+
 int leSafra(const std::filesystem::path& pasta, const OpcoesSafra& opcoes, run::SafraLida* saida,
             std::ostream& erros) {
     run::Safra safra(pasta);
@@ -268,7 +273,7 @@ namespace {
 const char* const ajudaSafra =
     R"(Uso: validador-cli safra [--safra AAAA] [--figura FIGURA] [--codigo N]
                         [--formato texto|csv|json]
-       validador-cli safra avisos [--safra AAAA] [--formato texto|csv|json]
+     validador-cli safra avisos [--safra AAAA] [--formato texto|csv|json]
 
 Acompanha a safra: as quinzenas aprovadas que o histórico da pasta de trabalho (HISTORICO.db)
 guarda, uma por validação aprovada, com os números de cada fundo. A safra tem o nome do ano do

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "run/Safra.h"
 
@@ -34,6 +35,9 @@ int imprimeSafra(const std::filesystem::path& pasta, const OpcoesSafra& opcoes, 
 // to report, 1 when there are warnings, 2 when the season cannot be read (the reason on `erros`).
 int imprimeAvisosDaSafra(const std::filesystem::path& pasta, const OpcoesSafra& opcoes,
                          std::ostream& saida, std::ostream& erros);
+
+// What the text output says of a season without fortnights (safra 0: a history without any).
+std::string textoSemQuinzenas(const run::SafraLida& s);
 
 // The season `opcoes` names (the newest when none), read from `pasta` into `saida`: 0, or 2 with
 // the reason on `erros`.
