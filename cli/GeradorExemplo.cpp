@@ -238,8 +238,8 @@ constexpr store::Long codigoDoDia(std::size_t fundo, int dia) {
 
 class Gerador {
   public:
-    Gerador(const OpcoesExemplo& o, const contexto::Validacao& periodo)
-        : o_(o), periodo_(periodo), rng_(o.semente) {
+    Gerador(const OpcoesExemplo& o, const contexto::Validacao& periodo, EstadoDaSafra* safra)
+        : o_(o), periodo_(periodo), safra_(safra), rng_(o.semente) {
         diasDaQuinzena_ = periodo.FimQuinzena.dia - periodo.InicioQuinzena.dia + 1;
         // Harvest to date: the fortnights since April, the first month of the harvest.
         quinzenasDaSafra_ = (o.mes + 8) % 12 * 2 + o.qz;
@@ -249,6 +249,10 @@ class Gerador {
 
     void executa(std::ostream& saida, std::ostream& erros) {
         geraFundos();
+        // The funds of a season are the same in every fortnight; their loads are not.
+        if (safra_)
+            rng_ =
+                Aleatorio(o_.semente + 0x51AF5EEDULL * static_cast<unsigned>(safra_->indice + 1));
         const PastaRascunho rascunho;
         ArquivoSaida a(o_.destino / periodo_.NomeArquivoA);
         ArquivoSaida b(o_.destino / periodo_.NomeArquivoB);
@@ -513,8 +517,10 @@ class Gerador {
                 quinzena.TONFOR += store::Decimal<15, 3>::deUnidades(1);
             if (!(o_.comErros && fundo == plantio::semMediaQuinzenal))
                 c.escreve(linhaC(quinzena, '2', periodo_.FimQuinzena).vista());
-            c.escreve(linhaC(safra(quinzenas.reg), '3', periodo_.FimQuinzena).vista());
-            d.escreve(linhaD(quinzenas.reg, fundos_[fundo]).vista());
+            const store::MediasQualidade doAno =
+                safra_ ? continuaSafra(quinzenas.reg, fundo) : safra(quinzenas.reg);
+            c.escreve(linhaC(doAno, '3', periodo_.FimQuinzena).vista());
+            d.escreve(linhaD(quinzenas.reg, fundos_[fundo], fundo).vista());
             ultima = quinzenas.reg;
         }
         if (o_.comErros) {  // a fortnight closed in C for the fund that weighed nothing
@@ -542,6 +548,33 @@ class Gerador {
         return m;
     }
 
+    // The harvest to date of the season: the one before plus this fortnight's record, the
+    // averages weighted by the tonnes analysed of each fortnight's record as written.
+    store::MediasQualidade continuaSafra(store::MediasQualidade m, std::size_t fundo) {
+        EstadoDaSafra::Fundo& e = safra_->fundos[m.CODFUN];
+        e.tonFornecida += m.TONFOR.unidades() + (safra_->falhaSafraC && fundo == 0 ? 1 : 0);
+        e.tonAnalisada += m.TONANA.unidades();
+        e.cargas += m.CARFOR;
+        e.cargasAnalisadas += m.CARANA;
+        const double peso = static_cast<double>(m.TONANA.unidades());
+        std::array<double*, 8> medias{&m.BRIX, &m.POL, &m.PZA,  &m.FIBRA,
+                                      &m.PC,   &m.AR,  &m.FDEP, &m.ATR};
+        for (std::size_t i = 0; i < medias.size(); ++i) {
+            const double escrita =
+                i < 4 ? static_cast<double>(decimalDe<2>(*medias[i]).unidades()) / 100
+                      : static_cast<double>(decimalDe<4>(*medias[i]).unidades()) / 10'000;
+            e.somasPonderadas[i] += escrita * peso;
+        }
+        e.tonPonderada += peso;
+        for (std::size_t i = 0; i < medias.size(); ++i)
+            *medias[i] = e.tonPonderada > 0 ? e.somasPonderadas[i] / e.tonPonderada : 0;
+        m.TONFOR = store::Decimal<15, 3>::deUnidades(e.tonFornecida);
+        m.TONANA = store::Decimal<15, 3>::deUnidades(e.tonAnalisada);
+        m.CARFOR = static_cast<store::Long>(e.cargas);
+        m.CARANA = static_cast<store::Long>(e.cargasAnalisadas);
+        return m;
+    }
+
     static LinhaSaida<TXC> linhaC(const store::MediasQualidade& m, char tipo, store::Data data) {
         LinhaSaida<TXC> l;
         l.inteiro(TXC::CODFUN, m.CODFUN);
@@ -563,31 +596,51 @@ class Gerador {
     }
 
     // The ATR the fund supplied, paid at the period's reference value, less its deductions; the
-    // month holds the fortnights of the month so far, the harvest those of the harvest.
-    LinhaSaida<TXD> linhaD(const store::MediasQualidade& quinzena, const Fundo& f) const {
+    // month holds the fortnights of the month so far, the harvest those of the harvest (in a
+    // season, the harvest the month before closed plus the month).
+    LinhaSaida<TXD> linhaD(const store::MediasQualidade& quinzena, const Fundo& f,
+                           std::size_t fundo) {
         const std::int64_t kgAtr =
             quinzena.TONFOR.unidades() * decimalDe<4>(quinzena.ATR).unidades() / 10'000'000;
         const std::int64_t centavos = kgAtr * valorAtr_ / 100;
-        const std::int64_t mes = o_.qz;
-        const std::int64_t safra = std::max(mes, fatorDaSafra(quinzena));
+        const std::int64_t vezesNoMes = o_.qz;
+        const std::int64_t vezesNaSafra = std::max(vezesNoMes, fatorDaSafra(quinzena));
+        EstadoDaSafra::Fundo* e = safra_ ? &safra_->fundos[quinzena.CODFUN] : nullptr;
+        // The month and harvest of one amount, this fortnight's being `valor` / `divisor`.
+        auto acumulado = [&](std::string_view mes, std::int64_t valor, std::int64_t divisor = 1) {
+            if (!e) return std::pair{valor * vezesNoMes / divisor, valor * vezesNaSafra / divisor};
+            const std::int64_t daQuinzena = valor / divisor;
+            std::int64_t& doMes = e->mes[mes];
+            if (safra_->falhaMesD && fundo == 2 && mes == "VALORPAGOMES" && doMes > 100) {
+                doMes -= 100;
+            } else {
+                doMes += daQuinzena;
+            }
+            std::int64_t& daSafra = e->safra[mes];
+            daSafra = e->safraAnterior[mes] + doMes +
+                      (safra_->falhaSafraD && fundo == 1 && mes == "TONATRFORMES" ? 1 : 0);
+            return std::pair{doMes, daSafra};
+        };
         using Toneladas = store::Decimal<18, 3>;
         using Reais = store::Decimal<18, 2>;
 
         LinhaSaida<TXD> l;
         l.inteiro(campoD("CODFUN"), f.codigo);
         l.decimal(campoD("VALREFATR"), store::Decimal<7, 4>::deUnidades(valorAtr_));
-        l.decimal(campoD("TONATRFORMES"), Toneladas::deUnidades(kgAtr * mes));
-        l.decimal(campoD("TONATRFORSAF"), Toneladas::deUnidades(kgAtr * safra));
-        l.decimal(campoD("VALORPAGOMES"), Reais::deUnidades(centavos * mes));
-        l.decimal(campoD("VALORPAGOSAF"), Reais::deUnidades(centavos * safra));
+        const auto [atrMes, atrSafra] = acumulado("TONATRFORMES", kgAtr);
+        l.decimal(campoD("TONATRFORMES"), Toneladas::deUnidades(atrMes));
+        l.decimal(campoD("TONATRFORSAF"), Toneladas::deUnidades(atrSafra));
+        const auto [pagoMes, pagoSafra] = acumulado("VALORPAGOMES", centavos);
+        l.decimal(campoD("VALORPAGOMES"), Reais::deUnidades(pagoMes));
+        l.decimal(campoD("VALORPAGOSAF"), Reais::deUnidades(pagoSafra));
         for (const Desconto& desconto : descontos) {
             const bool aplica = desconto.condicao == nullptr || f.*desconto.condicao == 'S';
             const int pontos = !aplica            ? 0
                                : f.pessoaJuridica ? desconto.pessoaJuridica
                                                   : desconto.pessoaFisica;
-            l.decimal(campoD(desconto.mes), Reais::deUnidades(centavos * mes * pontos / 10'000));
-            l.decimal(campoD(desconto.safra),
-                      Reais::deUnidades(centavos * safra * pontos / 10'000));
+            const auto [mes, safra] = acumulado(desconto.mes, centavos * pontos, 10'000);
+            l.decimal(campoD(desconto.mes), Reais::deUnidades(mes));
+            l.decimal(campoD(desconto.safra), Reais::deUnidades(safra));
         }
         l.caractere(campoD("TIPODEPAGAMENTO"), f.tipoPagamento);
         return l;
@@ -595,6 +648,7 @@ class Gerador {
 
     const OpcoesExemplo& o_;
     const contexto::Validacao& periodo_;
+    EstadoDaSafra* safra_;
     Aleatorio rng_;
     int diasDaQuinzena_ = 0;
     int quinzenasDaSafra_ = 0;
@@ -606,8 +660,20 @@ class Gerador {
 }  // namespace
 
 void geraQuinzena(const OpcoesExemplo& o, const contexto::Validacao& periodo, std::ostream& saida,
-                  std::ostream& erros) {
-    Gerador(o, periodo).executa(saida, erros);
+                  std::ostream& erros, EstadoDaSafra* safra) {
+    Gerador(o, periodo, safra).executa(saida, erros);
+}
+
+void EstadoDaSafra::iniciaQuinzena(bool novaSafra, bool novoMes) {
+    if (novaSafra) {
+        fundos.clear();
+        return;
+    }
+    if (!novoMes) return;
+    for (auto& [codigo, f] : fundos) {
+        f.safraAnterior = f.safra;
+        f.mes.clear();
+    }
 }
 
 }  // namespace cli::exemplo

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <ctime>
 #include <iostream>
-#include <iterator>
 #include <system_error>
 
 namespace cli {
@@ -63,9 +62,8 @@ LinhaDeComando::LinhaDeComando() {
 }
 
 CLI::App& LinhaDeComando::comando(const std::string& nome, const char* ajuda, Acao acao,
-                                  PalavrasAMais palavras, CLI::App* pai) {
-    CLI::App* app = (pai ? pai : &app_)->add_subcommand(nome);
-    if (pai) pai->require_subcommand(0, 1);
+                                  PalavrasAMais palavras) {
+    CLI::App* app = app_.add_subcommand(nome);
     Comando& c = comandos_.emplace_back(Comando{app, Uso(ajuda), std::move(acao), palavras});
     app->add_flag("-h,--help", c.ajudaPedida);
     // Unknown options and extra words are kept, to be answered in the order of today's
@@ -84,13 +82,8 @@ int LinhaDeComando::executa(int argc, char** argv) {
     } catch (const CLI::ParseError&) {
         falha = Falha::Outra;
     }
-    // A command's words are declared after it, so the last one given is the one to run.
-    const auto escolhidoAoContrario =
-        std::find_if(comandos_.rbegin(), comandos_.rend(),
-                     [](const Comando& c) { return c.app->parsed(); });
-    const auto escolhido = escolhidoAoContrario == comandos_.rend()
-                               ? comandos_.end()
-                               : std::prev(escolhidoAoContrario.base());
+    const auto escolhido = std::find_if(comandos_.begin(), comandos_.end(),
+                                        [](const Comando& c) { return c.app->parsed(); });
     if (escolhido == comandos_.end() && falha != Falha::Nenhuma) {  // --pasta-trabalho alone
         std::cerr << ajudaGeral;
         return SaidaUso;

@@ -52,10 +52,9 @@ class LinhaDeComando {
 
     // Adds command `nome`, whose help is `ajuda`, and returns its subcommand, on which the
     // command declares its options and positionals (opcao, flag). The subcommand and `acao` live
-    // as long as this object. With `pai` (a command returned before), the command is a word of
-    // that one ("safra importar"), which runs it in its place when the word is given.
+    // as long as this object.
     CLI::App& comando(const std::string& nome, const char* ajuda, Acao acao,
-                      PalavrasAMais palavras = PalavrasAMais::Recusadas, CLI::App* pai = nullptr);
+                      PalavrasAMais palavras = PalavrasAMais::Recusadas);
 
     // Reads the words and runs the command; returns the program's exit status.
     int executa(int argc, char** argv);
@@ -87,15 +86,14 @@ template <class Opcoes>
 Declaracao<Opcoes> declara(LinhaDeComando& linha, const std::string& nome, const char* ajuda,
                            int (*executa)(const std::filesystem::path& pasta, const Uso& uso,
                                           const Opcoes& opcoes),
-                           PalavrasAMais palavras = PalavrasAMais::Recusadas,
-                           CLI::App* pai = nullptr) {
+                           PalavrasAMais palavras = PalavrasAMais::Recusadas) {
     const auto o = std::make_shared<Opcoes>();
     CLI::App& app = linha.comando(
         nome, ajuda,
         [o, executa](const std::filesystem::path& pasta, const Uso& uso) {
             return executa(pasta, uso, *o);
         },
-        palavras, pai);
+        palavras);
     return {app, *o};
 }
 

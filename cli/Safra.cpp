@@ -8,6 +8,7 @@
 
 #include "checks/Renderizacao.h"
 #include "cli/Comandos.h"
+#include "cli/SafraImportar.h"
 #include "reports/Formatos.h"
 #include "run/ExportaLista.h"
 
@@ -274,6 +275,7 @@ const char* const ajudaSafra =
     R"(Uso: validador-cli safra [--safra AAAA] [--figura FIGURA] [--codigo N]
                         [--formato texto|csv|json]
      validador-cli safra avisos [--safra AAAA] [--formato texto|csv|json]
+     validador-cli safra importar PASTA
 
 Acompanha a safra: as quinzenas aprovadas que o histórico da pasta de trabalho (HISTORICO.db)
 guarda, uma por validação aprovada, com os números de cada fundo. A safra tem o nome do ano do
@@ -297,8 +299,17 @@ pelas toneladas analisadas, quando diferem nas casas de C. Em D, os campos da sa
 são os do mês anterior mais os do mês (a 2ª quinzena vale pelo mês), e os campos do mês não
 caem da 1ª para a 2ª quinzena. Uma quinzena ausente no meio da safra é apontada, e nada é
 conferido através dela.
-Saída: 0 mostrado (avisos: nada a apontar), 1 há avisos, 2 histórico ilegível ou fundo fora da
-safra, 3 uso incorreto.
+importar: traz para a safra as quinzenas dos arquivos compactados aprovados da PASTA (todo
+P.ZIP, com o seu recibo P.recibo.txt e o seu SHA-256 P.ZIP.sha256 ao lado). Cada arquivo é
+conferido com o recibo e o SHA-256 como em "verificar", na memória, sem extrair nada; a quinzena
+é então recalculada dos seus próprios arquivos A, B e C (e D, quando o traz) e guardada no
+histórico. Um arquivo que não confere, de outra usina que a dos parâmetros ou ilegível é
+recusado, com o motivo; de uma quinzena já guardada fica a aprovada por último. Mostra cada
+arquivo: importado, substituído, mantido (já há uma versão mais nova) ou recusado e o motivo;
+o andamento sai na saída de erros.
+Saída: 0 mostrado (avisos: nada a apontar; importar: todos importados), 1 há avisos (importar:
+algum recusado), 2 histórico ilegível ou fundo fora da safra (importar: pasta ou parâmetros
+ilegíveis, histórico que não pode ser gravado), 3 uso incorreto.
 )";
 
 struct OpcoesComando {
@@ -320,8 +331,16 @@ int avisos(const std::filesystem::path& pasta, const Uso& uso, const OpcoesComan
     return imprimeAvisosDaSafra(pasta, opcoes, std::cout, std::cerr);
 }
 
+int importar(const std::filesystem::path& pasta, const Uso& uso, const OpcoesComando& o,
+             const OpcoesSafra&) {
+    if (!o.argumento || o.argumento->empty() || o.safra || o.figura || o.codigo || o.formato)
+        return uso();
+    return importaCompactados(pasta, *o.argumento, std::cout, std::cerr);
+}
+
 constexpr AcaoDaSafra acoesDaSafra[] = {
     {"avisos", avisos},
+    {"importar", importar},
 };
 
 int safra(const std::filesystem::path& pasta, const Uso& uso, const OpcoesComando& o) {

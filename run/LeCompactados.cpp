@@ -77,8 +77,7 @@ bool percorreTexto(std::string_view bytes, std::string_view nome, std::size_t la
 }
 
 // The image of C from the loads of A, one record per code as the run computes it.
-std::vector<store::EXPCC> imagemDasCargas(std::string_view a, store::Data fimQuinzena,
-                                          bool* lido) {
+std::vector<store::EXPCC> imagemDasCargas(std::string_view a, store::Data fimQuinzena, bool* lido) {
     consecana::SomasPorDia somas;
     *lido = percorreTexto(a, "A.TXT", import::TXA::tamanho,
                           [&](std::string_view linha, store::Long numero) {

@@ -176,8 +176,8 @@ std::string textoDoRecibo(const Recibo& r) {
     t += std::string(rotuloCodigo) + r.codigoUsina + "\n";
     t += std::string(rotuloNome) + r.nomeUsina + "\n";
     t += std::string(rotuloCnpj) + r.cnpj + "\n";
-    t += std::string(rotuloPeriodo) + std::to_string(r.qz) + std::string(meioDoPeriodo) + checks::data(r.inicio) + " a " +
-         checks::data(r.fim) + "\n";
+    t += std::string(rotuloPeriodo) + std::to_string(r.qz) + std::string(meioDoPeriodo) +
+         checks::data(r.inicio) + " a " + checks::data(r.fim) + "\n";
     t += std::string(rotuloMomento) + momentoLocal(r.momento) + "\n";
     t += std::string(rotuloVersao) + r.versao + "\n\n";
     t += "Resumo da validação:\n";

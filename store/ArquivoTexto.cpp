@@ -80,7 +80,8 @@ int ArquivoTexto::verificaCodificacao() {
                                   caminho_.filename().string() + ": " + std::strerror(errno));
         }
         if (n == 0) break;
-        v.consome(reinterpret_cast<const unsigned char*>(bloco.data()), static_cast<std::size_t>(n));
+        v.consome(reinterpret_cast<const unsigned char*>(bloco.data()),
+                  static_cast<std::size_t>(n));
         // A character cut by the block's end is not yet a fault: only bytes that can never be
         // UTF-8 settle it early.
         if (v.invalido()) break;
