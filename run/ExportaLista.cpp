@@ -118,6 +118,33 @@ class Leitura {
     std::vector<Coluna> visiveis_;
 };
 
+// Rows already at hand, read the way Leitura reads a view.
+class LinhasProntas {
+  public:
+    LinhasProntas(const std::vector<ColunaLista>& colunas,
+                  const std::vector<std::vector<store::Valor>>& linhas)
+        : linhas_(linhas) {
+        for (std::size_t c = 0; c < colunas.size(); ++c)
+            if (colunas[c].largura > 0) visiveis_.push_back({c, conteudoDe(colunas[c])});
+    }
+
+    const std::vector<Leitura::Coluna>& visiveis() const { return visiveis_; }
+
+    template <class Escreve>
+    int percorre(const Progresso&, const std::atomic<bool>&, std::string*, Escreve&& escreve) {
+        store::LinhaConsulta linha;
+        for (std::size_t i = 0; i < linhas_.size(); ++i) {
+            linha.valores = linhas_[i];
+            if (const int rc = escreve(static_cast<std::int64_t>(i), linha); rc != 0) return rc;
+        }
+        return 0;
+    }
+
+  private:
+    const std::vector<std::vector<store::Valor>>& linhas_;
+    std::vector<Leitura::Coluna> visiveis_;
+};
+
 // Why a file of `pasta` could not be written, from the system's error number.
 std::string causa(int numero, const fs::path& pasta) {
     if (numero == 0) return "falha de gravação";
@@ -225,7 +252,9 @@ void acrescentaCampo(std::string& s, const ColunaLista& c, Conteudo conteudo,
 }
 
 // `oQue` names the output in a message ("o arquivo X"); `pasta` is its folder, empty for a pipe.
-int escreveCsv(Leitura& leitura, const std::vector<ColunaLista>& colunas, std::ostream& saida,
+// `Linhas` is Leitura or LinhasProntas.
+template <class Linhas>
+int escreveCsv(Linhas& leitura, const std::vector<ColunaLista>& colunas, std::ostream& saida,
                const std::string& oQue, const fs::path& pasta, const Progresso& progresso,
                const std::atomic<bool>& cancelar, std::string* erro) {
     std::string bloco = csv::marcaDeOrdem;
@@ -266,7 +295,8 @@ int escreveCsv(Leitura& leitura, const std::vector<ColunaLista>& colunas, std::o
     return rc;
 }
 
-int exportaCsvParaArquivo(Leitura& leitura, const std::vector<ColunaLista>& colunas,
+template <class Linhas>
+int exportaCsvParaArquivo(Linhas& leitura, const std::vector<ColunaLista>& colunas,
                           const fs::path& destino, const Progresso& progresso,
                           const std::atomic<bool>& cancelar, std::string* erro) {
     return escrevePorTemporario(destino, erro, [&](const fs::path& temporario) {
@@ -590,6 +620,15 @@ int exportaLista(const fs::path& pasta, const std::vector<ColunaLista>& colunas,
     Leitura leitura(pasta, colunas, std::move(def));
     if (const int rc = leitura.abre(erro); rc != 0) return rc;
     return exportaCsvParaArquivo(leitura, colunas, destino, progresso, cancelar, erro);
+}
+
+int exportaCsv(const std::vector<ColunaLista>& colunas,
+               const std::vector<std::vector<store::Valor>>& linhas, const fs::path& destino,
+               std::string* erro) {
+    LinhasProntas prontas(colunas, linhas);
+    const std::atomic<bool> nuncaCancela{false};
+    return exportaCsvParaArquivo(
+        prontas, colunas, destino, [](std::int64_t, std::int64_t) {}, nuncaCancela, erro);
 }
 
 namespace detalhe {

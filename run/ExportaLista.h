@@ -59,6 +59,13 @@ int exportaCsv(const std::filesystem::path& pasta, const std::vector<reports::Co
                const std::function<void(std::int64_t, std::int64_t)>& progresso,
                const std::atomic<bool>& cancelar, std::string* erro);
 
+// The CSV of exportaLista from rows at hand (a table a window computed), each row's values in the
+// order of `colunas`; written to `destino` whole or not at all. Returns 0 or
+// store::erro::ErroDeEntradaSaida (`erro` then says why, in Portuguese).
+int exportaCsv(const std::vector<reports::ColunaLista>& colunas,
+               const std::vector<std::vector<store::Valor>>& linhas,
+               const std::filesystem::path& destino, std::string* erro);
+
 // The CSV field of one cell, quoted as the line needs it.
 std::string campoCsv(const reports::ColunaLista& coluna, const store::Valor& valor);
 

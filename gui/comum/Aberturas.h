@@ -40,6 +40,10 @@ struct Aberturas {
     std::function<bool(const AbreJanela& abre, const std::filesystem::path& pasta,
                        import::LinhaCitada citada)>
         linhaDoArquivo;
+    // "Linha do Arquivo" on line `citada` of the text file `arquivo`, which must exist.
+    std::function<void(const AbreJanela& abre, const std::filesystem::path& arquivo,
+                       import::LinhaCitada citada)>
+        linhaDoTexto;
     // "Conferência de Qualidade".
     std::function<void(Sessao& sessao, const AbreJanela& abre)> conferencia;
     // The printed error list of the last run, its progress window first.

@@ -421,11 +421,16 @@ void JanelaLinha::preencheCampos() {
     }
 }
 
+void abreLinhaDoTexto(const AbreJanela& abre, const std::filesystem::path& arquivo,
+                      import::LinhaCitada citada) {
+    abre(new JanelaLinha(arquivo, citada.layout, citada.numero), QStringLiteral("JanelaLinha"));
+}
+
 bool abreLinhaDoArquivo(const AbreJanela& abre, const std::filesystem::path& pasta,
                         import::LinhaCitada citada) {
     const auto arquivo = import::arquivoDoLayout(pasta, citada.layout);
     if (!arquivo) return false;
-    abre(new JanelaLinha(*arquivo, citada.layout, citada.numero), QStringLiteral("JanelaLinha"));
+    abreLinhaDoTexto(abre, *arquivo, citada);
     return true;
 }
 

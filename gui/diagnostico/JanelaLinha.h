@@ -120,6 +120,9 @@ class JanelaLinha : public QWidget {
     Trabalhos trabalhos_;             // last: see Trabalhos.h
 };
 
+// Opens the window, through `abre`, on line `citada` of the text file `arquivo`.
+void abreLinhaDoTexto(const AbreJanela& abre, const std::filesystem::path& arquivo,
+                      import::LinhaCitada citada);
 // Opens the window, through `abre`, on line `citada` of the newest file of its layout in `pasta`
 // (the working folder, where a run copied the period's files). False, opening nothing, when the
 // folder has no such file.

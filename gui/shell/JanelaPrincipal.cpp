@@ -30,6 +30,7 @@
 #include "gui/historico/JanelaHistorico.h"
 #include "gui/listas/JanelasDeLista.h"
 #include "gui/relatorios/ProgressoRelatorio.h"
+#include "gui/safra/JanelaSafra.h"
 #include "gui/shell/AreaJanelas.h"
 #include "gui/shell/Teclado.h"
 #include "gui/validacao/PreparaValidacao_new2.h"
@@ -117,6 +118,9 @@ void JanelaPrincipal::montaMenus() {
     item(arquivo, QStringLiteral("&Histórico de Validações"), QStringLiteral("acaoHistorico"),
          QStringLiteral("As validações feitas nesta pasta e o que mudou entre duas"),
          [this] { abreHistorico(); });
+    item(arquivo, QStringLiteral("Acompanhamento da &Safra"), QStringLiteral("acaoSafra"),
+         QStringLiteral("As quinzenas aprovadas da safra, fundo a fundo, com gráficos e avisos"),
+         [this] { abreSafra(); });
     arquivo->addSeparator();
 
     QMenu* debug = arquivo->addMenu(QStringLiteral("Debug"));
@@ -258,6 +262,13 @@ void JanelaPrincipal::abreValidacao() {
 
 void JanelaPrincipal::abreHistorico() {
     abreJanela(new JanelaHistorico(sessao_), QStringLiteral("JanelaHistorico"));
+}
+
+void JanelaPrincipal::abreSafra() {
+    abreJanela(
+        new JanelaSafra(sessao_, [this](QWidget* conteudo,
+                                        const QString& secao) { abreJanela(conteudo, secao); }),
+        QStringLiteral("JanelaSafra"));
 }
 
 void JanelaPrincipal::abreValidarCPF() {

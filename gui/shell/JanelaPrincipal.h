@@ -37,6 +37,7 @@ class JanelaPrincipal : public QMainWindow {
     void abreListagemFornecedores();
     void abreValidacao();
     void abreHistorico();
+    void abreSafra();
     void abreValidarCPF();
     void abreDebug();
     void abreConferencia();

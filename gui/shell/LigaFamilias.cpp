@@ -33,6 +33,7 @@ const bool ligadas = [] {
     };
     a.excluiParametros = &UpdateVXDAT900::exclui;
     a.linhaDoArquivo = &abreLinhaDoArquivo;
+    a.linhaDoTexto = &abreLinhaDoTexto;
     a.conferencia = &abreConferencia;
     a.listaDeErros = [](Sessao& sessao, const AbreJanela& abre) {
         imprimeListaErros(sessao, abre);

@@ -102,7 +102,8 @@ const QStringList imagensDasJanelas = {QStringLiteral("imagens/janela-principal.
                                        QStringLiteral("imagens/linha.png"),
                                        QStringLiteral("imagens/verificar.png"),
                                        QStringLiteral("imagens/historico.png"),
-                                       QStringLiteral("imagens/historico-validacao.png")};
+                                       QStringLiteral("imagens/historico-validacao.png"),
+                                       QStringLiteral("imagens/safra.png")};
 
 }  // namespace
 

@@ -114,8 +114,9 @@ class JanelaPrincipalTest : public QObject {
         const QMenu* arquivo = programa->principal->menuBar()->actions()[0]->menu();
         QCOMPARE(textosDe(arquivo),
                  (QStringList{"Configurar a im&pressora ...", "Verificar Arquivo Compactado...",
-                              "&Histórico de Validações", "-", "Debug", "-", "Sai&r do Sistema"}));
-        const QMenu* debug = arquivo->actions()[4]->menu();
+                              "&Histórico de Validações", "Acompanhamento da &Safra", "-", "Debug",
+                              "-", "Sai&r do Sistema"}));
+        const QMenu* debug = arquivo->actions()[5]->menu();
         QCOMPARE(
             textosDe(debug),
             (QStringList{"Arquivo Tipo &A ( Certificado de Pesagem e Análise )",
