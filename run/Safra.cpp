@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "checks/Renderizacao.h"
 #include "reports/Formatos.h"
 #include "run/ArquivoIni.h"
 #include "run/EstruturaDoHistorico.h"
@@ -209,8 +210,17 @@ std::optional<Figura> figuraDoNome(std::string_view nome) {
     return std::nullopt;
 }
 
+reports::Apresentacao formatoDaFigura(Figura f) {
+    return descricao(f).formato;
+}
+
 int casasDaFigura(Figura f) {
     return reports::casasDe(descricao(f).formato);
+}
+
+std::string textoDaFigura(Figura f, double valor) {
+    const reports::Numero n = reports::deReal(valor, casasDaFigura(f));
+    return checks::decimalPonto(n.unidades, n.escala, 0);
 }
 
 std::optional<double> valorDaFigura(const Medias& m, Figura f) {

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reports/Formatos.h"
 #include "run/TextosDoHistorico.h"
 #include "store/Sqlite.h"
 #include "store/Status.h"
@@ -99,8 +100,13 @@ enum class Figura { Atr, Brix, Pol, Pureza, Fibra, Pc, Ar, TonFor, TonAna, Carga
 const char* nomeDaFigura(Figura f);
 const char* tituloDaFigura(Figura f);
 std::optional<Figura> figuraDoNome(std::string_view nome);
-// How many decimal places the figure is shown with.
+// How the figure is shown: its format in the lists' terms (for the export), the decimal places it
+// is shown with, and a value as the season's window and the command line's text show it, "."
+// between thousands and "," before those places, rounded once (reports::deReal): 1234.56785 of ATR
+// gives "1.234,5679", 1234.5 tonnes "1.234,500".
+reports::Apresentacao formatoDaFigura(Figura f);
 int casasDaFigura(Figura f);
+std::string textoDaFigura(Figura f, double valor);
 // The figure of `m`: the quality averages as they are, tonnes as tonnes, the analysed share as
 // 100 x analysed / supplied tonnes (none when nothing was supplied).
 std::optional<double> valorDaFigura(const Medias& m, Figura f);

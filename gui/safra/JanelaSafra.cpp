@@ -316,9 +316,9 @@ void JanelaSafra::montaTabela() {
         w->setEnabled(comDados);
     if (!comDados) {
         ui_->rotuloSituacao->setText(QStringLiteral(
-            "Nenhuma quinzena aprovada guardada nesta pasta. As validações aprovadas entram na "
-            "safra; as quinzenas anteriores, pelos seus arquivos compactados (Importar Arquivos "
-            "Compactados)."));
+            "Nenhuma quinzena aprovada nesta pasta. Cada validação aprovada (Validar Dados) entra "
+            "na safra; as quinzenas anteriores entram pelos seus arquivos compactados, com "
+            "\"Importar Arquivos Compactados...\"."));
     } else {
         int guardadas = 0;
         for (bool g : tabela.guardada)
@@ -390,10 +390,10 @@ ConteudoDosGraficos conteudoDos(const ModeloSafra& modelo, int fundo,
                t.tonFornecidasUsina,
                t.tonAnalisadasUsina};
     c.distantesUsina = pontosDistantes(c.usina.valores);
-    c.tituloDistribuicao = QStringLiteral("Distribuição dos fundos: %1").arg(figura);
     if (quinzena) {
-        c.tituloDistribuicao +=
-            QStringLiteral(" na ") + ModeloSafra::quinzenaPorExtenso(t.quinzenas[*quinzena]);
+        c.tituloDistribuicao =
+            QStringLiteral("Distribuição dos fundos: %1 na %2")
+                .arg(figura, ModeloSafra::quinzenaPorExtenso(t.quinzenas[*quinzena]));
         c.distribuicao = distribuicaoDe(t.coluna(*quinzena));
         if (fundo >= 0)
             if (const auto v = t.valor(static_cast<std::size_t>(fundo), *quinzena))
