@@ -45,6 +45,10 @@ QChart* graficoVazio(const QString& titulo) {
     // Each change of fund or figure builds new charts: an animation would replay every time.
     grafico->setAnimationOptions(QChart::NoAnimation);
     grafico->legend()->setAlignment(Qt::AlignBottom);
+    // The plot gets the height: a small window leaves the chart little room.
+    grafico->setMargins(QMargins(4, 2, 4, 2));
+    grafico->layout()->setContentsMargins(0, 0, 0, 0);
+    grafico->setBackgroundRoundness(0);
     return grafico;
 }
 
@@ -85,6 +89,11 @@ QChart* graficoDaSerie(const SerieDaSafra& serie, const std::vector<PontoDistant
     QChart* grafico = graficoVazio(serie.titulo);
     if (serie.quinzenas.empty()) {
         grafico->setTitle(nenhumaQuinzena);
+        grafico->legend()->hide();
+        return grafico;
+    }
+    // No values at all: no fund to draw, the title says why.
+    if (serie.valores.empty()) {
         grafico->legend()->hide();
         return grafico;
     }

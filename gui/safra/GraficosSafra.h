@@ -26,6 +26,7 @@ struct SerieDaSafra {
     QString titulo;
     run::Figura figura = run::Figura::Atr;
     QStringList quinzenas;  // the category of each point
+    // One per fortnight; none at all for a chart of no fund, which shows its title alone.
     Valores valores, tonFornecidas, tonAnalisadas;
 };
 

@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -125,6 +126,11 @@ JanelaSafra::JanelaSafra(Sessao& sessao, AbreJanela abreJanela, QWidget* pai)
     t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
     t->horizontalHeader()->setStretchLastSection(false);
+    // A small window still shows a few rows under the two-row header: the splitter would
+    // otherwise give the charts all the height.
+    t->setMinimumHeight(t->horizontalHeader()->sizeHint().height() +
+                        3 * t->verticalHeader()->defaultSectionSize() +
+                        t->horizontalScrollBar()->sizeHint().height() + 2 * t->frameWidth());
     t->permiteOrdenar();
     connect(t->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { atualizaGraficos(); });
@@ -139,8 +145,10 @@ JanelaSafra::JanelaSafra(Sessao& sessao, AbreJanela abreJanela, QWidget* pai)
     ui_->tabelaImportacao->verticalHeader()->hide();
     ui_->divisao->setStretchFactor(0, 3);
     ui_->divisao->setStretchFactor(1, 2);
-    for (QChartView* v : {ui_->graficoFundo, ui_->graficoUsina, ui_->graficoDistribuicao})
+    for (QChartView* v : {ui_->graficoFundo, ui_->graficoUsina, ui_->graficoDistribuicao}) {
         v->setRenderHint(QPainter::Antialiasing);
+        v->setFrameShape(QFrame::NoFrame);
+    }
 
     connect(ui_->escolhaSafra, &QComboBox::activated, this, [this] { aoEscolherSafra(); });
     connect(ui_->escolhaFigura, &QComboBox::currentIndexChanged, this, [this] {
@@ -259,7 +267,7 @@ void JanelaSafra::montaTabela() {
     TabelaLista* t = ui_->tabelaSafra;
     // The marked fund and fortnight, and the order, stay across a change of figure.
     const int fundoAntes = fundoMarcado();
-    const bool naUsina = t->currentIndex().isValid() && fundoAntes < 0;
+    const bool naUsina = usinaMarcada();
     const int colunaAntes = t->currentIndex().column();
     const int ordenada = t->horizontalHeader()->sortIndicatorSection();
     const Qt::SortOrder ordem = t->horizontalHeader()->sortIndicatorOrder();
@@ -344,6 +352,11 @@ int JanelaSafra::fundoMarcado() const {
     return i.isValid() ? modelo_->fundoDaLinha(i.row()) : -1;
 }
 
+bool JanelaSafra::usinaMarcada() const {
+    const QModelIndex i = ui_->tabelaSafra->currentIndex();
+    return i.isValid() && modelo_->fundoDaLinha(i.row()) < 0;
+}
+
 std::optional<std::size_t> JanelaSafra::quinzenaMarcada() const {
     const TabelaDaSafra& t = modelo_->tabela();
     if (t.quinzenas.empty()) return std::nullopt;
@@ -364,7 +377,8 @@ struct ConteudoDosGraficos {
     std::optional<int> classeDoFundo;
 };
 
-ConteudoDosGraficos conteudoDos(const ModeloSafra& modelo, int fundo,
+// `naUsina`: the mill's row is marked, rather than no row.
+ConteudoDosGraficos conteudoDos(const ModeloSafra& modelo, int fundo, bool naUsina,
                                 std::optional<std::size_t> quinzena) {
     const TabelaDaSafra& t = modelo.tabela();
     const QString figura = QString::fromUtf8(run::tituloDaFigura(t.figura));
@@ -372,7 +386,13 @@ ConteudoDosGraficos conteudoDos(const ModeloSafra& modelo, int fundo,
     QStringList quinzenas;
     for (const run::Periodo& p : t.quinzenas)
         quinzenas << ModeloSafra::tituloDaQuinzena(p);
-    c.fundo = {QStringLiteral("Nenhum fundo marcado na tabela"), t.figura, quinzenas, {}, {}, {}};
+    c.fundo = {naUsina ? QStringLiteral("Linha da usina marcada: o seu gráfico está na aba Usina")
+                       : QStringLiteral("Nenhum fundo marcado na tabela"),
+               t.figura,
+               quinzenas,
+               {},
+               {},
+               {}};
     if (fundo >= 0) {
         const std::size_t f = static_cast<std::size_t>(fundo);
         c.fundo.titulo = QStringLiteral("Fundo %1 – %2: %3")
@@ -410,12 +430,13 @@ std::vector<QChart*> graficosDe(const ConteudoDosGraficos& c, run::Figura figura
 }  // namespace
 
 std::vector<QChart*> JanelaSafra::graficos() const {
-    return graficosDe(conteudoDos(*modelo_, fundoMarcado(), quinzenaMarcada()),
+    return graficosDe(conteudoDos(*modelo_, fundoMarcado(), usinaMarcada(), quinzenaMarcada()),
                       modelo_->tabela().figura);
 }
 
 void JanelaSafra::atualizaGraficos() {
-    const ConteudoDosGraficos c = conteudoDos(*modelo_, fundoMarcado(), quinzenaMarcada());
+    const ConteudoDosGraficos c =
+        conteudoDos(*modelo_, fundoMarcado(), usinaMarcada(), quinzenaMarcada());
     const std::vector<QChart*> novos = graficosDe(c, modelo_->tabela().figura);
     QChartView* vistas[] = {ui_->graficoFundo, ui_->graficoUsina, ui_->graficoDistribuicao};
     for (std::size_t i = 0; i < novos.size(); ++i) {

@@ -82,6 +82,7 @@ class JanelaSafra : public QWidget {
     void imprime();
     // The fund of the marked row (an index of the table's funds), -1 for none or the mill.
     int fundoMarcado() const;
+    bool usinaMarcada() const;
     // The fortnight the distribution is drawn for: the marked column's, else the last stored.
     std::optional<std::size_t> quinzenaMarcada() const;
 
