@@ -117,6 +117,16 @@ bool figuraDeQualidade(Figura f);
 // by the tonnes analysed (the tonnes their laboratory figures were measured on), 0 when nothing
 // was analysed.
 Medias mediaPonderada(const std::vector<Medias>& partes);
+// The same, a part at a time: media() after the parts added in some order is mediaPonderada of
+// them in that order, to the last bit.
+class SomaPonderada {
+  public:
+    void soma(const Medias& m);
+    Medias media() const;
+
+  private:
+    Medias soma_;  // the quality figures times the tonnes analysed
+};
 // The mill's value of `f` in fortnight `q`: the mediaPonderada of its funds' recomputed figures
 // (`recalculada`); none for a quality average when nothing was analysed, and as valorDaFigura.
 std::optional<double> valorDaUsina(const QuinzenaDaSafra& q, Figura f);

@@ -220,6 +220,7 @@ void JanelaSafra::carrega(int safra) {
             }
             avisos_ = std::move(l.avisos);
             safra_ = std::move(l.safra);
+            mostraAvisos();
             montaTabela();
             emit carregada();
         });
@@ -228,6 +229,7 @@ void JanelaSafra::carrega(int safra) {
 void JanelaSafra::mostra(run::SafraLida safra) {
     avisos_ = run::avisosDaSafra(safra);
     safra_ = std::move(safra);
+    mostraAvisos();
     montaTabela();
 }
 
@@ -260,6 +262,18 @@ void JanelaSafra::aoEscolherPrimeiroMes() {
     }
     // The fortnights fall into other harvests.
     carrega();
+}
+
+void JanelaSafra::mostraAvisos() {
+    {
+        const QSignalBlocker bloqueio(ui_->listaAvisos);
+        ui_->listaAvisos->clear();
+        for (const run::AvisoDaSafra& a : avisos_)
+            ui_->listaAvisos->addItem(texto(a.texto));
+        if (!avisos_.empty()) ui_->listaAvisos->setCurrentRow(0);
+    }
+    ui_->abas->setTabText(ui_->abas->indexOf(ui_->abaAvisos),
+                          QStringLiteral("Avis&os da Safra (%1)").arg(avisos_.size()));
 }
 
 void JanelaSafra::montaTabela() {
@@ -308,16 +322,6 @@ void JanelaSafra::montaTabela() {
                                : modelo_->columnCount() - 1;
         t->setCurrentIndex(modelo_->index(linha, coluna));
     }
-
-    {
-        const QSignalBlocker bloqueio(ui_->listaAvisos);
-        ui_->listaAvisos->clear();
-        for (const run::AvisoDaSafra& a : avisos_)
-            ui_->listaAvisos->addItem(texto(a.texto));
-        if (!avisos_.empty()) ui_->listaAvisos->setCurrentRow(0);
-    }
-    ui_->abas->setTabText(ui_->abas->indexOf(ui_->abaAvisos),
-                          QStringLiteral("Avis&os da Safra (%1)").arg(avisos_.size()));
 
     const bool comDados = modelo_->rowCount() > 0;
     for (QWidget* w : {ui_->botaoExportar, ui_->botaoSalvarGraficos, ui_->botaoImprimir})

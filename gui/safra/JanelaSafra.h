@@ -76,6 +76,9 @@ class JanelaSafra : public QWidget {
     void importa();
     void mostraImportacao(const std::vector<run::CompactadoLido>& lidos,
                           const std::vector<QString>& gravacoes);
+    // The warnings' list, once per season read; the table and the charts, at every change of
+    // figure too.
+    void mostraAvisos();
     void montaTabela();
     void atualizaGraficos();
     void desenhaPaginas(QPagedPaintDevice& pagina, QPainter& pintor) const;
