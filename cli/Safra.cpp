@@ -300,7 +300,7 @@ conferido com o recibo e o SHA-256 como em "verificar", na memória, sem extrair
 é então recalculada dos seus próprios arquivos A, B e C (e D, quando o traz) e guardada no
 histórico. Um arquivo que não confere, de outra usina que a dos parâmetros ou ilegível é
 recusado, com o motivo; de uma quinzena já guardada fica a aprovada por último. Mostra cada
-arquivo: importado, substituído, mantido (já há uma versão mais nova) ou recusado e o motivo;
+arquivo: importado, substituído, mantido (já há uma igual ou mais nova) ou recusado e o motivo;
 o andamento sai na saída de erros.
 Saída: 0 mostrado (avisos: nada a apontar; importar: todos importados), 1 há avisos (importar:
 algum recusado), 2 histórico ilegível ou fundo fora da safra (importar: pasta ou parâmetros

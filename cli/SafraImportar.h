@@ -11,7 +11,7 @@ namespace cli {
 
 // Reads every archive of `pasta` for the mill of the parameters of `pastaTrabalho` and stores
 // each fortnight that passes in its history, listing each archive on `saida` ("importado",
-// "substituído", "mantido (já há uma versão mais nova)" or "recusado: " and why) and the progress
+// "substituído", "mantido (já há uma igual ou mais nova)" or "recusado: " and why) and the progress
 // on `erros`. Returns SaidaOk when none was refused, SaidaAchados when one was, SaidaFalha when
 // the folder, the parameters or the history cannot be read or the history cannot be written.
 int importaCompactados(const std::filesystem::path& pastaTrabalho,

@@ -182,8 +182,8 @@ int RegistroDeExecucao::gravaNaSafra(bool aprovada) {
         return sqlite::Ok;
     }
     lida.quinzena.aprovadaEm = agora();
-    bool gravada = false;
-    return gravaQuinzenaNaConexao(db_, lida.quinzena, &gravada);
+    Gravacao gravacao;
+    return gravaQuinzenaNaConexao(db_, lida.quinzena, &gravacao);
 }
 
 Resultado RegistroDeExecucao::conclui(Resultado r, int N, int P, std::string_view passo) {

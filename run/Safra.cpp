@@ -390,21 +390,35 @@ int Safra::le(int safra, SafraLida* saida) {
 
 // --- storing
 
-int gravaQuinzenaNaConexao(store::Conexao& db, const QuinzenaDaSafra& q, bool* gravada) {
-    *gravada = false;
+const char* textoDaGravacao(Gravacao g) {
+    switch (g) {
+        case Gravacao::Nova:
+            return "importado";
+        case Gravacao::Substituida:
+            return "substituído";
+        case Gravacao::Mantida:
+            break;
+    }
+    return "mantido (já há uma igual ou mais nova)";
+}
+
+int gravaQuinzenaNaConexao(store::Conexao& db, const QuinzenaDaSafra& q, Gravacao* gravacao) {
+    *gravacao = Gravacao::Mantida;
     TransacaoDoHistorico t(db);
     int rc = t.rc();
     const Periodo& p = q.periodo;
     const auto chave = [&](Comando& c) -> Comando& {
         return c.vinculaTodos(std::string_view(q.codigoUsina), p.ANO, p.MES, p.QZ);
     };
+    bool havia = false;
     bool substitui = true;
     if (rc == sqlite::Ok) {
         Comando c(db,
                   "SELECT aprovada_em FROM quinzena_safra WHERE codigo_usina = ? AND ano = ? AND "
                   "mes = ? AND qz = ?");
         rc = chave(c).passo();
-        if (rc == sqlite::Linha) substitui = c.inteiro64(0) < q.aprovadaEm;
+        havia = rc == sqlite::Linha;
+        if (havia) substitui = c.inteiro64(0) < q.aprovadaEm;
         if (rc == sqlite::Linha || rc == sqlite::Fim) rc = sqlite::Ok;
     }
     if (rc != sqlite::Ok || !substitui) return rc;
@@ -415,13 +429,13 @@ int gravaQuinzenaNaConexao(store::Conexao& db, const QuinzenaDaSafra& q, bool* g
     }
     if (rc == sqlite::Ok) rc = insereQuinzena(db, q);
     if (rc == sqlite::Ok) rc = t.confirma();
-    *gravada = rc == sqlite::Ok;
+    if (rc == sqlite::Ok) *gravacao = havia ? Gravacao::Substituida : Gravacao::Nova;
     return rc;
 }
 
 int gravaQuinzena(const std::filesystem::path& pastaTrabalho, const QuinzenaDaSafra& q,
-                  bool* gravada, store::Status* status) {
-    *gravada = false;
+                  Gravacao* gravacao, store::Status* status) {
+    *gravacao = Gravacao::Mantida;
     int trava = abreTravaParaRegistro(pastaTrabalho);
     store::Conexao db;
     int rc = trava < 0 ? sqlite::NaoAbre : sqlite::Ok;
@@ -432,7 +446,7 @@ int gravaQuinzena(const std::filesystem::path& pastaTrabalho, const QuinzenaDaSa
         if (status) *status = proprio;
         return proprio.codigo;
     }
-    if (rc == sqlite::Ok) rc = gravaQuinzenaNaConexao(db, q, gravada);
+    if (rc == sqlite::Ok) rc = gravaQuinzenaNaConexao(db, q, gravacao);
     if (rc != sqlite::Ok) {
         const int codigo =
             registraFalha(status, db, rc, "gravando a quinzena da safra", pastaTrabalho);

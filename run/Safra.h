@@ -176,14 +176,21 @@ class Safra {
     store::Status status_;
 };
 
+// What storing a fortnight did: added it, put it in the place of one approved earlier, or kept the
+// stored one, approved at the same moment or later.
+enum class Gravacao { Nova, Substituida, Mantida };
+// As both front ends list it: "importado", "substituído", "mantido (já há uma igual ou mais
+// nova)".
+const char* textoDaGravacao(Gravacao g);
+
 // Stores `q` in the history of `pastaTrabalho`, in one transaction, replacing a stored fortnight of
-// the same mill and period only when `q` was approved later. `*gravada` says whether it replaced
-// or was added. 0 or the code of the failure (status).
+// the same mill and period only when `q` was approved later; `*gravacao` says which. 0 or the code
+// of the failure (status).
 int gravaQuinzena(const std::filesystem::path& pastaTrabalho, const QuinzenaDaSafra& q,
-                  bool* gravada, store::Status* status);
+                  Gravacao* gravacao, store::Status* status);
 // The same on a history already open for writing (abreParaGravar), for the run's recorder, which
 // holds one: the SQLite result.
-int gravaQuinzenaNaConexao(store::Conexao& db, const QuinzenaDaSafra& q, bool* gravada);
+int gravaQuinzenaNaConexao(store::Conexao& db, const QuinzenaDaSafra& q, Gravacao* gravacao);
 
 // An approved archive read for the season: checked against its receipt and digest in memory (as
 // `verificar` does, nothing extracted), then its fortnight recomputed by the core from its own A,

@@ -72,9 +72,9 @@ int grava(const std::filesystem::path& pasta) {
             f.linhaSafra = 2 * codigo + 1;
             q.fundos.push_back(std::move(f));
         }
-        bool gravada = false;
+        run::Gravacao gravacao;
         store::Status status;
-        if (run::gravaQuinzena(pasta, q, &gravada, &status) != 0) {
+        if (run::gravaQuinzena(pasta, q, &gravacao, &status) != 0) {
             std::fprintf(stderr, "gravaQuinzena: %s\n", status.texto.c_str());
             return 1;
         }

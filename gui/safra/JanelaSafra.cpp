@@ -610,13 +610,15 @@ void JanelaSafra::importa() {
                     r.gravacoes.push_back(QStringLiteral("Recusado"));
                     continue;
                 }
-                bool gravada = false;
+                run::Gravacao gravacao;
                 store::Status status;
-                if (run::gravaQuinzena(trabalho, *l.quinzena, &gravada, &status) != 0)
+                if (run::gravaQuinzena(trabalho, *l.quinzena, &gravacao, &status) != 0)
                     r.gravacoes.push_back(QStringLiteral("Não gravado: ") + texto(status.texto));
-                else
-                    r.gravacoes.push_back(gravada ? QStringLiteral("Importado")
-                                                  : QStringLiteral("Já guardado, aprovado depois"));
+                else {
+                    QString resultado = texto(run::textoDaGravacao(gravacao));
+                    resultado[0] = resultado[0].toUpper();
+                    r.gravacoes.push_back(resultado);
+                }
             }
             return r;
         },

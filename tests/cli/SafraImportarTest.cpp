@@ -214,8 +214,8 @@ TEST_F(SafraImportarTest, AFortnightImportedAgainIsKeptOnceAsTheNewestApproved) 
         const char* resultado;
         std::int64_t guardado;  // the moment stored, from the original one
     };
-    const Caso casos[] = {{0, "mantido (já há uma versão mais nova)", 0},
-                          {-86'400, "mantido (já há uma versão mais nova)", 0},
+    const Caso casos[] = {{0, "mantido (já há uma igual ou mais nova)", 0},
+                          {-86'400, "mantido (já há uma igual ou mais nova)", 0},
                           {86'400, "substituído", 86'400}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.resultado);

@@ -52,9 +52,9 @@ class SafraCli : public ::testing::Test {
         q.codigoUsina = "07";
         q.aprovadaEm = qz;
         q.fundos = std::move(fundos);
-        bool gravada = false;
+        run::Gravacao gravacao;
         store::Status status;
-        ASSERT_EQ(run::gravaQuinzena(trabalho.caminho(), q, &gravada, &status), 0) << status.texto;
+        ASSERT_EQ(run::gravaQuinzena(trabalho.caminho(), q, &gravacao, &status), 0) << status.texto;
     }
 
     void SetUp() override {
@@ -135,8 +135,8 @@ TEST_F(SafraCli, WarningsExitWithOneAndAnUnreadableHistoryWithTwo) {
     q.codigoUsina = "07";
     q.aprovadaEm = 5;
     q.fundos = {errado};
-    bool gravada = false;
-    ASSERT_EQ(run::gravaQuinzena(trabalho.caminho(), q, &gravada, nullptr), 0);
+    run::Gravacao gravacao;
+    ASSERT_EQ(run::gravaQuinzena(trabalho.caminho(), q, &gravacao, nullptr), 0);
 
     const Execucao texto = cli({"safra", "avisos"});
     EXPECT_EQ(texto.status, 1) << descreve(texto);

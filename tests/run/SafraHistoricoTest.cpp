@@ -82,11 +82,13 @@ run::SafraLida le(const std::filesystem::path& pasta, int safra) {
     return lida;
 }
 
-void grava(const std::filesystem::path& pasta, const QuinzenaDaSafra& q, bool esperado) {
-    bool gravada = !esperado;
+using run::Gravacao;
+
+void grava(const std::filesystem::path& pasta, const QuinzenaDaSafra& q, Gravacao esperada) {
+    Gravacao gravacao = esperada == Gravacao::Nova ? Gravacao::Mantida : Gravacao::Nova;
     store::Status status;
-    EXPECT_EQ(run::gravaQuinzena(pasta, q, &gravada, &status), 0) << status.texto;
-    EXPECT_EQ(gravada, esperado);
+    EXPECT_EQ(run::gravaQuinzena(pasta, q, &gravacao, &status), 0) << status.texto;
+    EXPECT_EQ(gravacao, esperada);
 }
 
 TEST(SafraNoHistorico, FortnightReadsBackWholeAndOnlyALaterApprovalReplacesIt) {
@@ -94,9 +96,9 @@ TEST(SafraNoHistorico, FortnightReadsBackWholeAndOnlyALaterApprovalReplacesIt) {
     EXPECT_TRUE(le(pasta.caminho(), 2026).quinzenas.empty());  // no history: an empty season
 
     const QuinzenaDaSafra q = quinzenaDe({2026, 4, 1}, 1'000, 123'456);
-    grava(pasta.caminho(), q, true);
-    grava(pasta.caminho(), quinzenaDe({2027, 2, 2}, 1'000, 1), true);  // still harvest 2026
-    grava(pasta.caminho(), quinzenaDe({2027, 4, 1}, 1'000, 1), true);
+    grava(pasta.caminho(), q, Gravacao::Nova);
+    grava(pasta.caminho(), quinzenaDe({2027, 2, 2}, 1'000, 1), Gravacao::Nova);  // harvest 2026
+    grava(pasta.caminho(), quinzenaDe({2027, 4, 1}, 1'000, 1), Gravacao::Nova);
 
     run::SafraLida s = le(pasta.caminho(), 2026);
     ASSERT_EQ(s.quinzenas.size(), 2u);
@@ -126,11 +128,12 @@ TEST(SafraNoHistorico, FortnightReadsBackWholeAndOnlyALaterApprovalReplacesIt) {
     const run::FundoDaQuinzena& g = lida.fundos[1];
     EXPECT_TRUE(g.safraDeclarada && !g.quinzenaDeclarada && !g.recalculada && !g.financeiro);
 
-    grava(pasta.caminho(), quinzenaDe({2026, 4, 1}, 999, 1), false);    // approved before
-    grava(pasta.caminho(), quinzenaDe({2026, 4, 1}, 1'000, 1), false);  // at the same time
+    grava(pasta.caminho(), quinzenaDe({2026, 4, 1}, 999, 1), Gravacao::Mantida);  // approved before
+    grava(pasta.caminho(), quinzenaDe({2026, 4, 1}, 1'000, 1),
+          Gravacao::Mantida);  // at the same time
     EXPECT_EQ(le(pasta.caminho(), 2026).quinzenas[0].fundos[0].quinzenaDeclarada->tonFornecida,
               123'456);
-    grava(pasta.caminho(), quinzenaDe({2026, 4, 1}, 1'001, 7), true);
+    grava(pasta.caminho(), quinzenaDe({2026, 4, 1}, 1'001, 7), Gravacao::Substituida);
     s = le(pasta.caminho(), 2026);
     ASSERT_EQ(s.quinzenas.size(), 2u);
     EXPECT_EQ(s.quinzenas[0].fundos[0].quinzenaDeclarada->tonFornecida, 7);
@@ -151,7 +154,7 @@ TEST(SafraNoHistorico, FirstMonthComesFromTheSettingsAndRegroupsTheFortnights) {
         apoio::escreveArquivo(pasta / "Zentra.INI", "[Safra]\r\nPrimeiroMes=" + valor + "\r\n");
         EXPECT_EQ(run::primeiroMesDaSafra(pasta.caminho()), mes);
     }
-    grava(pasta.caminho(), quinzenaDe({2027, 2, 2}, 1, 1), true);
+    grava(pasta.caminho(), quinzenaDe({2027, 2, 2}, 1, 1), Gravacao::Nova);
     store::Status status;
     ASSERT_EQ(run::definePrimeiroMesDaSafra(pasta.caminho(), 1, &status), 0) << status.texto;
     EXPECT_EQ(run::primeiroMesDaSafra(pasta.caminho()), 1);
@@ -186,7 +189,7 @@ TEST(SafraNoHistorico, FirstStructureIsBroughtUpToDateKeepingItsRuns) {
               SQLITE_OK);
     // Read as an empty season until a write brings it up to date.
     EXPECT_TRUE(le(pasta.caminho(), 2026).quinzenas.empty());
-    grava(pasta.caminho(), quinzenaDe({2026, 4, 1}, 1, 1), true);
+    grava(pasta.caminho(), quinzenaDe({2026, 4, 1}, 1, 1), Gravacao::Nova);
     EXPECT_EQ(le(pasta.caminho(), 2026).quinzenas.size(), 1u);
     run::Historico h(pasta.caminho());
     ASSERT_EQ(h.abre(), 0) << h.status().texto;
