@@ -253,7 +253,7 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
         return falha;
     };
     CertificadosVistos certificados;
-    auto somas = std::make_shared<consecana::SomasPorDia>();
+    auto somas = std::make_shared<consecana::SomasPorDia>(v.pastaTrabalho);
     auto comAchados = std::make_shared<std::vector<store::EXPA>>();
     gravacao.inicia();
     detalhe::LeituraTomada tomada(a);
