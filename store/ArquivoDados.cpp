@@ -295,7 +295,7 @@ std::string comandoDeInsercao(const Esquema& e, std::size_t registros) {
 }
 
 // Records per statement of a bulk add: enough to spare most of the cost of a statement's step.
-constexpr std::size_t registrosPorComando = 64;
+constexpr std::size_t registrosPorComando = 256;
 }  // namespace
 
 int ArquivoDadosBase::preparaInsercao() {
