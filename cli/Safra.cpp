@@ -33,9 +33,7 @@ reports::Numero numeroDa(Figura f, double valor) {
 }
 
 std::string texto(Figura f, const std::optional<double>& valor) {
-    if (!valor) return {};
-    const reports::Numero n = numeroDa(f, *valor);
-    return checks::decimalPonto(n.unidades, n.escala, 0);
+    return valor ? run::textoDaFigura(f, *valor) : std::string();
 }
 
 void acrescentaCsv(std::string& linha, Figura f, const std::optional<double>& valor) {

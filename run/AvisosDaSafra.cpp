@@ -1,6 +1,7 @@
 // The season checks of Safra.h, over the harvest as stored.
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "checks/Renderizacao.h"
 #include "reports/Formatos.h"
@@ -194,17 +195,21 @@ class Conferencia {
         while (passos[primeiro].continua)
             --primeiro;
         if (!passos[primeiro].primeiro) return;
+        // Each fund's type-2 records of the chain so far, summed as the fortnights come: a
+        // season of many funds is not summed again from its start at every fortnight.
+        if (i == primeiro) somasDaSafra_.clear();
         const QuinzenaDaSafra& q = *passos[i].quinzena;
+        for (const FundoDaQuinzena& f : q.fundos)
+            if (f.quinzenaDeclarada) somasDaSafra_[f.codigo].soma(*f.quinzenaDeclarada);
         for (const FundoDaQuinzena& f : q.fundos) {
             if (!f.safraDeclarada) continue;
-            std::vector<Medias> quinzenas;
-            for (std::size_t j = primeiro; j <= i; ++j)
-                if (const FundoDaQuinzena* g = fundoEm(*passos[j].quinzena, f.codigo);
-                    g && g->quinzenaDeclarada)
-                    quinzenas.push_back(*g->quinzenaDeclarada);
-            const Medias media = mediaPonderada(quinzenas);
+            const auto soma = somasDaSafra_.find(f.codigo);
+            if (soma == somasDaSafra_.end()) continue;
+            const Medias media = soma->second.media();
             if (media.tonAnalisada == 0) continue;
             for (const MediaC& c : mediasC) {
+                // Equal doubles round alike; the rounding is the costly part.
+                if (media.*c.membro == *f.safraDeclarada.*c.membro) continue;
                 const std::int64_t esperado = reports::deReal(media.*c.membro, c.casas).unidades;
                 const std::int64_t declarado =
                     reports::deReal(*f.safraDeclarada.*c.membro, c.casas).unidades;
@@ -306,6 +311,7 @@ class Conferencia {
     const SafraLida& s_;
     std::vector<int> posicoes_;
     std::vector<AvisoDaSafra> avisos_;
+    std::unordered_map<std::int32_t, SomaPonderada> somasDaSafra_;  // of mediasDeC
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "checks/Renderizacao.h"
 #include "reports/Formatos.h"
 #include "run/ArquivoIni.h"
 #include "run/EstruturaDoHistorico.h"
@@ -209,8 +210,17 @@ std::optional<Figura> figuraDoNome(std::string_view nome) {
     return std::nullopt;
 }
 
+reports::Apresentacao formatoDaFigura(Figura f) {
+    return descricao(f).formato;
+}
+
 int casasDaFigura(Figura f) {
     return reports::casasDe(descricao(f).formato);
+}
+
+std::string textoDaFigura(Figura f, double valor) {
+    const reports::Numero n = reports::deReal(valor, casasDaFigura(f));
+    return checks::decimalPonto(n.unidades, n.escala, 0);
 }
 
 std::optional<double> valorDaFigura(const Medias& m, Figura f) {
@@ -247,27 +257,34 @@ bool figuraDeQualidade(Figura f) {
            f != Figura::Analisadas;
 }
 
-Medias mediaPonderada(const std::vector<Medias>& partes) {
-    Medias soma;
-    for (const Medias& m : partes) {
-        soma.tonFornecida += m.tonFornecida;
-        soma.tonAnalisada += m.tonAnalisada;
-        soma.cargasFornecidas += m.cargasFornecidas;
-        soma.cargasAnalisadas += m.cargasAnalisadas;
-        const double peso = static_cast<double>(m.tonAnalisada);
-        soma.brix += m.brix * peso;
-        soma.pol += m.pol * peso;
-        soma.pureza += m.pureza * peso;
-        soma.fibra += m.fibra * peso;
-        soma.pc += m.pc * peso;
-        soma.ar += m.ar * peso;
-        soma.atr += m.atr * peso;
-    }
-    const double peso = static_cast<double>(soma.tonAnalisada);
-    for (double* v :
-         {&soma.brix, &soma.pol, &soma.pureza, &soma.fibra, &soma.pc, &soma.ar, &soma.atr})
+void SomaPonderada::soma(const Medias& m) {
+    soma_.tonFornecida += m.tonFornecida;
+    soma_.tonAnalisada += m.tonAnalisada;
+    soma_.cargasFornecidas += m.cargasFornecidas;
+    soma_.cargasAnalisadas += m.cargasAnalisadas;
+    const double peso = static_cast<double>(m.tonAnalisada);
+    soma_.brix += m.brix * peso;
+    soma_.pol += m.pol * peso;
+    soma_.pureza += m.pureza * peso;
+    soma_.fibra += m.fibra * peso;
+    soma_.pc += m.pc * peso;
+    soma_.ar += m.ar * peso;
+    soma_.atr += m.atr * peso;
+}
+
+Medias SomaPonderada::media() const {
+    Medias r = soma_;
+    const double peso = static_cast<double>(r.tonAnalisada);
+    for (double* v : {&r.brix, &r.pol, &r.pureza, &r.fibra, &r.pc, &r.ar, &r.atr})
         *v = peso > 0 ? *v / peso : 0;
-    return soma;
+    return r;
+}
+
+Medias mediaPonderada(const std::vector<Medias>& partes) {
+    SomaPonderada soma;
+    for (const Medias& m : partes)
+        soma.soma(m);
+    return soma.media();
 }
 
 std::optional<double> valorDaUsina(const QuinzenaDaSafra& q, Figura f) {

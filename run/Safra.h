@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reports/Formatos.h"
 #include "run/TextosDoHistorico.h"
 #include "store/Sqlite.h"
 #include "store/Status.h"
@@ -99,8 +100,13 @@ enum class Figura { Atr, Brix, Pol, Pureza, Fibra, Pc, Ar, TonFor, TonAna, Carga
 const char* nomeDaFigura(Figura f);
 const char* tituloDaFigura(Figura f);
 std::optional<Figura> figuraDoNome(std::string_view nome);
-// How many decimal places the figure is shown with.
+// How the figure is shown: its format in the lists' terms (for the export), the decimal places it
+// is shown with, and a value as the season's window and the command line's text show it, "."
+// between thousands and "," before those places, rounded once (reports::deReal): 1234.56785 of ATR
+// gives "1.234,5679", 1234.5 tonnes "1.234,500".
+reports::Apresentacao formatoDaFigura(Figura f);
 int casasDaFigura(Figura f);
+std::string textoDaFigura(Figura f, double valor);
 // The figure of `m`: the quality averages as they are, tonnes as tonnes, the analysed share as
 // 100 x analysed / supplied tonnes (none when nothing was supplied).
 std::optional<double> valorDaFigura(const Medias& m, Figura f);
@@ -111,6 +117,16 @@ bool figuraDeQualidade(Figura f);
 // by the tonnes analysed (the tonnes their laboratory figures were measured on), 0 when nothing
 // was analysed.
 Medias mediaPonderada(const std::vector<Medias>& partes);
+// The same, a part at a time: media() after the parts added in some order is mediaPonderada of
+// them in that order, to the last bit.
+class SomaPonderada {
+  public:
+    void soma(const Medias& m);
+    Medias media() const;
+
+  private:
+    Medias soma_;  // the quality figures times the tonnes analysed
+};
 // The mill's value of `f` in fortnight `q`: the mediaPonderada of its funds' recomputed figures
 // (`recalculada`); none for a quality average when nothing was analysed, and as valorDaFigura.
 std::optional<double> valorDaUsina(const QuinzenaDaSafra& q, Figura f);

@@ -7,6 +7,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPainter>
 #include <QScatterSeries>
 #include <QStackedBarSeries>
@@ -31,6 +32,24 @@ constexpr double larguraLogica = 1000;
 
 QString tituloDe(run::Figura f) {
     return QString::fromUtf8(run::tituloDaFigura(f));
+}
+
+const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+
+// A new chart titled `titulo`, its numbers written the Brazilian way.
+QChart* graficoVazio(const QString& titulo) {
+    auto* grafico = new QChart;
+    grafico->setTitle(titulo);
+    grafico->setLocale(brasil);
+    grafico->setLocalizeNumbers(true);
+    // Each change of fund or figure builds new charts: an animation would replay every time.
+    grafico->setAnimationOptions(QChart::NoAnimation);
+    grafico->legend()->setAlignment(Qt::AlignBottom);
+    // The plot gets the height: a small window leaves the chart little room.
+    grafico->setMargins(QMargins(4, 2, 4, 2));
+    grafico->layout()->setContentsMargins(0, 0, 0, 0);
+    grafico->setBackgroundRoundness(0);
+    return grafico;
 }
 
 QString formatoDoEixo(int casas) {
@@ -67,9 +86,17 @@ bool algumPositivo(const Valores& v) {
 }  // namespace
 
 QChart* graficoDaSerie(const SerieDaSafra& serie, const std::vector<PontoDistante>& distantes) {
-    auto* grafico = new QChart;
-    grafico->setTitle(serie.titulo);
-    grafico->legend()->setAlignment(Qt::AlignBottom);
+    QChart* grafico = graficoVazio(serie.titulo);
+    if (serie.quinzenas.empty()) {
+        grafico->setTitle(nenhumaQuinzena);
+        grafico->legend()->hide();
+        return grafico;
+    }
+    // No values at all: no fund to draw, the title says why.
+    if (serie.valores.empty()) {
+        grafico->legend()->hide();
+        return grafico;
+    }
     if (!algum(serie.valores) && !algumPositivo(serie.tonFornecidas)) {
         grafico->setTitle(serie.titulo + QStringLiteral(": nenhuma quinzena com valores"));
         grafico->legend()->hide();
@@ -140,11 +167,10 @@ QChart* graficoDaSerie(const SerieDaSafra& serie, const std::vector<PontoDistant
 
 QChart* graficoDaDistribuicao(const QString& titulo, run::Figura figura,
                               const Distribuicao& distribuicao, std::optional<int> classeDoFundo) {
-    auto* grafico = new QChart;
-    grafico->setTitle(titulo);
-    grafico->legend()->setAlignment(Qt::AlignBottom);
+    QChart* grafico = graficoVazio(titulo);
     if (distribuicao.quantidades.empty()) {
-        grafico->setTitle(titulo + QStringLiteral(": nenhum fundo com valor"));
+        grafico->setTitle(titulo.isEmpty() ? nenhumaQuinzena
+                                           : titulo + QStringLiteral(": nenhum fundo com valor"));
         grafico->legend()->hide();
         return grafico;
     }
@@ -158,7 +184,7 @@ QChart* graficoDaDistribuicao(const QString& titulo, run::Figura figura,
     for (std::size_t c = 0; c < distribuicao.quantidades.size(); ++c) {
         const double de = distribuicao.inicio + distribuicao.largura * static_cast<double>(c);
         // Each class by its centre: a range would not fit under a narrow bar.
-        classes << QString::number(de + distribuicao.largura / 2, 'f', casas);
+        classes << brasil.toString(de + distribuicao.largura / 2, 'f', casas);
         const int quantos = distribuicao.quantidades[c];
         const bool doFundo = classeDoFundo && *classeDoFundo == static_cast<int>(c);
         outros->append(doFundo ? quantos - 1 : quantos);

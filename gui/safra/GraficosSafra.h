@@ -4,7 +4,8 @@
 //   analysed as bars on the right axis, and the points far from the series' median marked;
 // - a distribution: how many funds fall in each class of values in one fortnight, the class of
 //   the chosen fund in a colour of its own.
-// A series or distribution with nothing in it gives a chart with its title and no plot.
+// A series or distribution with nothing in it gives a chart with its title and no plot; with no
+// fortnight at all, the title says so (nenhumaQuinzena).
 //
 // GUI thread. The caller owns the chart returned.
 #pragma once
@@ -25,6 +26,7 @@ struct SerieDaSafra {
     QString titulo;
     run::Figura figura = run::Figura::Atr;
     QStringList quinzenas;  // the category of each point
+    // One per fortnight; none at all for a chart of no fund, which shows its title alone.
     Valores valores, tonFornecidas, tonAnalisadas;
 };
 
@@ -34,10 +36,13 @@ inline const QString nomeDasToneladasAnalisadas = QStringLiteral("Toneladas anal
 inline const QString nomeDosPontosDistantes = QStringLiteral("Fora da curva (> 3 desvios)");
 inline const QString nomeDosFundos = QStringLiteral("Fundos");
 inline const QString nomeDoFundoEscolhido = QStringLiteral("Fundo escolhido");
+// The title of every chart of a season with no fortnight.
+inline const QString nenhumaQuinzena = QStringLiteral("Nenhuma quinzena aprovada nesta safra");
 
 QChart* graficoDaSerie(const SerieDaSafra& serie, const std::vector<PontoDistante>& distantes);
 
-// `classeDoFundo`: the class to mark, none for no fund.
+// `classeDoFundo`: the class to mark, none for no fund. An empty `titulo`: the season has no
+// fortnight.
 QChart* graficoDaDistribuicao(const QString& titulo, run::Figura figura,
                               const Distribuicao& distribuicao, std::optional<int> classeDoFundo);
 

@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -125,6 +126,11 @@ JanelaSafra::JanelaSafra(Sessao& sessao, AbreJanela abreJanela, QWidget* pai)
     t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
     t->horizontalHeader()->setStretchLastSection(false);
+    // A small window still shows a few rows under the two-row header: the splitter would
+    // otherwise give the charts all the height.
+    t->setMinimumHeight(t->horizontalHeader()->sizeHint().height() +
+                        3 * t->verticalHeader()->defaultSectionSize() +
+                        t->horizontalScrollBar()->sizeHint().height() + 2 * t->frameWidth());
     t->permiteOrdenar();
     connect(t->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { atualizaGraficos(); });
@@ -139,8 +145,10 @@ JanelaSafra::JanelaSafra(Sessao& sessao, AbreJanela abreJanela, QWidget* pai)
     ui_->tabelaImportacao->verticalHeader()->hide();
     ui_->divisao->setStretchFactor(0, 3);
     ui_->divisao->setStretchFactor(1, 2);
-    for (QChartView* v : {ui_->graficoFundo, ui_->graficoUsina, ui_->graficoDistribuicao})
+    for (QChartView* v : {ui_->graficoFundo, ui_->graficoUsina, ui_->graficoDistribuicao}) {
         v->setRenderHint(QPainter::Antialiasing);
+        v->setFrameShape(QFrame::NoFrame);
+    }
 
     connect(ui_->escolhaSafra, &QComboBox::activated, this, [this] { aoEscolherSafra(); });
     connect(ui_->escolhaFigura, &QComboBox::currentIndexChanged, this, [this] {
@@ -212,6 +220,7 @@ void JanelaSafra::carrega(int safra) {
             }
             avisos_ = std::move(l.avisos);
             safra_ = std::move(l.safra);
+            mostraAvisos();
             montaTabela();
             emit carregada();
         });
@@ -220,6 +229,7 @@ void JanelaSafra::carrega(int safra) {
 void JanelaSafra::mostra(run::SafraLida safra) {
     avisos_ = run::avisosDaSafra(safra);
     safra_ = std::move(safra);
+    mostraAvisos();
     montaTabela();
 }
 
@@ -254,12 +264,24 @@ void JanelaSafra::aoEscolherPrimeiroMes() {
     carrega();
 }
 
+void JanelaSafra::mostraAvisos() {
+    {
+        const QSignalBlocker bloqueio(ui_->listaAvisos);
+        ui_->listaAvisos->clear();
+        for (const run::AvisoDaSafra& a : avisos_)
+            ui_->listaAvisos->addItem(texto(a.texto));
+        if (!avisos_.empty()) ui_->listaAvisos->setCurrentRow(0);
+    }
+    ui_->abas->setTabText(ui_->abas->indexOf(ui_->abaAvisos),
+                          QStringLiteral("Avis&os da Safra (%1)").arg(avisos_.size()));
+}
+
 void JanelaSafra::montaTabela() {
     const auto figura = static_cast<run::Figura>(ui_->escolhaFigura->currentData().toInt());
     TabelaLista* t = ui_->tabelaSafra;
     // The marked fund and fortnight, and the order, stay across a change of figure.
     const int fundoAntes = fundoMarcado();
-    const bool naUsina = t->currentIndex().isValid() && fundoAntes < 0;
+    const bool naUsina = usinaMarcada();
     const int colunaAntes = t->currentIndex().column();
     const int ordenada = t->horizontalHeader()->sortIndicatorSection();
     const Qt::SortOrder ordem = t->horizontalHeader()->sortIndicatorOrder();
@@ -301,24 +323,14 @@ void JanelaSafra::montaTabela() {
         t->setCurrentIndex(modelo_->index(linha, coluna));
     }
 
-    {
-        const QSignalBlocker bloqueio(ui_->listaAvisos);
-        ui_->listaAvisos->clear();
-        for (const run::AvisoDaSafra& a : avisos_)
-            ui_->listaAvisos->addItem(texto(a.texto));
-        if (!avisos_.empty()) ui_->listaAvisos->setCurrentRow(0);
-    }
-    ui_->abas->setTabText(ui_->abas->indexOf(ui_->abaAvisos),
-                          QStringLiteral("Avis&os da Safra (%1)").arg(avisos_.size()));
-
     const bool comDados = modelo_->rowCount() > 0;
     for (QWidget* w : {ui_->botaoExportar, ui_->botaoSalvarGraficos, ui_->botaoImprimir})
         w->setEnabled(comDados);
     if (!comDados) {
         ui_->rotuloSituacao->setText(QStringLiteral(
-            "Nenhuma quinzena aprovada guardada nesta pasta. As validações aprovadas entram na "
-            "safra; as quinzenas anteriores, pelos seus arquivos compactados (Importar Arquivos "
-            "Compactados)."));
+            "Nenhuma quinzena aprovada nesta pasta. Cada validação aprovada (Validar Dados) entra "
+            "na safra; as quinzenas anteriores entram pelos seus arquivos compactados, com "
+            "\"Importar Arquivos Compactados...\"."));
     } else {
         int guardadas = 0;
         for (bool g : tabela.guardada)
@@ -344,6 +356,11 @@ int JanelaSafra::fundoMarcado() const {
     return i.isValid() ? modelo_->fundoDaLinha(i.row()) : -1;
 }
 
+bool JanelaSafra::usinaMarcada() const {
+    const QModelIndex i = ui_->tabelaSafra->currentIndex();
+    return i.isValid() && modelo_->fundoDaLinha(i.row()) < 0;
+}
+
 std::optional<std::size_t> JanelaSafra::quinzenaMarcada() const {
     const TabelaDaSafra& t = modelo_->tabela();
     if (t.quinzenas.empty()) return std::nullopt;
@@ -364,7 +381,8 @@ struct ConteudoDosGraficos {
     std::optional<int> classeDoFundo;
 };
 
-ConteudoDosGraficos conteudoDos(const ModeloSafra& modelo, int fundo,
+// `naUsina`: the mill's row is marked, rather than no row.
+ConteudoDosGraficos conteudoDos(const ModeloSafra& modelo, int fundo, bool naUsina,
                                 std::optional<std::size_t> quinzena) {
     const TabelaDaSafra& t = modelo.tabela();
     const QString figura = QString::fromUtf8(run::tituloDaFigura(t.figura));
@@ -372,7 +390,13 @@ ConteudoDosGraficos conteudoDos(const ModeloSafra& modelo, int fundo,
     QStringList quinzenas;
     for (const run::Periodo& p : t.quinzenas)
         quinzenas << ModeloSafra::tituloDaQuinzena(p);
-    c.fundo = {QStringLiteral("Nenhum fundo marcado na tabela"), t.figura, quinzenas, {}, {}, {}};
+    c.fundo = {naUsina ? QStringLiteral("Linha da usina marcada: o seu gráfico está na aba Usina")
+                       : QStringLiteral("Nenhum fundo marcado na tabela"),
+               t.figura,
+               quinzenas,
+               {},
+               {},
+               {}};
     if (fundo >= 0) {
         const std::size_t f = static_cast<std::size_t>(fundo);
         c.fundo.titulo = QStringLiteral("Fundo %1 – %2: %3")
@@ -390,10 +414,10 @@ ConteudoDosGraficos conteudoDos(const ModeloSafra& modelo, int fundo,
                t.tonFornecidasUsina,
                t.tonAnalisadasUsina};
     c.distantesUsina = pontosDistantes(c.usina.valores);
-    c.tituloDistribuicao = QStringLiteral("Distribuição dos fundos: %1").arg(figura);
     if (quinzena) {
-        c.tituloDistribuicao +=
-            QStringLiteral(" na ") + ModeloSafra::quinzenaPorExtenso(t.quinzenas[*quinzena]);
+        c.tituloDistribuicao =
+            QStringLiteral("Distribuição dos fundos: %1 na %2")
+                .arg(figura, ModeloSafra::quinzenaPorExtenso(t.quinzenas[*quinzena]));
         c.distribuicao = distribuicaoDe(t.coluna(*quinzena));
         if (fundo >= 0)
             if (const auto v = t.valor(static_cast<std::size_t>(fundo), *quinzena))
@@ -410,12 +434,13 @@ std::vector<QChart*> graficosDe(const ConteudoDosGraficos& c, run::Figura figura
 }  // namespace
 
 std::vector<QChart*> JanelaSafra::graficos() const {
-    return graficosDe(conteudoDos(*modelo_, fundoMarcado(), quinzenaMarcada()),
+    return graficosDe(conteudoDos(*modelo_, fundoMarcado(), usinaMarcada(), quinzenaMarcada()),
                       modelo_->tabela().figura);
 }
 
 void JanelaSafra::atualizaGraficos() {
-    const ConteudoDosGraficos c = conteudoDos(*modelo_, fundoMarcado(), quinzenaMarcada());
+    const ConteudoDosGraficos c =
+        conteudoDos(*modelo_, fundoMarcado(), usinaMarcada(), quinzenaMarcada());
     const std::vector<QChart*> novos = graficosDe(c, modelo_->tabela().figura);
     QChartView* vistas[] = {ui_->graficoFundo, ui_->graficoUsina, ui_->graficoDistribuicao};
     for (std::size_t i = 0; i < novos.size(); ++i) {

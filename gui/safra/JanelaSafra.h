@@ -76,12 +76,16 @@ class JanelaSafra : public QWidget {
     void importa();
     void mostraImportacao(const std::vector<run::CompactadoLido>& lidos,
                           const std::vector<QString>& gravacoes);
+    // The warnings' list, once per season read; the table and the charts, at every change of
+    // figure too.
+    void mostraAvisos();
     void montaTabela();
     void atualizaGraficos();
     void desenhaPaginas(QPagedPaintDevice& pagina, QPainter& pintor) const;
     void imprime();
     // The fund of the marked row (an index of the table's funds), -1 for none or the mill.
     int fundoMarcado() const;
+    bool usinaMarcada() const;
     // The fortnight the distribution is drawn for: the marked column's, else the last stored.
     std::optional<std::size_t> quinzenaMarcada() const;
 

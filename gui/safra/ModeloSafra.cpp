@@ -25,18 +25,6 @@ QColor mistura(const QColor& de, const QColor& para, double t) {
                   canal(de.blue(), para.blue()));
 }
 
-reports::Apresentacao apresentacaoDa(run::Figura f) {
-    switch (f) {
-        case run::Figura::TonFor:
-        case run::Figura::TonAna:
-            return reports::formatos::toneladas;
-        case run::Figura::Cargas:
-            return reports::formatos::cargas;
-        default:
-            return {reports::Formato::Decimal, 8, run::casasDaFigura(f)};
-    }
-}
-
 bool somaNaUsina(run::Figura f) {
     return !run::figuraDeQualidade(f) && f != run::Figura::Analisadas;
 }
@@ -110,7 +98,7 @@ QString ModeloSafra::quinzenaPorExtenso(const run::Periodo& p) {
 }
 
 QString ModeloSafra::textoDoValor(double valor) const {
-    return texto(reports::formataReal(apresentacaoDa(tabela_.figura), valor));
+    return texto(run::textoDaFigura(tabela_.figura, valor));
 }
 
 std::optional<double> ModeloSafra::valorDa(int linha, int quinzena) const {
@@ -302,7 +290,7 @@ std::vector<reports::ColunaLista> ModeloSafra::colunasDaExportacao() const {
     const std::string grupo = run::tituloDaFigura(tabela_.figura);
     for (const run::Periodo& p : tabela_.quinzenas)
         c.push_back({tituloDaQuinzena(p).toStdString(), grupo, 1, Alinhamento::Direita, "",
-                     TipoValor::Real, 0, apresentacaoDa(tabela_.figura)});
+                     TipoValor::Real, 0, run::formatoDaFigura(tabela_.figura)});
     return c;
 }
 

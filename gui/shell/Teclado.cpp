@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <functional>
 #include <vector>
@@ -120,7 +121,15 @@ std::vector<Mnemonico> mnemonicosDe(QWidget* janela, const QKeySequence& tecla) 
             for (int i = 0; i < abas->count(); ++i)
                 if (abas->isTabEnabled(i) && abas->isTabVisible(i) &&
                     mnemonicoCombina(abas->tabText(i), tecla))
-                    achados.push_back({abas, [abas, i] { abas->setCurrentIndex(i); }});
+                    achados.push_back({abas, [abas, i] {
+                                           abas->setCurrentIndex(i);
+                                           // The page's control takes the keys that follow:
+                                           // Enter on a tab's list acts on the list, not on
+                                           // what had the focus before.
+                                           if (auto* folhas =
+                                                   qobject_cast<QTabWidget*>(abas->parentWidget()))
+                                               focaPrimeiroControle(folhas->widget(i));
+                                       }});
         } else if (auto* grupo = qobject_cast<QGroupBox*>(w)) {
             if (mnemonicoCombina(grupo->title(), tecla))
                 achados.push_back({grupo, [grupo] {

@@ -5,7 +5,8 @@
 // - An option group is one stop of Tab: Tab lands on its checked button, the arrows move inside.
 // - In the main window, the mnemonics (Alt+letter) of the active MDI subwindow come before the
 //   frame's menus and buttons: Alt+V in the validation window presses its "&Validar", never the
-//   frame's "&Validar Dados". A letter the subwindow does not use still reaches the frame.
+//   frame's "&Validar Dados". A letter the subwindow does not use still reaches the frame. A tab's
+//   letter shows the tab and gives the focus to its page's first control.
 //
 // GUI thread only.
 #pragma once

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QScatterSeries>
 #include <QTabWidget>
 #include <QtTest>
@@ -71,6 +72,21 @@ run::SafraLida safraPequena() {
         quinzena(1, {fundo(100, 132), fundo(200, std::nullopt)}),
         quinzena(3, {fundo(100, 128), fundo(200, 150), fundo(300, 110, 300000)}),
     };
+    return s;
+}
+
+// Two fortnights: fund 100's type-3 record in the second is 5 kg off the sum, at line 4 of its C.
+run::SafraLida safraComUmAvisoDeC() {
+    run::SafraLida s;
+    s.safra = safraDeTeste;
+    for (int i = 0; i < 2; ++i) {
+        run::FundoDaQuinzena f = fundo(100, 130);
+        f.quinzenaDeclarada = medias(130, 600000, 300000);
+        f.safraDeclarada = medias(130, 600000 * (i + 1) + (i == 1 ? 5 : 0), 300000 * (i + 1));
+        f.linhaQuinzena = 3;
+        f.linhaSafra = 4;
+        s.quinzenas.push_back(quinzena(i, {f}));
+    }
     return s;
 }
 
@@ -286,9 +302,15 @@ class SafraGuiTest : public QObject {
         // And a season with no fortnight at all.
         t.janela->mostra(run::SafraLida{});
         const std::vector<QChart*> vazios = t.janela->graficos();
-        for (QChart* grafico : vazios)
+        for (QChart* grafico : vazios) {
             QVERIFY(grafico->series().isEmpty());
+            QCOMPARE(grafico->title(), nenhumaQuinzena);
+        }
         qDeleteAll(vazios);
+        const QString situacao =
+            t.janela->findChild<QLabel*>(QStringLiteral("rotuloSituacao"))->text();
+        QVERIFY2(situacao.contains(QStringLiteral("Importar Arquivos Compactados...")),
+                 qPrintable(situacao));
     }
 
     void pontoDistanteMarcadoNoGraficoEListado() {
@@ -307,22 +329,11 @@ class SafraGuiTest : public QObject {
         qDeleteAll(g);
         const QString lista =
             t.janela->findChild<QLabel*>(QStringLiteral("rotuloDistantesFundo"))->text();
-        QVERIFY2(lista.contains(QStringLiteral("1ª jun/26: 170.0000")), qPrintable(lista));
+        QVERIFY2(lista.contains(QStringLiteral("1ª jun/26: 170,0000")), qPrintable(lista));
     }
 
     void avisoAbreALinhaQuandoOArquivoEstaNaPasta() {
-        // Fund 100's type-3 record in the second fortnight is 5 kg off the sum.
-        run::SafraLida s;
-        s.safra = safraDeTeste;
-        for (int i = 0; i < 2; ++i) {
-            run::FundoDaQuinzena f = fundo(100, 130);
-            f.quinzenaDeclarada = medias(130, 600000, 300000);
-            f.safraDeclarada = medias(130, 600000 * (i + 1) + (i == 1 ? 5 : 0), 300000 * (i + 1));
-            f.linhaQuinzena = 3;
-            f.linhaSafra = 4;
-            s.quinzenas.push_back(quinzena(i, {f}));
-        }
-        JanelaDeTeste t(s);
+        JanelaDeTeste t(safraComUmAvisoDeC());
         const auto& avisos = t.janela->avisos();
         const auto aviso = std::find_if(avisos.begin(), avisos.end(), [](const auto& a) {
             return a.tipo == run::TipoAviso::SafraC;
@@ -386,6 +397,44 @@ class SafraGuiTest : public QObject {
             usadas.insert(letra);
         }
         QCOMPARE(usadas.size(), 5 + 14);
+    }
+
+    // In the main window, as the user has it: each tab's letter shows the tab with the focus on
+    // its control, so that the keys that follow reach it; on the warnings, Enter and a double
+    // click open the warning (here a box: its C is not in the working folder).
+    void letraDaAbaFocaOSeuControleEEnterAbreOAviso() {
+        apoio_gui::ProgramaDeTeste programa;
+        QVERIFY(programa.abre());
+        QApplication::setActiveWindow(programa.principal.get());
+        QVERIFY(QTest::qWaitForWindowActive(programa.principal.get()));
+        programa.principal->findChild<QAction*>(QStringLiteral("acaoSafra"))->trigger();
+        JanelaSafra* janela = apoio_gui::janelasAbertas<JanelaSafra>(*programa.principal).at(0);
+        QTRY_VERIFY(!janela->ocupada());
+        janela->mostra(safraComUmAvisoDeC());
+        QVERIFY(!janela->avisos().empty());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(janela->tabela()));
+
+        const struct {
+            Qt::Key letra;
+            const char* controle;
+        } abas[] = {{Qt::Key_N, "graficoUsina"},
+                    {Qt::Key_T, "graficoDistribuicao"},
+                    {Qt::Key_D, "graficoFundo"},
+                    {Qt::Key_O, "listaAvisos"}};
+        for (const auto& a : abas) {
+            QTest::keyClick(QApplication::focusWidget(), a.letra, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(a.controle));
+        }
+        auto* lista = qobject_cast<QListWidget*>(QApplication::focusWidget());
+        QVERIFY(lista);
+        QCOMPARE(lista->currentRow(), 0);
+        QTest::keyClick(lista, Qt::Key_Return);
+        QCOMPARE(caixasMostradas().size(), std::size_t{1});
+        QVERIFY(caixasMostradas()[0].texto.find("0720426C.TXT") != std::string::npos);
+        const QPoint centro = lista->visualItemRect(lista->item(0)).center();
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, centro);
+        QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, centro);
+        QCOMPARE(caixasMostradas().size(), std::size_t{2});
     }
 
     void abreDoMenuComAQuinzenaAprovada() {

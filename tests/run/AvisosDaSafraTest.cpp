@@ -262,4 +262,25 @@ TEST(Safra, FiguresByNameAndTheMillsWeightedValue) {
     EXPECT_FALSE(run::valorDaUsina(QuinzenaDaSafra{}, run::Figura::Brix));
 }
 
+// One text for the window and the command line: the figure's places, rounded once half away
+// from zero as the person reads the double, "." between thousands and "," before the places.
+TEST(Safra, FigureTextAtItsPlaces) {
+    const struct {
+        run::Figura figura;
+        double valor;
+        const char* texto;
+    } casos[] = {
+        {run::Figura::Atr, 1234.56785, "1.234,5679"},
+        {run::Figura::Atr, 140.12344, "140,1234"},
+        {run::Figura::Brix, 18.15, "18,15"},
+        {run::Figura::Brix, -0.5, "-0,50"},
+        {run::Figura::TonFor, 1234567.8905, "1.234.567,891"},
+        {run::Figura::Cargas, 12345, "12.345"},
+        {run::Figura::Analisadas, 99.995, "100,00"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(run::textoDaFigura(c.figura, c.valor), c.texto)
+            << run::nomeDaFigura(c.figura) << ' ' << c.valor;
+}
+
 }  // namespace
