@@ -37,6 +37,7 @@ int executa(const std::filesystem::path& pasta, const Uso& uso, const Opcoes& o)
     if (ano < 1 || ano > 9999 || mes < 1 || mes > 12 || (qz != 1 && qz != 2)) return uso();
 
     contexto::InteracaoSilenciosa ui(&std::cerr);
+    ui.guardaProcessos = false;
     contexto::Validacao v(pasta, ui);
     v.ANO = ano;
     v.MES = mes;

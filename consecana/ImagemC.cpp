@@ -10,10 +10,14 @@
 #include "checks/Renderizacao.h"
 #include "consecana/Acumuladores.h"
 #include "consecana/Formulas.h"
+#include "store/Status.h"
 
 namespace consecana {
 
 namespace {
+
+// Days read at a time: their codes' records are computed together.
+constexpr std::size_t diasPorParte = 1 << 16;
 
 // One computation of the image over the files of `v`.
 class ImagemC {
@@ -55,7 +59,7 @@ class ImagemC {
     // The day sums of the loads: those the import of A gathered, or, without them, the loads of
     // EXPA read in physical order, which sums each day in the order of the key as well.
     int SomasDasCargas(SomasPorDia& somas) {
-        if (v_.somasDasCargas && !v_.somasDasCargas->vazia()) {
+        if (v_.somasDasCargas && !v_.somasDasCargas->vazia() && v_.somasDasCargas->erro() == 0) {
             somas = std::move(*v_.somasDasCargas);
             v_.somasDasCargas.reset();
             return 0;
@@ -68,24 +72,48 @@ class ImagemC {
         for (; lido == 0; lido = a.proximo())
             somas.acumula(a.reg);
         // A failed read is not the end of the loads: the image would lack them.
-        return lido == store::erro::FimDosRegistros ? 0 : checks::ChecaErro(v_);
+        if (lido != store::erro::FimDosRegistros) return checks::ChecaErro(v_);
+        return FalhaDasSomas(somas.erro());
     }
 
-    // A control break over the days in code and date order: one record per code. The records are
-    // computed first, on a few threads (each code's on its own, so the figures do not depend on
-    // how they are shared); they are written in code order, each after its code is found in B.
+    // The box of a failure of the temporary file of the sums (system error `numero`), then its
+    // code; 0 when there was none.
+    int FalhaDasSomas(int numero) {
+        if (numero == 0) return 0;
+        store::registraStatus(
+            nullptr, store::codigoDoSistema(numero),
+            "somas das cargas por dia: " + store::causaDoSistema(numero, v_.pastaTrabalho));
+        return checks::ChecaErro(v_);
+    }
+
+    // A control break over the days in code and date order: one record per code. The days come a
+    // few thousand at a time, whole codes; the records of each part are computed first, on a few
+    // threads (each code's on its own, so the figures do not depend on how they are shared), and
+    // written in code order, each after its code is found in B.
     int CalculaImagemC() {
-        SomasPorDia somas;
+        SomasPorDia somas(v_.pastaTrabalho);
         if (const int codigo = SomasDasCargas(somas)) return codigo;
         v_.iniciaProgresso(somas.cargas());
         sequencia_ = 0;
-        const std::vector<SomasPorDia::Dia> dias = std::move(somas).emOrdem();
-        std::vector<std::size_t> inicios;  // the first day of each code, then the end
-        for (std::size_t i = 0; i < dias.size(); ++i)
-            if (i == 0 || dias[i].CODFUN != dias[i - 1].CODFUN) inicios.push_back(i);
-        inicios.push_back(dias.size());
-        const std::vector<store::EXPCC> registros = registrosDosFundos(dias, inicios);
+        SomasPorDia::Leitura leitura = std::move(somas).emOrdem();
+        std::vector<SomasPorDia::Dia> dias;
+        while (leitura.proximos(dias, diasPorParte)) {
+            std::vector<std::size_t> inicios;  // the first day of each code, then the end
+            for (std::size_t i = 0; i < dias.size(); ++i)
+                if (i == 0 || dias[i].CODFUN != dias[i - 1].CODFUN) inicios.push_back(i);
+            inicios.push_back(dias.size());
+            if (const int codigo = GravaFundos(dias, inicios)) return codigo;
+        }
+        if (const int codigo = FalhaDasSomas(leitura.erro())) return codigo;
+        v_.codigosDeAEmB = true;
+        return 0;
+    }
 
+    // Computes and writes the records of the codes whose days are dias[inicios[f]] up to
+    // dias[inicios[f + 1]].
+    int GravaFundos(const std::vector<SomasPorDia::Dia>& dias,
+                    const std::vector<std::size_t>& inicios) {
+        const std::vector<store::EXPCC> registros = registrosDosFundos(dias, inicios);
         for (std::size_t f = 0; f < registros.size(); ++f) {
             codigo_ = registros[f].CODFUN;
             v_.expb.reg.CODFUN = codigo_;
@@ -102,7 +130,6 @@ class ImagemC {
             v_.expcc.anexa();
             if (const int codigo = checks::ChecaErro(v_)) return codigo;
         }
-        v_.codigosDeAEmB = true;
         return 0;
     }
 
@@ -189,14 +216,6 @@ store::EXPCC RegistroDoFundo(const SomasPorDia::Dia* inicio, const SomasPorDia::
     r.FDEP = CalculaFDEP(r.PZA);
     r.ATR = CalculaATR(r.FIBRA, r.POL, r.BRIX);
     return r;
-}
-
-std::vector<SomasPorDia::Dia> SomasPorDia::emOrdem() && {
-    std::sort(dias_.begin(), dias_.end(), [](const Dia& x, const Dia& y) {
-        return x.CODFUN != y.CODFUN ? x.CODFUN < y.CODFUN : x.DATA.dia < y.DATA.dia;
-    });
-    indice_.clear();
-    return std::move(dias_);
 }
 
 int ProcessaImagemC(contexto::Validacao& v) {

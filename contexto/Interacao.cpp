@@ -41,7 +41,7 @@ Resposta InteracaoSilenciosa::mensagem(std::string_view titulo, std::string_view
 }
 
 void InteracaoSilenciosa::mostraProcesso(std::string_view nomeProcesso) {
-    processos_.emplace_back(nomeProcesso);
+    if (guardaProcessos) processos_.emplace_back(nomeProcesso);
 }
 
 bool InteracaoSilenciosa::perguntaParar(std::string_view texto) {

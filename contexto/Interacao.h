@@ -80,6 +80,9 @@ class InteracaoSilenciosa : public Interacao {
     std::function<Resposta(const Caixa&)> respostas;
     bool pararAoPerguntar = false;
     std::function<void()> aoEncerrar;
+    // The step messages are kept for whoever asks for them; a run of thousands of funds names
+    // each one, so the command line, which never shows them, keeps none.
+    bool guardaProcessos = true;
 
     const std::vector<Caixa>& caixas() const { return caixas_; }
     const std::vector<std::string>& processos() const { return processos_; }

@@ -34,8 +34,9 @@ std::string textoCertificadoRepetido(const store::EXPA& r) {
 // The loads stored on a worker thread while the run's thread reads and sums the next lines. The
 // worker appends the records it is sent to EXPA, in batches, and gives EXPB a record holding only
 // the code of each load it stored, once per code, so that every load's code is there until the
-// import of B replaces the file (a failure to add one is of no consequence). It stops at its first
-// failure to append, keeping the status and the record.
+// import of B replaces the file (a failure to add one is of no consequence). The codes are told
+// apart on the run's thread, which waits for the worker anyway, and each batch carries its new
+// ones. It stops at its first failure to append, keeping the status and the record.
 //
 // The two data files are opened and closed by the run's thread, and are the worker's only between
 // `inicia` and `conclui`.
@@ -53,8 +54,9 @@ class GravacaoDeCargas {
         trabalhador_ = std::thread([this] { grava(); });
     }
     void envia(const store::EXPA& carga) {
-        lote_.push_back(carga);
-        if (lote_.size() == tamanhoDoLote) entrega();
+        lote_.cargas.push_back(carga);
+        if (codigos_.insert(carga.CODFUN).second) lote_.codigosNovos.push_back(carga.CODFUN);
+        if (lote_.cargas.size() == tamanhoDoLote) entrega();
     }
     bool falhou() const { return falhou_; }
     // Waits until every record sent is stored or the worker failed; true when all were stored.
@@ -77,20 +79,25 @@ class GravacaoDeCargas {
     static constexpr std::size_t tamanhoDoLote = 2048;
     static constexpr std::size_t lotesPendentes = 4;  // bounds the memory of a fast reader
 
+    // The loads of one batch, and the codes first met in it.
+    struct Lote {
+        std::vector<store::EXPA> cargas;
+        std::vector<store::Long> codigosNovos;
+    };
+
     void entrega() {
-        if (lote_.empty()) return;
+        if (lote_.cargas.empty()) return;
         std::unique_lock<std::mutex> trava(mutex_);
         mudou_.wait(trava, [&] { return fila_.size() < lotesPendentes || falhou_; });
         fila_.push_back(std::move(lote_));
-        lote_.clear();
+        lote_ = {};
         trava.unlock();
         mudou_.notify_all();
     }
 
     void grava() {
-        std::unordered_set<store::Long> codigos;
         for (;;) {
-            std::vector<store::EXPA> lote;
+            Lote lote;
             {
                 std::unique_lock<std::mutex> trava(mutex_);
                 mudou_.wait(trava, [&] { return !fila_.empty() || fim_; });
@@ -100,29 +107,29 @@ class GravacaoDeCargas {
             }
             mudou_.notify_all();
             std::size_t gravadas = 0;
-            if (expa.anexaVarios(lote.data(), lote.size(), &gravadas) != store::erro::Nenhum) {
+            if (expa.anexaVarios(lote.cargas.data(), lote.cargas.size(), &gravadas) !=
+                store::erro::Nenhum) {
                 std::lock_guard<std::mutex> trava(mutex_);
                 status_ = store::ultimoStatus();
-                cargaDaFalha_ = lote[gravadas];
+                cargaDaFalha_ = lote.cargas[gravadas];
                 falhou_ = true;
                 fila_.clear();
                 mudou_.notify_all();
                 return;
             }
-            for (const store::EXPA& carga : lote) {
-                if (codigos.insert(carga.CODFUN).second) {
-                    expb.limpa();
-                    expb.reg.CODFUN = carga.CODFUN;
-                    expb.adiciona();
-                }
+            for (const store::Long codigo : lote.codigosNovos) {
+                expb.limpa();
+                expb.reg.CODFUN = codigo;
+                expb.adiciona();
             }
         }
     }
 
-    std::vector<store::EXPA> lote_;  // the batch being filled by the run's thread
+    Lote lote_;                                // the batch being filled by the run's thread
+    std::unordered_set<store::Long> codigos_;  // the codes sent so far, on the run's thread
     std::mutex mutex_;
     std::condition_variable mudou_;
-    std::deque<std::vector<store::EXPA>> fila_;
+    std::deque<Lote> fila_;
     bool fim_ = false;
     std::atomic<bool> falhou_ = false;
     store::Status status_;  // written before falhou_, read after the join
@@ -257,7 +264,7 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
         return falha;
     };
     CertificadosVistos certificados;
-    auto somas = std::make_shared<consecana::SomasPorDia>();
+    auto somas = std::make_shared<consecana::SomasPorDia>(v.pastaTrabalho);
     auto comAchados = std::make_shared<std::vector<store::EXPA>>();
     gravacao.inicia();
     detalhe::LeituraTomada tomada(a);

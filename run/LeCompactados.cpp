@@ -76,21 +76,31 @@ bool percorreTexto(std::string_view bytes, std::string_view nome, std::size_t la
     return rc == store::erro::FimDosRegistros;
 }
 
-// The image of C from the loads of A, one record per code as the run computes it.
+// The image of C from the loads of A, one record per code as the run computes it; the days beyond
+// what the sums hold in memory go to the system's temporary folder.
 std::vector<store::EXPCC> imagemDasCargas(std::string_view a, store::Data fimQuinzena, bool* lido) {
-    consecana::SomasPorDia somas;
+    std::error_code ec;
+    consecana::SomasPorDia somas(fs::temp_directory_path(ec));
     *lido = percorreTexto(a, "A.TXT", import::TXA::tamanho,
                           [&](std::string_view linha, store::Long numero) {
                               somas.acumula(import::cargaDaLinha(linha, numero));
                           });
-    const std::vector<consecana::SomasPorDia::Dia> dias = std::move(somas).emOrdem();
     std::vector<store::EXPCC> imagem;
-    for (std::size_t inicio = 0, fim = 0; inicio < dias.size(); inicio = fim) {
-        while (fim < dias.size() && dias[fim].CODFUN == dias[inicio].CODFUN)
-            ++fim;
-        imagem.push_back(
-            consecana::RegistroDoFundo(dias.data() + inicio, dias.data() + fim, fimQuinzena));
+    if (somas.erro() != 0) {
+        *lido = false;
+        return imagem;
     }
+    consecana::SomasPorDia::Leitura leitura = std::move(somas).emOrdem();
+    std::vector<consecana::SomasPorDia::Dia> dias;
+    while (leitura.proximos(dias, std::size_t{1} << 16)) {
+        for (std::size_t inicio = 0, fim = 0; inicio < dias.size(); inicio = fim) {
+            while (fim < dias.size() && dias[fim].CODFUN == dias[inicio].CODFUN)
+                ++fim;
+            imagem.push_back(
+                consecana::RegistroDoFundo(dias.data() + inicio, dias.data() + fim, fimQuinzena));
+        }
+    }
+    if (leitura.erro() != 0) *lido = false;
     return imagem;
 }
 

@@ -295,7 +295,7 @@ std::string comandoDeInsercao(const Esquema& e, std::size_t registros) {
 }
 
 // Records per statement of a bulk add: enough to spare most of the cost of a statement's step.
-constexpr std::size_t registrosPorComando = 64;
+constexpr std::size_t registrosPorComando = 256;
 }  // namespace
 
 int ArquivoDadosBase::preparaInsercao() {
@@ -389,8 +389,9 @@ int ArquivoDadosBase::constroi() {
     finalizaComandos();
     // The sorts of the keys' builds go on helper threads, each sorting a part of the size of the
     // cache: a smaller cache and more helpers build a large file's key in about two thirds of the
-    // time, in the memory of one helper with the whole cache.
-    executa("PRAGMA threads = 6; PRAGMA cache_size = -4096");
+    // time, in the memory of one helper with the whole cache. Beyond three helpers the key of
+    // 1.500.000 loads is built no faster, and each one holds its own part in memory.
+    executa("PRAGMA threads = 3; PRAGMA cache_size = -4096");
     Transacao t(db_);
     int rc = t.rc();
     if (rc == sqlite::Ok) rc = constroiIndices(db_);

@@ -128,11 +128,13 @@ int ArquivoDadosBase::iniciaSubstituto(const QuaisChaves& naCarga) {
         return registraStatus(&status_, erro::AcessoNegado, ec.message());
     Conexao db;
     int rc = abreConexao(Acesso::Criacao, &db, novo);
-    // Nobody else opens the file built apart: no journal, no locking between transactions.
+    // Nobody else opens the file built apart: no journal, no locking between transactions. Its
+    // load only appends, so a small cache loses nothing: the pages filled go to the file as the
+    // cache spills them, and the cache of a large load stays 2 MB rather than the readers' 8.
     if (rc == sqlite::Ok)
         rc = db.executa(
             "PRAGMA page_size = 16384; PRAGMA locking_mode = EXCLUSIVE; "
-            "PRAGMA journal_mode = OFF");
+            "PRAGMA journal_mode = OFF; PRAGMA cache_size = -2048");
     if (rc == sqlite::Ok) rc = criaNaConexao(db, naCarga);
     if (rc == sqlite::Ok) rc = db.executa("BEGIN");
     if (rc != sqlite::Ok) {

@@ -90,11 +90,12 @@ int Conexao::abre(const std::filesystem::path& caminho, Acesso acesso, Perfil pe
         default:
             return SQLITE_OK;
     }
-    // A cache of 8 MB per connection keeps key-order reads mostly off the disk; it only grows as
-    // far as it is used, so memory stays bounded whatever the size of the files, and a run holds
-    // several connections at once (one per thread). Pages freed by re-creating a file are not
-    // overwritten: the files hold nothing secret, and overwriting the last run's pages costs a
-    // second run.
+    // A cache of 4 MB per connection keeps key-order reads mostly off the disk (the pages it
+    // misses are in the system's cache); it only grows as far as it is used, so memory stays
+    // bounded whatever the size of the files, and a run holds several connections at once (one
+    // per thread), each of which filled 8 MB with the files of 99.999 funds for nothing faster.
+    // Pages freed by re-creating a file are not overwritten: the files hold nothing secret, and
+    // overwriting the last run's pages costs a second run.
     executa(std::string(cacheDosDados) + "; PRAGMA secure_delete = OFF");
     // Folding the log of a file the next run replaces whole would only keep this run waiting.
     if (perfil == Perfil::DadosSubstituidos) semDobraDoDiario();

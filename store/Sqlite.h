@@ -39,7 +39,7 @@ inline bool danificado(int rc) {
 
 // The cache of a data file's connection, which `ArquivoDadosBase::constroi` sets back after
 // building keys with a smaller one.
-inline constexpr const char* cacheDosDados = "PRAGMA cache_size = -8192";
+inline constexpr const char* cacheDosDados = "PRAGMA cache_size = -4096";
 
 // How long a connection waits for another one's write to end before it reports the file busy.
 inline constexpr int esperaOcupadoMs = 10000;
