@@ -240,7 +240,7 @@ void JanelaSafra::defineFigura(run::Figura figura) {
         return;
     }
     if (modelo_->tabela().figura == figura && modelo_->rowCount() > 0) return;
-    montaTabela();
+    montaTabela(true);
 }
 
 void JanelaSafra::aoEscolherSafra() {
@@ -276,7 +276,7 @@ void JanelaSafra::mostraAvisos() {
                           QStringLiteral("Avis&os da Safra (%1)").arg(avisos_.size()));
 }
 
-void JanelaSafra::montaTabela() {
+void JanelaSafra::montaTabela(bool soFigura) {
     const auto figura = static_cast<run::Figura>(ui_->escolhaFigura->currentData().toInt());
     TabelaLista* t = ui_->tabelaSafra;
     // The marked fund and fortnight, and the order, stay across a change of figure.
@@ -285,8 +285,12 @@ void JanelaSafra::montaTabela() {
     const int colunaAntes = t->currentIndex().column();
     const int ordenada = t->horizontalHeader()->sortIndicatorSection();
     const Qt::SortOrder ordem = t->horizontalHeader()->sortIndicatorOrder();
-    modelo_->define(gui::montaTabela(safra_, figura));
-    if (ordenada >= 0 && ordenada < modelo_->columnCount()) modelo_->sort(ordenada, ordem);
+    if (soFigura) {
+        modelo_->trocaFigura(safra_, figura, ordenada, ordem);
+    } else {
+        modelo_->define(gui::montaTabela(safra_, figura));
+        if (ordenada >= 0 && ordenada < modelo_->columnCount()) modelo_->sort(ordenada, ordem);
+    }
 
     // Widths from the shapes of the values, not from the rows: a large season needs no pass
     // over its cells.

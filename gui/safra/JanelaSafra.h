@@ -79,7 +79,8 @@ class JanelaSafra : public QWidget {
     // The warnings' list, once per season read; the table and the charts, at every change of
     // figure too.
     void mostraAvisos();
-    void montaTabela();
+    // `soFigura`: the season is the one the table holds, only the figure changed.
+    void montaTabela(bool soFigura = false);
     void atualizaGraficos();
     void desenhaPaginas(QPagedPaintDevice& pagina, QPainter& pintor) const;
     void imprime();
