@@ -132,8 +132,9 @@ JanelaSafra::JanelaSafra(Sessao& sessao, AbreJanela abreJanela, QWidget* pai)
                         3 * t->verticalHeader()->defaultSectionSize() +
                         t->horizontalScrollBar()->sizeHint().height() + 2 * t->frameWidth());
     t->permiteOrdenar();
-    connect(t->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { atualizaGraficos(); });
+    connect(t->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!montando_) atualizaGraficos();
+    });
 
     ui_->barraImportacao->hide();
     ui_->abas->setTabVisible(ui_->abas->indexOf(ui_->abaImportacao), false);
@@ -324,7 +325,10 @@ void JanelaSafra::montaTabela(bool soFigura) {
         const int coluna = colunaAntes >= 0 && colunaAntes < modelo_->columnCount()
                                ? colunaAntes
                                : modelo_->columnCount() - 1;
+        // montaTabela draws the charts once, at its end.
+        montando_ = true;
         t->setCurrentIndex(modelo_->index(linha, coluna));
+        montando_ = false;
     }
 
     const bool comDados = modelo_->rowCount() > 0;

@@ -96,7 +96,8 @@ class JanelaSafra : public QWidget {
     ModeloSafra* modelo_;
     run::SafraLida safra_;
     std::vector<run::AvisoDaSafra> avisos_;
-    Trabalhos trabalhos_;  // last: see Trabalhos.h
+    bool montando_ = false;  // montaTabela is marking the cell it restores
+    Trabalhos trabalhos_;    // last: see Trabalhos.h
 };
 
 }  // namespace gui
