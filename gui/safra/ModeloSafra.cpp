@@ -37,12 +37,17 @@ QString texto(const std::string& s) {
 const char* const meses[] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
                              "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
 
-// The value at `fracao` (0 to 1) of the sorted `v`, between its neighbours.
-double percentil(const std::vector<double>& v, double fracao) {
+// The value at `fracao` (0 to 1) of `v` sorted, between its neighbours; `v` is left reordered.
+// Only the two neighbours are put in place: a whole sort of every column would cost each change
+// of figure several times as much.
+double percentil(std::vector<double>& v, double fracao) {
     const double posicao = fracao * static_cast<double>(v.size() - 1);
     const std::size_t abaixo = static_cast<std::size_t>(posicao);
-    const std::size_t acima = std::min(abaixo + 1, v.size() - 1);
-    return v[abaixo] + (v[acima] - v[abaixo]) * (posicao - static_cast<double>(abaixo));
+    const auto n = v.begin() + static_cast<std::ptrdiff_t>(abaixo);
+    std::nth_element(v.begin(), n, v.end());
+    const double baixo = *n;
+    const double alto = n + 1 == v.end() ? baixo : *std::min_element(n + 1, v.end());
+    return baixo + (alto - baixo) * (posicao - static_cast<double>(abaixo));
 }
 
 }  // namespace
@@ -83,7 +88,6 @@ void ModeloSafra::calculaEscalas() {
     for (std::size_t q = 0; q < tabela_.colunas(); ++q) {
         std::vector<double> v = tabela_.coluna(q);
         if (v.empty()) continue;
-        std::sort(v.begin(), v.end());
         // The percentiles, rather than the least and greatest, keep one odd fund from washing
         // out the rest of the column.
         escalas_[q] = {percentil(v, 0.05), percentil(v, 0.95)};
