@@ -110,18 +110,18 @@ void vinculaMedias(Comando& c, int& i, const std::optional<Medias>& m) {
         c.vincula(++i, v);
 }
 
-std::optional<Medias> leMedias(const Comando& c, int& i) {
+// Reads a group of figures into `m`, left empty when its first column is NULL.
+void leMedias(const Comando& c, int& i, std::optional<Medias>& m) {
     const int primeira = i;
     i += static_cast<int>(std::size(colunasMedias));
-    if (c.nulo(primeira)) return std::nullopt;
-    Medias m;
+    if (c.nulo(primeira)) return;
+    Medias& r = m.emplace();
     int k = primeira;
     for (std::int64_t* v :
-         {&m.tonFornecida, &m.tonAnalisada, &m.cargasFornecidas, &m.cargasAnalisadas})
+         {&r.tonFornecida, &r.tonAnalisada, &r.cargasFornecidas, &r.cargasAnalisadas})
         *v = c.inteiro64(k++);
-    for (double* v : {&m.brix, &m.pol, &m.pureza, &m.fibra, &m.pc, &m.ar, &m.atr})
+    for (double* v : {&r.brix, &r.pol, &r.pureza, &r.fibra, &r.pc, &r.ar, &r.atr})
         *v = c.real(k++);
-    return m;
 }
 
 int insereQuinzena(store::Conexao& db, const QuinzenaDaSafra& q) {
@@ -287,13 +287,20 @@ Medias mediaPonderada(const std::vector<Medias>& partes) {
     return soma.media();
 }
 
-std::optional<double> valorDaUsina(const QuinzenaDaSafra& q, Figura f) {
-    std::vector<Medias> partes;
+Medias mediaDaUsina(const QuinzenaDaSafra& q) {
+    SomaPonderada soma;
     for (const FundoDaQuinzena& fundo : q.fundos)
-        if (fundo.recalculada) partes.push_back(*fundo.recalculada);
-    const Medias usina = mediaPonderada(partes);
+        if (fundo.recalculada) soma.soma(*fundo.recalculada);
+    return soma.media();
+}
+
+std::optional<double> valorDaUsina(const Medias& usina, Figura f) {
     if (figuraDeQualidade(f) && usina.tonAnalisada == 0) return std::nullopt;
     return valorDaFigura(usina, f);
+}
+
+std::optional<double> valorDaUsina(const QuinzenaDaSafra& q, Figura f) {
+    return valorDaUsina(mediaDaUsina(q), f);
 }
 
 // --- Safra
@@ -356,35 +363,50 @@ int Safra::le(int safra, SafraLida* saida) {
                   return posicaoNaSafra(a.periodo, primeiroMes) <
                          posicaoNaSafra(b.periodo, primeiroMes);
               });
-    Comando c(db_,
-              "SELECT " + listaDeColunas() +
-                  " FROM fundo_safra WHERE codigo_usina = ? AND ano = ? AND mes = ? AND qz = ? "
-                  "ORDER BY codigo");
-    for (QuinzenaDaSafra& q : saida->quinzenas) {
-        c.vinculaTodos(std::string_view(q.codigoUsina), q.periodo.ANO, q.periodo.MES, q.periodo.QZ);
-        while ((rc = c.passo()) == sqlite::Linha) {
-            FundoDaQuinzena f;
-            f.codigo = static_cast<std::int32_t>(c.inteiro64(0));
-            f.fornecedor = std::string(c.texto(1));
-            f.cpfCnpj = std::string(c.texto(2));
-            f.linhaQuinzena = c.inteiro64(3);
-            f.linhaSafra = c.inteiro64(4);
-            f.linhaFinanceiro = c.inteiro64(5);
-            int i = colunasDoFundo;
-            for (std::size_t g = 0; g < std::size(prefixosMedias); ++g)
-                grupo(f, g) = leMedias(c, i);
-            if (!c.nulo(i)) {
-                Financeiro fin;
-                for (std::int64_t* v : camposDe(fin))
-                    *v = c.inteiro64(i++);
-                f.financeiro = fin;
-            }
-            q.fundos.push_back(std::move(f));
+    if (saida->quinzenas.empty()) return store::registraStatus(&status_, 0);
+    // One pass over the mill's rows of the harvest's two years, in the key's order: a statement
+    // per fortnight would search the key again for each.
+    std::vector<QuinzenaDaSafra*> daPosicao(24, nullptr);
+    for (QuinzenaDaSafra& q : saida->quinzenas)
+        daPosicao[static_cast<std::size_t>(posicaoNaSafra(q.periodo, primeiroMes))] = &q;
+    const std::string& usina = saida->quinzenas.front().codigoUsina;
+    Comando c(db_, "SELECT ano, mes, qz, " + listaDeColunas() +
+                       " FROM fundo_safra WHERE codigo_usina = ? AND ano BETWEEN ? AND ? "
+                       "ORDER BY ano, mes, qz, codigo");
+    c.vinculaTodos(std::string_view(usina), safra, safra + 1);
+    constexpr int chave = 3;  // ano, mes, qz
+    QuinzenaDaSafra* q = nullptr;
+    Periodo atual{};
+    while ((rc = c.passo()) == sqlite::Linha) {
+        const Periodo p{static_cast<int>(c.inteiro64(0)), static_cast<int>(c.inteiro64(1)),
+                        static_cast<int>(c.inteiro64(2))};
+        if (q == nullptr || p.ANO != atual.ANO || p.MES != atual.MES || p.QZ != atual.QZ) {
+            atual = p;
+            q = safraDoPeriodo(p, primeiroMes) == safra
+                    ? daPosicao[static_cast<std::size_t>(posicaoNaSafra(p, primeiroMes))]
+                    : nullptr;
+            if (q && q->fundos.empty() && !saida->quinzenas.front().fundos.empty())
+                q->fundos.reserve(saida->quinzenas.front().fundos.size());
         }
-        if (rc != sqlite::Fim)
-            return registraFalha(&status_, db_, rc, "lendo os fundos da safra", pasta_);
-        c.reiniciaSemValores();
+        if (q == nullptr) continue;
+        FundoDaQuinzena& f = q->fundos.emplace_back();
+        f.codigo = static_cast<std::int32_t>(c.inteiro64(chave));
+        f.fornecedor = c.texto(chave + 1);
+        f.cpfCnpj = c.texto(chave + 2);
+        f.linhaQuinzena = c.inteiro64(chave + 3);
+        f.linhaSafra = c.inteiro64(chave + 4);
+        f.linhaFinanceiro = c.inteiro64(chave + 5);
+        int i = chave + colunasDoFundo;
+        for (std::size_t g = 0; g < std::size(prefixosMedias); ++g)
+            leMedias(c, i, grupo(f, g));
+        if (!c.nulo(i)) {
+            Financeiro& fin = f.financeiro.emplace();
+            for (std::int64_t* v : camposDe(fin))
+                *v = c.inteiro64(i++);
+        }
     }
+    if (rc != sqlite::Fim)
+        return registraFalha(&status_, db_, rc, "lendo os fundos da safra", pasta_);
     return store::registraStatus(&status_, 0);
 }
 

@@ -130,6 +130,10 @@ class SomaPonderada {
 // The mill's value of `f` in fortnight `q`: the mediaPonderada of its funds' recomputed figures
 // (`recalculada`); none for a quality average when nothing was analysed, and as valorDaFigura.
 std::optional<double> valorDaUsina(const QuinzenaDaSafra& q, Figura f);
+// The same in two steps, for several figures of one fortnight: the mill's figures, and a figure
+// of them.
+Medias mediaDaUsina(const QuinzenaDaSafra& q);
+std::optional<double> valorDaUsina(const Medias& usina, Figura f);
 
 // The season checks, advisory. For consecutive approved fortnights of the harvest and each fund,
 // the additive fields of C's type-3 record continue from the previous fortnight's type-3 plus this

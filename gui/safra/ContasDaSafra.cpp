@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace gui {
 
@@ -37,6 +36,27 @@ std::vector<double> TabelaDaSafra::coluna(std::size_t quinzena) const {
     return r;
 }
 
+namespace {
+
+// Calls `celula` with the row of each fund of `q` and the fund.
+template <class Celula>
+void percorreFundos(const TabelaDaSafra& t, const run::QuinzenaDaSafra& q, Celula celula) {
+    for (const run::FundoDaQuinzena& f : q.fundos) {
+        const auto linha = std::lower_bound(
+            t.fundos.begin(), t.fundos.end(), f.codigo,
+            [](const TabelaDaSafra::Fundo& a, std::int32_t codigo) { return a.codigo < codigo; });
+        celula(static_cast<std::size_t>(linha - t.fundos.begin()), f);
+    }
+}
+
+std::size_t colunaDe(const run::SafraLida& safra, const run::QuinzenaDaSafra& q) {
+    return static_cast<std::size_t>(
+        run::posicaoNaSafra(q.periodo, safra.primeiroMes) -
+        run::posicaoNaSafra(safra.quinzenas.front().periodo, safra.primeiroMes));
+}
+
+}  // namespace
+
 TabelaDaSafra montaTabela(const run::SafraLida& safra, run::Figura figura) {
     TabelaDaSafra t;
     t.figura = figura;
@@ -47,42 +67,60 @@ TabelaDaSafra montaTabela(const run::SafraLida& safra, run::Figura figura) {
         t.quinzenas.push_back(run::periodoDaPosicao(safra.safra, p, safra.primeiroMes));
     t.guardada.assign(t.colunas(), false);
 
-    std::map<std::int32_t, std::size_t> linhaDoCodigo;
+    std::vector<std::int32_t> codigos;
     for (const run::QuinzenaDaSafra& q : safra.quinzenas)
         for (const run::FundoDaQuinzena& f : q.fundos)
-            linhaDoCodigo.emplace(f.codigo, 0);
-    t.fundos.resize(linhaDoCodigo.size());
-    std::size_t n = 0;
-    for (auto& [codigo, linha] : linhaDoCodigo) {
-        linha = n;
-        t.fundos[n++].codigo = codigo;
-    }
+            codigos.push_back(f.codigo);
+    std::sort(codigos.begin(), codigos.end());
+    codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
+    t.fundos.resize(codigos.size());
+    for (std::size_t i = 0; i < codigos.size(); ++i)
+        t.fundos[i].codigo = codigos[i];
     const std::size_t celulas = t.fundos.size() * t.colunas();
-    for (Valores* v : {&t.valores, &t.tonFornecidas, &t.tonAnalisadas})
+    for (Valores* v : {&t.tonFornecidas, &t.tonAnalisadas})
         v->assign(celulas, std::nullopt);
-    for (Valores* v : {&t.usina, &t.tonFornecidasUsina, &t.tonAnalisadasUsina})
+    for (Valores* v : {&t.tonFornecidasUsina, &t.tonAnalisadasUsina})
         v->assign(t.colunas(), std::nullopt);
 
-    for (const run::QuinzenaDaSafra& q : safra.quinzenas) {
-        const std::size_t coluna =
-            static_cast<std::size_t>(run::posicaoNaSafra(q.periodo, safra.primeiroMes) - primeira);
-        t.guardada[coluna] = true;
-        for (const run::FundoDaQuinzena& f : q.fundos) {
-            const std::size_t linha = linhaDoCodigo[f.codigo];
-            // The fortnights come in period order: the newest name stays.
+    // The fortnights come in period order: walked from the newest, a fund's first name stays.
+    std::vector<bool> comNome(t.fundos.size(), false);
+    for (auto q = safra.quinzenas.rbegin(); q != safra.quinzenas.rend(); ++q)
+        percorreFundos(t, *q, [&](std::size_t linha, const run::FundoDaQuinzena& f) {
+            if (comNome[linha]) return;
+            comNome[linha] = true;
             t.fundos[linha].fornecedor = f.fornecedor;
             t.fundos[linha].cpfCnpj = f.cpfCnpj;
-            if (!f.recalculada) continue;
+        });
+    for (const run::QuinzenaDaSafra& q : safra.quinzenas) {
+        const std::size_t coluna = colunaDe(safra, q);
+        t.guardada[coluna] = true;
+        percorreFundos(t, q, [&](std::size_t linha, const run::FundoDaQuinzena& f) {
+            if (!f.recalculada) return;
             const std::size_t celula = linha * t.colunas() + coluna;
-            t.valores[celula] = run::valorDaFigura(*f.recalculada, figura);
             t.tonFornecidas[celula] = toneladas(f.recalculada->tonFornecida);
             t.tonAnalisadas[celula] = toneladas(f.recalculada->tonAnalisada);
-        }
-        t.usina[coluna] = run::valorDaUsina(q, figura);
-        t.tonFornecidasUsina[coluna] = run::valorDaUsina(q, run::Figura::TonFor);
-        t.tonAnalisadasUsina[coluna] = run::valorDaUsina(q, run::Figura::TonAna);
+        });
+        const run::Medias usina = run::mediaDaUsina(q);
+        t.tonFornecidasUsina[coluna] = run::valorDaUsina(usina, run::Figura::TonFor);
+        t.tonAnalisadasUsina[coluna] = run::valorDaUsina(usina, run::Figura::TonAna);
     }
+    trocaFigura(t, safra, figura);
     return t;
+}
+
+void trocaFigura(TabelaDaSafra& t, const run::SafraLida& safra, run::Figura figura) {
+    t.figura = figura;
+    t.valores.assign(t.fundos.size() * t.colunas(), std::nullopt);
+    t.usina.assign(t.colunas(), std::nullopt);
+    for (const run::QuinzenaDaSafra& q : safra.quinzenas) {
+        const std::size_t coluna = colunaDe(safra, q);
+        percorreFundos(t, q, [&](std::size_t linha, const run::FundoDaQuinzena& f) {
+            if (f.recalculada)
+                t.valores[linha * t.colunas() + coluna] =
+                    run::valorDaFigura(*f.recalculada, figura);
+        });
+        t.usina[coluna] = run::valorDaUsina(run::mediaDaUsina(q), figura);
+    }
 }
 
 std::vector<PontoDistante> pontosDistantes(const Valores& serie, double limite) {

@@ -47,6 +47,9 @@ struct TabelaDaSafra {
 };
 
 TabelaDaSafra montaTabela(const run::SafraLida& safra, run::Figura figura);
+// Gives `t`, montaTabela of `safra` for another figure, the values of `figura` (valores, usina),
+// the rest kept: as montaTabela(safra, figura) would.
+void trocaFigura(TabelaDaSafra& t, const run::SafraLida& safra, run::Figura figura);
 
 // A point of a series far from the series' own median: more than `limite` robust deviations, the
 // median absolute deviation scaled by 1.4826 (the standard deviation of normal data). A series

@@ -132,8 +132,9 @@ JanelaSafra::JanelaSafra(Sessao& sessao, AbreJanela abreJanela, QWidget* pai)
                         3 * t->verticalHeader()->defaultSectionSize() +
                         t->horizontalScrollBar()->sizeHint().height() + 2 * t->frameWidth());
     t->permiteOrdenar();
-    connect(t->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { atualizaGraficos(); });
+    connect(t->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!montando_) atualizaGraficos();
+    });
 
     ui_->barraImportacao->hide();
     ui_->abas->setTabVisible(ui_->abas->indexOf(ui_->abaImportacao), false);
@@ -240,7 +241,7 @@ void JanelaSafra::defineFigura(run::Figura figura) {
         return;
     }
     if (modelo_->tabela().figura == figura && modelo_->rowCount() > 0) return;
-    montaTabela();
+    montaTabela(true);
 }
 
 void JanelaSafra::aoEscolherSafra() {
@@ -276,7 +277,7 @@ void JanelaSafra::mostraAvisos() {
                           QStringLiteral("Avis&os da Safra (%1)").arg(avisos_.size()));
 }
 
-void JanelaSafra::montaTabela() {
+void JanelaSafra::montaTabela(bool soFigura) {
     const auto figura = static_cast<run::Figura>(ui_->escolhaFigura->currentData().toInt());
     TabelaLista* t = ui_->tabelaSafra;
     // The marked fund and fortnight, and the order, stay across a change of figure.
@@ -285,8 +286,12 @@ void JanelaSafra::montaTabela() {
     const int colunaAntes = t->currentIndex().column();
     const int ordenada = t->horizontalHeader()->sortIndicatorSection();
     const Qt::SortOrder ordem = t->horizontalHeader()->sortIndicatorOrder();
-    modelo_->define(gui::montaTabela(safra_, figura));
-    if (ordenada >= 0 && ordenada < modelo_->columnCount()) modelo_->sort(ordenada, ordem);
+    if (soFigura) {
+        modelo_->trocaFigura(safra_, figura, ordenada, ordem);
+    } else {
+        modelo_->define(gui::montaTabela(safra_, figura));
+        if (ordenada >= 0 && ordenada < modelo_->columnCount()) modelo_->sort(ordenada, ordem);
+    }
 
     // Widths from the shapes of the values, not from the rows: a large season needs no pass
     // over its cells.
@@ -320,7 +325,10 @@ void JanelaSafra::montaTabela() {
         const int coluna = colunaAntes >= 0 && colunaAntes < modelo_->columnCount()
                                ? colunaAntes
                                : modelo_->columnCount() - 1;
+        // montaTabela draws the charts once, at its end.
+        montando_ = true;
         t->setCurrentIndex(modelo_->index(linha, coluna));
+        montando_ = false;
     }
 
     const bool comDados = modelo_->rowCount() > 0;

@@ -79,7 +79,8 @@ class JanelaSafra : public QWidget {
     // The warnings' list, once per season read; the table and the charts, at every change of
     // figure too.
     void mostraAvisos();
-    void montaTabela();
+    // `soFigura`: the season is the one the table holds, only the figure changed.
+    void montaTabela(bool soFigura = false);
     void atualizaGraficos();
     void desenhaPaginas(QPagedPaintDevice& pagina, QPainter& pintor) const;
     void imprime();
@@ -95,7 +96,8 @@ class JanelaSafra : public QWidget {
     ModeloSafra* modelo_;
     run::SafraLida safra_;
     std::vector<run::AvisoDaSafra> avisos_;
-    Trabalhos trabalhos_;  // last: see Trabalhos.h
+    bool montando_ = false;  // montaTabela is marking the cell it restores
+    Trabalhos trabalhos_;    // last: see Trabalhos.h
 };
 
 }  // namespace gui

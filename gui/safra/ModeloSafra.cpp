@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "reports/Formatos.h"
 #include "reports/Listas.h"
@@ -36,12 +37,17 @@ QString texto(const std::string& s) {
 const char* const meses[] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
                              "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
 
-// The value at `fracao` (0 to 1) of the sorted `v`, between its neighbours.
-double percentil(const std::vector<double>& v, double fracao) {
+// The value at `fracao` (0 to 1) of `v` sorted, between its neighbours; `v` is left reordered.
+// Only the two neighbours are put in place: a whole sort of every column would cost each change
+// of figure several times as much.
+double percentil(std::vector<double>& v, double fracao) {
     const double posicao = fracao * static_cast<double>(v.size() - 1);
     const std::size_t abaixo = static_cast<std::size_t>(posicao);
-    const std::size_t acima = std::min(abaixo + 1, v.size() - 1);
-    return v[abaixo] + (v[acima] - v[abaixo]) * (posicao - static_cast<double>(abaixo));
+    const auto n = v.begin() + static_cast<std::ptrdiff_t>(abaixo);
+    std::nth_element(v.begin(), n, v.end());
+    const double baixo = *n;
+    const double alto = n + 1 == v.end() ? baixo : *std::min_element(n + 1, v.end());
+    return baixo + (alto - baixo) * (posicao - static_cast<double>(abaixo));
 }
 
 }  // namespace
@@ -52,18 +58,40 @@ void ModeloSafra::define(TabelaDaSafra tabela) {
     beginResetModel();
     tabela_ = std::move(tabela);
     ordem_.resize(tabela_.fundos.size());
-    for (std::size_t i = 0; i < ordem_.size(); ++i)
-        ordem_[i] = static_cast<int>(i);
+    std::iota(ordem_.begin(), ordem_.end(), 0);
+    calculaEscalas();
+    endResetModel();
+}
+
+void ModeloSafra::trocaFigura(const run::SafraLida& safra, run::Figura figura, int coluna,
+                              Qt::SortOrder ordem) {
+    // The rows and columns stay: the views need only repaint, not lay the table out again as a
+    // reset would make them.
+    const bool ordena = coluna >= 0 && coluna < columnCount();
+    if (ordena) emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList antes = ordena ? persistentIndexList() : QModelIndexList();
+    const std::vector<int> fundoAntes = fundosDas(antes);
+    gui::trocaFigura(tabela_, safra, figura);
+    calculaEscalas();
+    if (ordena) {
+        // From the funds' own order, as after define.
+        std::iota(ordem_.begin(), ordem_.end(), 0);
+        reordena(coluna, ordem);
+        mudaPersistentes(antes, fundoAntes);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void ModeloSafra::calculaEscalas() {
     escalas_.assign(tabela_.colunas(), {});
     for (std::size_t q = 0; q < tabela_.colunas(); ++q) {
         std::vector<double> v = tabela_.coluna(q);
         if (v.empty()) continue;
-        std::sort(v.begin(), v.end());
         // The percentiles, rather than the least and greatest, keep one odd fund from washing
         // out the rest of the column.
         escalas_[q] = {percentil(v, 0.05), percentil(v, 0.95)};
     }
-    endResetModel();
 }
 
 int ModeloSafra::fundoDaLinha(int linha) const {
@@ -219,10 +247,31 @@ void ModeloSafra::sort(int coluna, Qt::SortOrder ordem) {
     if (coluna < 0 || coluna >= columnCount()) return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList antes = persistentIndexList();
-    std::vector<int> fundoAntes;
-    for (const QModelIndex& i : antes)
-        fundoAntes.push_back(fundoDaLinha(i.row()));
+    const std::vector<int> fundoAntes = fundosDas(antes);
+    reordena(coluna, ordem);
+    mudaPersistentes(antes, fundoAntes);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
 
+std::vector<int> ModeloSafra::fundosDas(const QModelIndexList& indices) const {
+    std::vector<int> fundos;
+    fundos.reserve(static_cast<std::size_t>(indices.size()));
+    for (const QModelIndex& i : indices)
+        fundos.push_back(fundoDaLinha(i.row()));
+    return fundos;
+}
+
+void ModeloSafra::mudaPersistentes(const QModelIndexList& antes, const std::vector<int>& fundos) {
+    QModelIndexList depois;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(antes.size()); ++i) {
+        const QModelIndex& a = antes[static_cast<qsizetype>(i)];
+        const int linha = fundos[i] < 0 ? rowCount() - 1 : linhaDoFundo(fundos[i]);
+        depois << index(linha, a.column());
+    }
+    changePersistentIndexList(antes, depois);
+}
+
+void ModeloSafra::reordena(int coluna, Qt::SortOrder ordem) {
     const bool crescente = ordem == Qt::AscendingOrder;
     const int quinzena = quinzenaDaColuna(coluna);
     auto fundoDe = [this](int f) -> const TabelaDaSafra::Fundo& {
@@ -246,15 +295,6 @@ void ModeloSafra::sort(int coluna, Qt::SortOrder ordem) {
             return fa.cpfCnpj < fb.cpfCnpj;
         });
     }
-
-    QModelIndexList depois;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(antes.size()); ++i) {
-        const QModelIndex& a = antes[static_cast<qsizetype>(i)];
-        const int linha = fundoAntes[i] < 0 ? rowCount() - 1 : linhaDoFundo(fundoAntes[i]);
-        depois << index(linha, a.column());
-    }
-    changePersistentIndexList(antes, depois);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 std::vector<reports::ColunaLista> ModeloSafra::colunasDaExportacao() const {

@@ -33,6 +33,11 @@ class ModeloSafra : public QAbstractTableModel {
     explicit ModeloSafra(QObject* pai = nullptr);
 
     void define(TabelaDaSafra tabela);
+    // The table of another figure of `safra`, the season define was given, sorted again by
+    // `coluna` (none when out of range) in `ordem` from the funds' own order, as define of
+    // montaTabela(safra, figura) and sort would leave it; the marked cell stays on its fund.
+    void trocaFigura(const run::SafraLida& safra, run::Figura figura, int coluna,
+                     Qt::SortOrder ordem);
     const TabelaDaSafra& tabela() const { return tabela_; }
 
     // The fund of a row (an index of tabela().fundos), -1 for the mill's row.
@@ -64,6 +69,11 @@ class ModeloSafra : public QAbstractTableModel {
     void sort(int coluna, Qt::SortOrder ordem = Qt::AscendingOrder) override;
 
   private:
+    void calculaEscalas();
+    // ordem_ sorted by `coluna`; the persistent indexes' funds, and the indexes moved to them.
+    void reordena(int coluna, Qt::SortOrder ordem);
+    std::vector<int> fundosDas(const QModelIndexList& indices) const;
+    void mudaPersistentes(const QModelIndexList& antes, const std::vector<int>& fundos);
     std::optional<double> valorDa(int linha, int quinzena) const;
     // Where the value stands between the column's 5th and 95th percentiles; none without a scale.
     std::optional<double> posicaoNaEscala(int quinzena, double valor) const;

@@ -197,6 +197,42 @@ class SafraGuiTest : public QObject {
         }
     }
 
+    void trocaDeFiguraDeixaATabelaComoUmaNova() {
+        struct Caso {
+            int coluna;  // -1: not sorted
+            Qt::SortOrder ordem;
+            run::Figura figura;
+        };
+        const Caso casos[] = {
+            {-1, Qt::AscendingOrder, run::Figura::TonFor},
+            {6, Qt::DescendingOrder, run::Figura::Analisadas},
+            {3, Qt::AscendingOrder, run::Figura::Brix},
+            {1, Qt::DescendingOrder, run::Figura::Cargas},
+        };
+        const run::SafraLida safra = safraPequena();
+        for (const Caso& c : casos) {
+            ModeloSafra trocado;
+            QAbstractItemModelTester tester(&trocado,
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+            trocado.define(montaTabela(safra, run::Figura::Atr));
+            if (c.coluna >= 0) trocado.sort(c.coluna, c.ordem);
+            const QPersistentModelIndex fundo200 = trocado.index(trocado.linhaDoFundo(1), 4);
+            trocado.trocaFigura(safra, c.figura, c.coluna, c.ordem);
+
+            ModeloSafra novo;
+            novo.define(montaTabela(safra, c.figura));
+            if (c.coluna >= 0) novo.sort(c.coluna, c.ordem);
+            QCOMPARE(trocado.rowCount(), novo.rowCount());
+            for (int l = 0; l < novo.rowCount(); ++l)
+                for (int col = 0; col < novo.columnCount(); ++col)
+                    for (int papel : {int(Qt::DisplayRole), ModeloSafra::PapelValor,
+                                      int(Qt::BackgroundRole), int(Qt::ToolTipRole)})
+                        QCOMPARE(trocado.index(l, col).data(papel), novo.index(l, col).data(papel));
+            QCOMPARE(trocado.index(fundo200.row(), 0).data().toString(),
+                     QStringLiteral("00000200"));
+        }
+    }
+
     void escalaDeCoresDestacaAltosEBaixos() {
         run::SafraLida s;
         s.safra = safraDeTeste;
