@@ -1,7 +1,6 @@
 #include "run/QuinzenaDosRegistros.h"
 
 #include <algorithm>
-#include <map>
 
 #include "import/Conversoes.h"
 #include "import/Layouts.h"
@@ -80,81 +79,91 @@ Medias mediasDoRegistro(const store::MediasQualidade& r) {
     return m;
 }
 
+FundoDaQuinzena& MontagemDosFundos::fundo(std::int32_t codigo) {
+    FundoDaQuinzena& f = fundos_[codigo];
+    f.codigo = codigo;
+    return f;
+}
+
+void MontagemDosFundos::soma(const store::EXPC& r) {
+    const char tipo = r.TIPO[0];
+    if (tipo != '2' && tipo != '3') return;
+    FundoDaQuinzena& f = fundo(r.CODFUN);
+    std::optional<Medias>& medias = tipo == '2' ? f.quinzenaDeclarada : f.safraDeclarada;
+    if (medias) return;
+    medias = mediasDoRegistro(r);
+    (tipo == '2' ? f.linhaQuinzena : f.linhaSafra) = r.LINHA;
+}
+
+void MontagemDosFundos::soma(const store::EXPCC& r) {
+    FundoDaQuinzena& f = fundo(r.CODFUN);
+    if (!f.recalculada) f.recalculada = mediasDoRegistro(r);
+}
+
+void MontagemDosFundos::soma(const LinhaFinanceira& l) {
+    FundoDaQuinzena& f = fundo(l.codigo);
+    if (f.financeiro) return;
+    f.financeiro = l.financeiro;
+    f.linhaFinanceiro = l.linha;
+}
+
+void MontagemDosFundos::soma(const store::EXPB& r) {
+    const auto i = fundos_.find(r.CODFUN);
+    if (i == fundos_.end() || !i->second.fornecedor.empty() || !i->second.cpfCnpj.empty()) return;
+    i->second.fornecedor = textoDeB(r.NOMEFOR.vista());
+    i->second.cpfCnpj = textoDeB(r.CPF_CNPJ.vista());
+}
+
+std::vector<FundoDaQuinzena> MontagemDosFundos::fundos() {
+    std::vector<FundoDaQuinzena> saida;
+    saida.reserve(fundos_.size());
+    // Each fund leaves the map as it enters the vector, so the two are never whole at once.
+    while (!fundos_.empty())
+        saida.push_back(std::move(fundos_.extract(fundos_.begin()).mapped()));
+    return saida;
+}
+
 std::vector<FundoDaQuinzena> fundosDosRegistros(const std::vector<store::EXPB>& b,
                                                 const std::vector<store::EXPC>& c,
                                                 const std::vector<store::EXPCC>& imagem,
                                                 const std::vector<LinhaFinanceira>& d) {
-    std::map<std::int32_t, FundoDaQuinzena> fundos;
-    auto fundo = [&](std::int32_t codigo) -> FundoDaQuinzena& {
-        FundoDaQuinzena& f = fundos[codigo];
-        f.codigo = codigo;
-        return f;
-    };
-    for (const store::EXPC& r : c) {
-        const char tipo = r.TIPO[0];
-        if (tipo != '2' && tipo != '3') continue;
-        FundoDaQuinzena& f = fundo(r.CODFUN);
-        std::optional<Medias>& medias = tipo == '2' ? f.quinzenaDeclarada : f.safraDeclarada;
-        if (medias) continue;
-        medias = mediasDoRegistro(r);
-        (tipo == '2' ? f.linhaQuinzena : f.linhaSafra) = r.LINHA;
-    }
-    for (const store::EXPCC& r : imagem) {
-        FundoDaQuinzena& f = fundo(r.CODFUN);
-        if (!f.recalculada) f.recalculada = mediasDoRegistro(r);
-    }
-    for (const LinhaFinanceira& l : d) {
-        FundoDaQuinzena& f = fundo(l.codigo);
-        if (f.financeiro) continue;
-        f.financeiro = l.financeiro;
-        f.linhaFinanceiro = l.linha;
-    }
-    for (const store::EXPB& r : b) {
-        const auto i = fundos.find(r.CODFUN);
-        if (i == fundos.end() || !i->second.fornecedor.empty() || !i->second.cpfCnpj.empty())
-            continue;
-        i->second.fornecedor = textoDeB(r.NOMEFOR.vista());
-        i->second.cpfCnpj = textoDeB(r.CPF_CNPJ.vista());
-    }
-    std::vector<FundoDaQuinzena> saida;
-    saida.reserve(fundos.size());
-    for (auto& [codigo, f] : fundos)
-        saida.push_back(std::move(f));
-    return saida;
+    MontagemDosFundos m;
+    for (const store::EXPC& r : c)
+        m.soma(r);
+    for (const store::EXPCC& r : imagem)
+        m.soma(r);
+    for (const LinhaFinanceira& l : d)
+        m.soma(l);
+    for (const store::EXPB& r : b)
+        m.soma(r);
+    return m.fundos();
 }
 
 int quinzenaDosArquivos(const std::filesystem::path& pastaTrabalho, const Periodo& periodo,
                         std::string_view codigoUsina, const std::filesystem::path* arquivoD,
                         QuinzenaDaSafra* saida, store::Status* status) {
-    std::vector<store::EXPB> b;
-    std::vector<store::EXPC> c;
-    std::vector<store::EXPCC> imagem;
-    std::vector<LinhaFinanceira> d;
-    // Only the records the season keeps are copied: C's day records are most of C.
-    int rc = percorre<store::EXPC>(pastaTrabalho, status, [&](const store::EXPC& r) {
-        if (r.TIPO[0] == '2' || r.TIPO[0] == '3') c.push_back(r);
-    });
-    if (rc == 0)
-        rc = percorre<store::EXPCC>(pastaTrabalho, status,
-                                    [&](const store::EXPCC& r) { imagem.push_back(r); });
-    if (rc == 0)
-        rc = percorre<store::EXPB>(pastaTrabalho, status,
-                                   [&](const store::EXPB& r) { b.push_back(r); });
+    // Each record goes into its fund as it is read, none is copied: C's day records are most of
+    // C. B comes last, as it only names the funds the others gave.
+    MontagemDosFundos m;
+    const auto soma = [&m](const auto& r) { m.soma(r); };
+    int rc = percorre<store::EXPC>(pastaTrabalho, status, soma);
+    if (rc == 0) rc = percorre<store::EXPCC>(pastaTrabalho, status, soma);
     if (rc == 0 && arquivoD) {
         store::ArquivoTexto texto(*arquivoD, import::TXD::tamanho);
         rc = texto.abre();
         std::int64_t numero = 0;
         while (rc == 0 && (rc = texto.proximo()) == 0) {
             ++numero;
-            if (!texto.emBranco()) d.push_back(leLinhaD(texto.linha(), numero));
+            if (!texto.emBranco()) m.soma(leLinhaD(texto.linha(), numero));
         }
         if (rc == store::erro::FimDosRegistros) rc = 0;
         if (rc != 0) store::registraStatus(status, rc, texto.status().texto);
     }
+    if (rc == 0) rc = percorre<store::EXPB>(pastaTrabalho, status, soma);
     if (rc != 0) return rc;
     saida->periodo = periodo;
     saida->codigoUsina = std::string(codigoUsina);
-    saida->fundos = fundosDosRegistros(b, c, imagem, d);
+    saida->fundos = m.fundos();
     return store::registraStatus(status, 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,21 @@ Medias mediasDoRegistro(const store::MediasQualidade& r);
 // The supplier's name and CPF/CNPJ come from B (UTF-8, without trailing blanks); the first record
 // of each code and type in C, and the first line of each code in D, count; C's day records do
 // not. With no line of D at all the funds carry no financial figures.
+// The same assembled a record at a time, for a reader that keeps no copy of the records: C's,
+// the image's and D's in any order, then B's; fundos() then gives them, once.
+class MontagemDosFundos {
+  public:
+    void soma(const store::EXPC& r);
+    void soma(const store::EXPCC& r);
+    void soma(const LinhaFinanceira& l);
+    void soma(const store::EXPB& r);
+    std::vector<FundoDaQuinzena> fundos();
+
+  private:
+    FundoDaQuinzena& fundo(std::int32_t codigo);
+    std::map<std::int32_t, FundoDaQuinzena> fundos_;
+};
+
 std::vector<FundoDaQuinzena> fundosDosRegistros(const std::vector<store::EXPB>& b,
                                                 const std::vector<store::EXPC>& c,
                                                 const std::vector<store::EXPCC>& imagem,
