@@ -76,23 +76,30 @@ const FundoDaQuinzena* fundoEm(const QuinzenaDaSafra& q, std::int32_t codigo) {
     return i != q.fundos.end() && i->codigo == codigo ? &*i : nullptr;
 }
 
+// What a fund's record at a step continues from: its record at an earlier step of the chain, or
+// nothing (`fundo` null) when it starts from zero at the harvest's first step.
+struct Anterior {
+    const FundoDaQuinzena* fundo = nullptr;
+    std::optional<Periodo> periodo;
+};
+
 // What step `i` continues from for fund `codigo`: the last step before it, along an unbroken
-// chain, where `tem` holds for the fund's record; an empty optional inside when the chain goes
-// back to the harvest's first step without one (the fund starts there from zero); nothing when
-// the chain breaks first, so the step cannot be checked.
+// chain, where `tem` holds for the fund's record; from zero when the chain goes back to the
+// harvest's first step without one; nothing when the chain breaks first, so the step cannot be
+// checked.
 template <class Tem>
-std::optional<std::optional<std::size_t>> base(const std::vector<Passo>& passos, std::size_t i,
-                                               std::int32_t codigo, Tem&& tem) {
+std::optional<Anterior> base(const std::vector<Passo>& passos, std::size_t i, std::int32_t codigo,
+                             Tem&& tem) {
     for (std::size_t j = i; passos[j].continua;) {
         --j;
         const FundoDaQuinzena* f = fundoEm(*passos[j].quinzena, codigo);
-        if (f && tem(*f)) return std::optional<std::size_t>(j);
+        if (f && tem(*f)) return Anterior{f, passos[j].quinzena->periodo};
     }
     // Back at the chain's first step: from zero only when that is the harvest's first.
     std::size_t primeiro = i;
     while (passos[primeiro].continua)
         --primeiro;
-    if (passos[primeiro].primeiro) return std::optional<std::size_t>();
+    if (passos[primeiro].primeiro) return Anterior{};
     return std::nullopt;
 }
 
@@ -164,10 +171,8 @@ class Conferencia {
                 return anterior.safraDeclarada.has_value();
             });
             if (!de) continue;
-            const Medias* antes =
-                *de ? &*fundoEm(*passos[**de].quinzena, f.codigo)->safraDeclarada : nullptr;
-            const std::optional<Periodo> anterior =
-                *de ? std::optional<Periodo>(passos[**de].quinzena->periodo) : std::nullopt;
+            const Medias* antes = de->fundo ? &*de->fundo->safraDeclarada : nullptr;
+            const std::optional<Periodo>& anterior = de->periodo;
             for (const CampoC& c : camposC) {
                 const std::int64_t esperado =
                     (antes ? antes->*c.membro : 0) +
@@ -284,10 +289,8 @@ class Conferencia {
                 return anterior.financeiro.has_value();
             });
             if (!de) continue;
-            const Financeiro* antes =
-                *de ? &*fundoEm(*passos[**de].quinzena, f.codigo)->financeiro : nullptr;
-            const std::optional<Periodo> anterior =
-                *de ? std::optional<Periodo>(passos[**de].quinzena->periodo) : std::nullopt;
+            const Financeiro* antes = de->fundo ? &*de->fundo->financeiro : nullptr;
+            const std::optional<Periodo>& anterior = de->periodo;
             for (const CampoD& c : camposD) {
                 const std::int64_t esperado =
                     (antes ? antes->*c.membroSafra : 0) + *f.financeiro.*c.membroMes;

@@ -81,6 +81,7 @@ TabelaDaSafra montaTabela(const run::SafraLida& safra, run::Figura figura) {
         v->assign(celulas, std::nullopt);
     for (Valores* v : {&t.tonFornecidasUsina, &t.tonAnalisadasUsina})
         v->assign(t.colunas(), std::nullopt);
+    t.mediasDaUsina.assign(t.colunas(), {});
 
     // The fortnights come in period order: walked from the newest, a fund's first name stays.
     std::vector<bool> comNome(t.fundos.size(), false);
@@ -100,7 +101,7 @@ TabelaDaSafra montaTabela(const run::SafraLida& safra, run::Figura figura) {
             t.tonFornecidas[celula] = toneladas(f.recalculada->tonFornecida);
             t.tonAnalisadas[celula] = toneladas(f.recalculada->tonAnalisada);
         });
-        const run::Medias usina = run::mediaDaUsina(q);
+        const run::Medias& usina = t.mediasDaUsina[coluna] = run::mediaDaUsina(q);
         t.tonFornecidasUsina[coluna] = run::valorDaUsina(usina, run::Figura::TonFor);
         t.tonAnalisadasUsina[coluna] = run::valorDaUsina(usina, run::Figura::TonAna);
     }
@@ -119,7 +120,7 @@ void trocaFigura(TabelaDaSafra& t, const run::SafraLida& safra, run::Figura figu
                 t.valores[linha * t.colunas() + coluna] =
                     run::valorDaFigura(*f.recalculada, figura);
         });
-        t.usina[coluna] = run::valorDaUsina(run::mediaDaUsina(q), figura);
+        t.usina[coluna] = run::valorDaUsina(t.mediasDaUsina[coluna], figura);
     }
 }
 

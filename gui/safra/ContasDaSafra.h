@@ -33,8 +33,10 @@ struct TabelaDaSafra {
     // Row-major, fundos.size() x quinzenas.size(), from the recomputed figures (the image);
     // tonnes as tonnes.
     Valores valores, tonFornecidas, tonAnalisadas;
-    // The mill's, per column (run::valorDaUsina).
+    // The mill's, per column (run::valorDaUsina), from its averages (run::mediaDaUsina), which
+    // a change of figure reads again.
     Valores usina, tonFornecidasUsina, tonAnalisadasUsina;
+    std::vector<run::Medias> mediasDaUsina;
 
     std::size_t colunas() const { return quinzenas.size(); }
     std::optional<double> valor(std::size_t fundo, std::size_t quinzena) const {
