@@ -2,6 +2,8 @@
 // caption, the menus and their message lines, the five buttons, the presentation window that goes
 // at the first action, the debug key, window places kept in "Zentra.INI", and the choice of the
 // working directory.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,6 +246,17 @@ class JanelaPrincipalTest : public QObject {
         acao("acaoValidarCPF")->trigger();
         QCOMPARE(programa->principal->area()->subWindowList().last()->geometry(),
                  QRect(40, 30, 320, 150));
+
+        // Closed where it opened, it leaves the settings file alone (a rewrite is a new file).
+        const auto arquivoDoIni = [&] {
+            struct stat s {};
+            ::stat(programa->sessao->arquivoIni().c_str(), &s);
+            return s.st_ino;
+        };
+        const auto antes = arquivoDoIni();
+        programa->principal->area()->subWindowList().last()->close();
+        QCOMPARE(arquivoDoIni(), antes);
+        acao("acaoValidarCPF")->trigger();
 
         // Maximised: the normal place is kept beside "Yes", and both come back.
         programa->principal->area()->subWindowList().last()->showMaximized();
