@@ -4,12 +4,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 namespace consecana {
 
-double arredonda(double valor, int casas) {
-    if (!std::isfinite(valor)) return valor;
+namespace {
 
+constexpr double potenciasDeDez[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The rounding on the digits of the 15-digit decimal, for any value.
+double arredondaPelosDigitos(double valor, int casas) {
     // 14 places in scientific form give exactly 15 significant digits: d.dddddddddddddde±XX.
     // to_chars and from_chars are exact like printf and strtod, without the locale's cost.
     char texto[40];
@@ -52,6 +57,31 @@ double arredonda(double valor, int casas) {
     double resultado = 0;
     std::from_chars(decimal, fim.ptr, resultado);
     return resultado;
+}
+
+}  // namespace
+
+double arredonda(double valor, int casas) {
+    if (!std::isfinite(valor)) return valor;
+    // Most values are far from a half of the last place kept. The 15-digit decimal is within
+    // 5e-15 of the double, relatively, and the scaled double within 2^-53 of its exact product:
+    // when the scaled value is farther than 1e-13 of itself from the half, the decimal rounds to
+    // the same integer, and the integer over the power of ten is the double nearest to it, with
+    // no text on the way (which costs a load's whole conversion).
+    if (casas >= 0 && casas < static_cast<int>(std::size(potenciasDeDez))) {
+        const double escalado = std::fabs(valor) * potenciasDeDez[casas];
+        if (escalado < 1e15) {
+            const double piso = std::floor(escalado);
+            const double fracao = escalado - piso;  // exact below 2^53
+            if (std::fabs(fracao - 0.5) > 1e-13 * escalado) {
+                const double inteiro = fracao > 0.5 ? piso + 1 : piso;
+                if (inteiro == 0) return 0.0;
+                const double resultado = inteiro / potenciasDeDez[casas];
+                return valor < 0 ? -resultado : resultado;
+            }
+        }
+    }
+    return arredondaPelosDigitos(valor, casas);
 }
 
 double CalculaPolCaldo(int T, double B, double L) {

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "consecana/Formulas.h"
 
@@ -71,4 +79,80 @@ TEST(Arredonda, RoundsTheFifteenDigitDecimalHalfAwayFromZero) {
     EXPECT_DOUBLE_EQ(arredonda(0.1 + 0.2, 4), 0.3);
     EXPECT_DOUBLE_EQ(arredonda(0, 4), 0);
     EXPECT_FALSE(std::signbit(arredonda(-0.001, 2)));
+}
+
+// The rounding as a person does it, written apart: printf's 15 significant digits, rounded half
+// away from zero on the digits, read back by strtod.
+double arredondaAMao(double valor, int casas) {
+    char texto[64];
+    std::snprintf(texto, sizeof texto, "%.14e", std::fabs(valor));
+    const char* e = std::strchr(texto, 'e');
+    const int deslocamento = std::atoi(e + 1) - 14 + casas;  // the digits times 10^this
+    double resultado = 0;
+    if (deslocamento >= 0) {
+        resultado = std::strtod(texto, nullptr);  // no digit beyond the places
+    } else if (deslocamento >= -18) {
+        std::int64_t mantissa = 0;
+        for (const char* p = texto; p != e; ++p)
+            if (*p != '.') mantissa = mantissa * 10 + (*p - '0');
+        std::int64_t divisor = 1;
+        for (int i = 0; i < -deslocamento; ++i)
+            divisor *= 10;
+        const std::int64_t inteiro =
+            mantissa / divisor + ((mantissa % divisor) * 2 >= divisor ? 1 : 0);
+        const std::string decimal = std::to_string(inteiro) + "e-" + std::to_string(casas);
+        resultado = std::strtod(decimal.c_str(), nullptr);
+    }
+    if (resultado == 0) return 0.0;
+    return valor < 0 ? -resultado : resultado;
+}
+
+// Products of the formulas' kind, halves of the last place and the doubles a few steps either
+// side of them, and values of every size: each rounded exactly as by hand, bit for bit.
+TEST(Arredonda, AgreesBitForBitWithTheRoundingByHand) {
+    std::mt19937_64 gerador(20261219);
+    std::vector<std::pair<double, int>> casos;  // value, places
+    std::uniform_int_distribution<int> leitura(0, 99999);
+    for (int i = 0; i < 20000; ++i) {
+        const double b = leitura(gerador) / 100.0, l = leitura(gerador) / 100.0;
+        for (const int casas : {2, 4, 6}) {
+            casos.emplace_back(l * (1 + 0.000255 * (i % 60 - 20)) * (0.2605 - 0.0009882 * b),
+                               casas);
+            casos.emplace_back(0.0919 * b + 0.379, casas);
+            casos.emplace_back(b * 100 / (l + 0.01), casas);
+        }
+    }
+    std::uniform_int_distribution<std::int64_t> inteiros(0, 9'999'999);
+    for (int casas = 0; casas <= 6; ++casas) {
+        for (int i = 0; i < 5000; ++i) {
+            double meio = static_cast<double>(inteiros(gerador)) + 0.5;
+            for (int c = 0; c < casas; ++c)
+                meio /= 10;
+            double acima = meio, abaixo = meio;
+            for (int passo = 0; passo < 4; ++passo) {
+                casos.emplace_back(acima, casas);
+                casos.emplace_back(abaixo, casas);
+                acima = std::nextafter(acima, 1e300);
+                abaixo = std::nextafter(abaixo, -1e300);
+            }
+        }
+    }
+    std::uniform_real_distribution<double> expoente(-12, 17);
+    for (int i = 0; i < 20000; ++i)
+        for (int casas = 0; casas <= 8; ++casas)
+            casos.emplace_back(std::pow(10.0, expoente(gerador)), casas);
+    for (const double v : {0.0, 0.5, 1.5, 2.5, 1e-300, 4.9e-324, 999999999999999.0, 1e300})
+        for (int casas = 0; casas <= 15; ++casas)
+            casos.emplace_back(v, casas);
+
+    int diferentes = 0;
+    for (const auto& [v, casas] : casos) {
+        for (const double x : {v, -v}) {
+            const double obtido = arredonda(x, casas), esperado = arredondaAMao(x, casas);
+            if (std::memcmp(&obtido, &esperado, sizeof obtido) != 0 && ++diferentes <= 5)
+                ADD_FAILURE() << std::hexfloat << x << " a " << casas << " casas: " << obtido
+                              << " em vez de " << esperado;
+        }
+    }
+    EXPECT_EQ(diferentes, 0);
 }
