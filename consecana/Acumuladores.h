@@ -2,6 +2,7 @@
 // recompute an average exactly as the image does.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -91,8 +92,11 @@ class SomasPorDia {
     bool vazia() const { return cargas_ == 0; }
     std::int64_t cargas() const { return cargas_; }
     // The system's error number of a failed write of the temporary file (0 when none failed):
-    // the sums then lack loads and must not be used.
-    int erro() const { return erro_; }
+    // the sums then lack loads and must not be used. Sums the loads still pending first.
+    int erro() {
+        somaPendentes();
+        return erro_;
+    }
     // Hands the days over to be read in key order; the object is left empty.
     Leitura emOrdem() &&;
 
@@ -106,7 +110,10 @@ class SomasPorDia {
     };
     struct Excedentes;  // the temporary files
 
+    // Takes `p` into the pipeline of the loads pending, summing the oldest of them.
     void acumula(const Parcela& p);
+    void soma(const Parcela& p);
+    void somaPendentes();
     // The place of the day of `p` in the table; nullptr when it is not there and there is no room.
     Dia* diaDe(const Parcela& p);
     void aumentaIndice();
@@ -123,6 +130,10 @@ class SomasPorDia {
     std::vector<Dia> dias_;
     std::vector<std::uint32_t> indice_;  // open addressing: place in dias_ + 1, 0 when free
     std::int64_t cargas_ = 0;
+    // A load's day is found two loads after it arrives: its index place is fetched from memory
+    // when it comes, its day's place one load later, and both are in the cache when it is summed.
+    std::array<Parcela, 2> pendentes_{};
+    std::size_t quantosPendentes_ = 0;
     std::unique_ptr<Excedentes> excedentes_;
     int erro_ = 0;
 };

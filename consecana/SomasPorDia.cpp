@@ -115,6 +115,27 @@ SomasPorDia::~SomasPorDia() = default;
 
 void SomasPorDia::acumula(const Parcela& p) {
     ++cargas_;
+    __builtin_prefetch(&indice_[lugarDe(p.CODFUN, p.dia, indice_.size())]);
+    if (quantosPendentes_ == pendentes_.size()) {
+        soma(pendentes_[0]);
+        pendentes_[0] = pendentes_[1];
+        --quantosPendentes_;
+    }
+    if (quantosPendentes_ == 1) {
+        const Parcela& q = pendentes_[0];
+        if (const std::uint32_t d = indice_[lugarDe(q.CODFUN, q.dia, indice_.size())])
+            __builtin_prefetch(&dias_[d - 1]);
+    }
+    pendentes_[quantosPendentes_++] = p;
+}
+
+void SomasPorDia::somaPendentes() {
+    for (std::size_t i = 0; i < quantosPendentes_; ++i)
+        soma(pendentes_[i]);
+    quantosPendentes_ = 0;
+}
+
+void SomasPorDia::soma(const Parcela& p) {
     if (Dia* d = diaDe(p)) {
         d->somas.acumula(p.brix, p.pol, p.pbu, p.peso);
         return;
@@ -208,6 +229,7 @@ void SomasPorDia::somaExcedentes() {
 }
 
 SomasPorDia::Leitura SomasPorDia::emOrdem() && {
+    somaPendentes();
     if (excedentes_) somaExcedentes();
     ordenaTabela();
     Leitura leitura(std::move(dias_), std::move(excedentes_), erro_);
