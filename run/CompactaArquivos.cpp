@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <filesystem>
 #include <new>
-#include <system_error>
 #include <vector>
 
 #include "run/DeflateEmBlocos.h"
@@ -237,7 +237,9 @@ std::string textoArquivoAlterado(std::string_view nome) {
 
 CompressaoEmBlocos CompressaoEmBlocos::padrao() {
     CompressaoEmBlocos c;
-    c.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    // Measured with 1,500,000 loads beside the run's other threads: two threads take the ZIP's
+    // 1.9 s to 1.0 s, four to 0.5 s, six to 0.4 s; eight gain nothing more and hold more blocks.
+    c.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
     return c;
 }
 
@@ -291,7 +293,7 @@ int CompactacaoAntecipada::grava(std::vector<Membro>& membros) {
                 if (!deflate) deflate.emplace(compressao_.threads);
                 m.emBlocos = &*deflate;
                 m.tamanhoDoBloco = compressao_.tamanhoDoBloco;
-            } catch (const std::system_error&) {
+            } catch (const std::exception&) {
                 // Without threads of its own the file goes to libzip like a small one.
             }
         }
