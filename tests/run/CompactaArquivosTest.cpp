@@ -21,16 +21,6 @@ const run::CompressaoEmBlocos emBlocos{3000, 1000, 3};
 // Every file deflated by libzip alone.
 const run::CompressaoEmBlocos soLibzip{std::numeric_limits<std::uint64_t>::max(), 1000, 1};
 
-// `n` bytes that deflate cannot shrink.
-std::string aleatorios(std::size_t n, std::uint32_t semente) {
-    std::string s(n, '\0');
-    for (char& c : s) {
-        semente = semente * 1103515245u + 12345u;
-        c = static_cast<char>(semente >> 24);
-    }
-    return s;
-}
-
 std::uint16_t le16(const std::string& s, std::size_t i) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(s.at(i)) |
                                       static_cast<unsigned char>(s.at(i + 1)) << 8);
@@ -176,10 +166,10 @@ TEST_F(CompactaArquivosTest, LargeMembersDeflatedInBlocksReadBackWhole) {
         {"repetições que cruzam as bordas dos blocos",
          std::string(1500, 'a') + std::string(2500, 'b') + std::string(999, 'c') + "\r\n\x1A",
          true},
-        {"bytes incompressíveis", aleatorios(7000, 11), true},
+        {"bytes incompressíveis", apoio::aleatorios(7000, 11), true},
         {"no limiar", std::string(3000, 'x'), false},
-        {"um byte acima do limiar", aleatorios(3001, 5), true},
-        {"múltiplo do bloco", std::string(2000, 'y') + aleatorios(3000, 9), true},
+        {"um byte acima do limiar", apoio::aleatorios(3001, 5), true},
+        {"múltiplo do bloco", std::string(2000, 'y') + apoio::aleatorios(3000, 9), true},
         {"vazio", "", false},
     };
     for (const Caso& c : casos) {
@@ -238,7 +228,7 @@ TEST_F(CompactaArquivosTest, LargeMembersDeflatedInBlocksReadBackWhole) {
 }
 
 TEST_F(CompactaArquivosTest, WritingInBlocksCancelledLeavesNothing) {
-    apoio::escreveArquivo(trabalho / v.NomeArquivoA, aleatorios(300000, 1));
+    apoio::escreveArquivo(trabalho / v.NomeArquivoA, apoio::aleatorios(300000, 1));
     apoio::tomaTextos(v, {v.NomeArquivoA});
     std::promise<void> lendo;
     v.ganchos.antesDeCompactar = [&](std::string_view nome) {

@@ -5,19 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "apoio/Apoio.h"
 #include "run/DeflateEmBlocos.h"
 
 namespace {
-
-// `n` bytes that deflate cannot shrink.
-std::string aleatorios(std::size_t n, std::uint32_t semente) {
-    std::string s(n, '\0');
-    for (char& c : s) {
-        semente = semente * 1103515245u + 12345u;
-        c = static_cast<char>(semente >> 24);
-    }
-    return s;
-}
 
 // The bytes a raw deflate stream inflates to; "(incompleto)" when it does not end where its
 // bytes do.
@@ -77,10 +68,10 @@ std::vector<std::string> cortado(const std::string& s, std::size_t tamanho) {
 
 TEST(DeflateEmBlocosTest, BlocksJoinedInflateToTheWholeStreamWithItsCrc) {
     const std::string repeticoes = std::string(1500, 'a') + std::string(2500, 'b') + "fim";
-    const std::string incompressivel = aleatorios(5000, 7);
+    const std::string incompressivel = apoio::aleatorios(5000, 7);
     std::string janelas;  // blocks smaller than the window, each repeating the ones before
     for (int i = 0; i < 40; ++i)
-        janelas += aleatorios(1000, static_cast<std::uint32_t>(i % 5));
+        janelas += apoio::aleatorios(1000, static_cast<std::uint32_t>(i % 5));
     struct Caso {
         const char* nome;
         std::vector<std::string> pedacos;
@@ -112,7 +103,7 @@ TEST(DeflateEmBlocosTest, BlocksJoinedInflateToTheWholeStreamWithItsCrc) {
 TEST(DeflateEmBlocosTest, EachBlockReachesTheWindowBeforeItAcrossSmallerBlocks) {
     // The third block repeats the two before it: primed with both, it costs a few bytes; primed
     // with the block before only, or with nothing, half or all of its size.
-    const std::string r = aleatorios(16000, 3);
+    const std::string r = apoio::aleatorios(16000, 3);
     run::DeflateEmBlocos d(2);
     const std::string saida = deflatado(d, {r.substr(0, 8000), r.substr(8000), r});
     EXPECT_EQ(inflado(saida), r + r);
@@ -121,14 +112,14 @@ TEST(DeflateEmBlocosTest, EachBlockReachesTheWindowBeforeItAcrossSmallerBlocks) 
 
 TEST(DeflateEmBlocosTest, RestartDropsTheBlocksOfTheStreamBefore) {
     run::DeflateEmBlocos d(2);
-    d.acrescenta(aleatorios(3000, 1), false);
-    d.acrescenta(aleatorios(3000, 2), false);
+    d.acrescenta(apoio::aleatorios(3000, 1), false);
+    d.acrescenta(apoio::aleatorios(3000, 2), false);
     ASSERT_NE(d.proximo(), nullptr);
     d.descartaProximo();
     d.reinicia();
     EXPECT_TRUE(d.vazia());
     // A match into the dropped bytes would inflate to garbage or fail.
-    const std::string novo = aleatorios(3000, 2) + aleatorios(3000, 2);
+    const std::string novo = apoio::aleatorios(3000, 2) + apoio::aleatorios(3000, 2);
     EXPECT_EQ(inflado(deflatado(d, cortado(novo, 3000))), novo);
     EXPECT_EQ(d.crc(), crcDe(novo));
     EXPECT_EQ(d.tamanho(), novo.size());
