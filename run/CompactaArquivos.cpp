@@ -194,9 +194,9 @@ struct CompactacaoAntecipada::Membro {
                 auto* atributos = static_cast<zip_file_attributes_t*>(dados);
                 if (zip_source_get_file_attributes(arquivo, atributos) < 0) return falhou();
                 if (emBlocos) {
-                    // What libzip's deflate at level 1 adds to the file's: deflate's version and
-                    // the "super fast" option (bits 1 and 2), under the mask of the general
-                    // purpose bits libzip lets a source set.
+                    // What libzip's deflate at level 1 (nivelDoDeflate) adds to the file's:
+                    // deflate's version and the "super fast" option (bits 1 and 2), under the
+                    // mask of the general purpose bits libzip lets a source set.
                     atributos->valid |= ZIP_FILE_ATTRIBUTES_VERSION_NEEDED |
                                         ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
                     atributos->version_needed = 20;
@@ -307,8 +307,8 @@ int CompactacaoAntecipada::grava(std::vector<Membro>& membros) {
         // The fastest deflate level: a large mill's text files pack ten times faster than at the
         // highest level, for an archive about a fifth larger. A member deflated in blocks keeps
         // the default method, which makes libzip take the source's deflated bytes as they are.
-        if (!m.emBlocos &&
-            zip_set_file_compression(zip, static_cast<zip_uint64_t>(indice), ZIP_CM_DEFLATE, 1) < 0)
+        if (!m.emBlocos && zip_set_file_compression(zip, static_cast<zip_uint64_t>(indice),
+                                                    ZIP_CM_DEFLATE, nivelDoDeflate) < 0)
             return descarta(zip, ZIP_ER_INTERNAL);
     }
     if (zip_close(zip) != 0) return descarta(zip, ZIP_ER_WRITE);

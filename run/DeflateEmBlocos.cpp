@@ -12,13 +12,13 @@ namespace {
 // Deflate's window: the most of the stream before a block that its matches can reach.
 constexpr std::size_t tamanhoDoDicionario = 32 * 1024;
 
-// A raw deflate stream of one thread, as libzip makes its members' at level 1: the fastest
-// level, the largest window, the largest memory level, the default strategy.
+// A raw deflate stream of one thread, as libzip makes its members': at their level, with the
+// largest window, the largest memory level and the default strategy.
 class Deflate {
   public:
     Deflate() {
-        iniciado_ =
-            deflateInit2(&z_, 1, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK;
+        iniciado_ = deflateInit2(&z_, nivelDoDeflate, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL,
+                                 Z_DEFAULT_STRATEGY) == Z_OK;
     }
     ~Deflate() {
         if (iniciado_) deflateEnd(&z_);

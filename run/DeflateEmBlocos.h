@@ -19,6 +19,10 @@
 
 namespace run {
 
+// The deflate level of the archive's members, whether libzip deflates them or this class does:
+// the fastest.
+inline constexpr int nivelDoDeflate = 1;
+
 class DeflateEmBlocos {
   public:
     // Starts `threads` threads that deflate the blocks. REQUIRES: threads >= 1. Throws
