@@ -228,13 +228,12 @@ Resultado RegistroDeExecucao::conclui(Resultado r, int N, int P, std::string_vie
     store::Status quinzena;
     if (quinzena_.valid()) quinzena = quinzena_.get();
     const bool comSafra = r == Resultado::Aprovado && guardados_.has_value();
-    if (db_.aberta()) {
-        const std::vector<ArquivoLido> arquivos =
-            arquivosLidos_.valid() ? arquivosLidos_.get() : std::vector<ArquivoLido>{};
+    if (db_.aberta())
         protegido("concluindo o registro da validação", [&] {
+            const std::vector<ArquivoLido> arquivos =
+                arquivosLidos_.valid() ? arquivosLidos_.get() : std::vector<ArquivoLido>{};
             return registraConclusao(r, N, P, passo, arquivos, comSafra && quinzena.ok());
         });
-    }
     if (comSafra && db_.aberta() && !quinzena.ok()) status_ = quinzena;
     guardados_.reset();
     db_.fecha();

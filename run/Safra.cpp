@@ -448,11 +448,6 @@ const char* textoDaGravacao(Gravacao g) {
     return "mantido (já há uma igual ou mais nova)";
 }
 
-FundosGuardados::~FundosGuardados() {
-    insere_.finaliza();
-    if (db_.aberta()) db_.executa(std::string("DROP TABLE IF EXISTS ") + tabelaDosGuardados);
-}
-
 int FundosGuardados::inicia() {
     insere_.finaliza();
     int rc = db_.executa(std::string("DROP TABLE IF EXISTS ") + tabelaDosGuardados);

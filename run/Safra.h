@@ -190,16 +190,15 @@ const char* textoDaGravacao(Gravacao g);
 // The funds of a fortnight put aside one at a time, as they are assembled, in a temporary table
 // of a connection to the history: nothing of the history's file is written or locked until
 // gravaQuinzenaNaConexao copies them there, and what the table holds stays out of memory (in a
-// file of the system's own, gone with the connection). The run's recorder assembles its
-// fortnight so while the run packs its archive, and keeps it only if the run ends approved.
+// file of the system's own). The table stays until the connection closes or another object
+// starts it again: dropping it would only read it all once more. The run's recorder assembles
+// its fortnight so while the run packs its archive, and keeps it only if the run ends approved.
 // Thread safety: as its connection's.
 class FundosGuardados {
   public:
     // REQUIRES: `db` is open for writing on a history of this structure (abreParaGravar) and
     // outlives this object.
     explicit FundosGuardados(store::Conexao& db) : db_(db) {}
-    // Drops the table.
-    ~FundosGuardados();
     FundosGuardados(const FundosGuardados&) = delete;
     FundosGuardados& operator=(const FundosGuardados&) = delete;
 
