@@ -106,7 +106,12 @@ class FonteDoArquivo {
         : arquivo_(pasta), chave_(chave), status_(status) {}
     int abre() {
         int rc = arquivo_.abre(store::modo::LeituraEscrita | store::modo::NegaNada);
-        if (rc == 0) rc = arquivo_.posicionaChave(chave_);
+        if (rc == 0) {
+            // The three files are open at once, beside the archive's writing: each page is read
+            // once, and three full caches would only add to the run's peak.
+            arquivo_.cacheDeUmaPassagem();
+            rc = arquivo_.posicionaChave(chave_);
+        }
         return rc == 0 ? avanca() : falha(rc);
     }
     bool fim() const { return fim_; }
