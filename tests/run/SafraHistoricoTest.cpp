@@ -213,6 +213,15 @@ class SafraDaValidacao : public apoio::QuinzenaNoNucleo {
     }
 
     run::SafraLida safra() { return le(trabalho.caminho(), 2021); }
+
+    // An approved run, and then `sql` on the history it left.
+    void aprovadaE(const std::string& sql) {
+        {
+            run::PreparaValidacao p(v, {1, 1, 2021});
+            ASSERT_EQ(valida(p), run::Resultado::Aprovado);
+        }
+        ASSERT_EQ(executaSql(trabalho / run::arquivoHistorico, sql), SQLITE_OK);
+    }
 };
 
 TEST_F(SafraDaValidacao, ApprovedRunKeepsItsFortnightWhichOutlivesThePruningOfRuns) {
@@ -272,15 +281,10 @@ TEST_F(SafraDaValidacao, ApprovedRunKeepsItsFortnightWhichOutlivesThePruningOfRu
 }
 
 TEST_F(SafraDaValidacao, SeasonThatCannotBeWrittenLeavesTheApprovedRunAsItWas) {
-    {
-        run::PreparaValidacao p(v, {1, 1, 2021});
-        ASSERT_EQ(valida(p), run::Resultado::Aprovado);
-    }
-    ASSERT_EQ(executaSql(trabalho / run::arquivoHistorico,
-                         "DELETE FROM fundo_safra; DELETE FROM quinzena_safra; "
-                         "CREATE TRIGGER recusa BEFORE INSERT ON fundo_safra BEGIN "
-                         "SELECT RAISE(ABORT, 'recusado'); END"),
-              SQLITE_OK);
+    ASSERT_NO_FATAL_FAILURE(
+        aprovadaE("DELETE FROM fundo_safra; DELETE FROM quinzena_safra; "
+                  "CREATE TRIGGER recusa BEFORE INSERT ON fundo_safra BEGIN "
+                  "SELECT RAISE(ABORT, 'recusado'); END"));
     const std::size_t caixas = ui.caixas().size();
     run::PreparaValidacao p(v, {1, 1, 2021});
     EXPECT_EQ(valida(p), run::Resultado::Aprovado);
@@ -304,26 +308,13 @@ TEST_F(SafraDaValidacao, SeasonThatCannotBeWrittenLeavesTheApprovedRunAsItWas) {
 }
 
 TEST_F(SafraDaValidacao, OnlyAnApprovedEndStoresTheFundsPutAsideAndReplacesTheFortnightWhole) {
-    {
-        run::PreparaValidacao p(v, {1, 1, 2021});
-        ASSERT_EQ(valida(p), run::Resultado::Aprovado);
-    }
     // The stored fortnight approved before, with a fund the run's files do not have.
-    ASSERT_EQ(executaSql(trabalho / run::arquivoHistorico,
-                         "UPDATE quinzena_safra SET aprovada_em = aprovada_em - 10; "
-                         "UPDATE fundo_safra SET fornecedor = 'ANTERIOR'; "
-                         "INSERT INTO fundo_safra SELECT codigo_usina, ano, mes, qz, 99999, "
-                         "fornecedor, cpf_cnpj, linha_quinzena, linha_safra, linha_financeiro, "
-                         "q_ton_fornecida, q_ton_analisada, q_cargas_fornecidas, "
-                         "q_cargas_analisadas, q_brix, q_pol, q_pureza, q_fibra, q_pc, q_ar, "
-                         "q_atr, s_ton_fornecida, s_ton_analisada, s_cargas_fornecidas, "
-                         "s_cargas_analisadas, s_brix, s_pol, s_pureza, s_fibra, s_pc, s_ar, "
-                         "s_atr, r_ton_fornecida, r_ton_analisada, r_cargas_fornecidas, "
-                         "r_cargas_analisadas, r_brix, r_pol, r_pureza, r_fibra, r_pc, r_ar, "
-                         "r_atr, ton_atr_mes, ton_atr_safra, valor_pago_mes, valor_pago_safra, "
-                         "pis_mes, pis_safra, cofins_mes, cofins_safra, icms_mes, icms_safra "
-                         "FROM fundo_safra WHERE codigo = 101"),
-              SQLITE_OK);
+    ASSERT_NO_FATAL_FAILURE(aprovadaE(
+        "UPDATE quinzena_safra SET aprovada_em = aprovada_em - 10; "
+        "UPDATE fundo_safra SET fornecedor = 'ANTERIOR'; "
+        "INSERT INTO fundo_safra (codigo_usina, ano, mes, qz, codigo, fornecedor, cpf_cnpj, "
+        "linha_quinzena, linha_safra, linha_financeiro) SELECT codigo_usina, ano, mes, qz, 99999, "
+        "fornecedor, cpf_cnpj, 0, 0, 0 FROM fundo_safra WHERE codigo = 101"));
     const std::int64_t anterior = safra().quinzenas.at(0).aprovadaEm;
     const auto fundosAnteriores = [&] {
         const run::SafraLida s = safra();
