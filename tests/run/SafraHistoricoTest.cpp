@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -281,30 +282,45 @@ TEST_F(SafraDaValidacao, ApprovedRunKeepsItsFortnightWhichOutlivesThePruningOfRu
 }
 
 TEST_F(SafraDaValidacao, SeasonThatCannotBeWrittenLeavesTheApprovedRunAsItWas) {
-    ASSERT_NO_FATAL_FAILURE(
-        aprovadaE("DELETE FROM fundo_safra; DELETE FROM quinzena_safra; "
-                  "CREATE TRIGGER recusa BEFORE INSERT ON fundo_safra BEGIN "
-                  "SELECT RAISE(ABORT, 'recusado'); END"));
-    const std::size_t caixas = ui.caixas().size();
-    run::PreparaValidacao p(v, {1, 1, 2021});
-    EXPECT_EQ(valida(p), run::Resultado::Aprovado);
-    EXPECT_EQ(p.N, 0);
-    EXPECT_EQ(p.P, 0);
-    EXPECT_EQ(ui.caixas().back().titulo, "VALIDAÇÃO APROVADA");
-    EXPECT_GT(ui.caixas().size(), caixas);
-    EXPECT_FALSE(p.statusHistorico().ok());
-    EXPECT_NE(p.statusHistorico().texto.find(run::arquivoHistorico), std::string::npos)
-        << p.statusHistorico().texto;
-    EXPECT_TRUE(
-        std::filesystem::exists(destino / (std::string(apoio::Quinzena::periodo) + ".ZIP")));
-    // The run itself is recorded, approved; the season has nothing of it.
-    run::Historico h(trabalho.caminho());
-    ASSERT_EQ(h.abre(), 0);
-    std::vector<run::Execucao> execucoes;
-    ASSERT_EQ(h.lista(std::nullopt, &execucoes), 0);
-    ASSERT_EQ(execucoes.size(), 2u);
-    EXPECT_EQ(execucoes[0].desfecho, run::Desfecho::Aprovada);
-    EXPECT_TRUE(safra().quinzenas.empty());
+    ASSERT_NO_FATAL_FAILURE(aprovadaE("DELETE FROM fundo_safra; DELETE FROM quinzena_safra"));
+    // The failure ends the statement (ABORT, FAIL) or takes the whole transaction with it, the
+    // run's own writes too (ROLLBACK, as SQLite does on a full disk).
+    const char* const desfeitos[] = {"ABORT", "FAIL", "ROLLBACK"};
+    for (std::size_t i = 0; i < std::size(desfeitos); ++i) {
+        SCOPED_TRACE(desfeitos[i]);
+        ASSERT_EQ(executaSql(trabalho / run::arquivoHistorico,
+                             std::string("DROP TRIGGER IF EXISTS recusa; "
+                                         "CREATE TRIGGER recusa BEFORE INSERT ON fundo_safra "
+                                         "BEGIN SELECT RAISE(") +
+                                 desfeitos[i] + ", 'recusado'); END"),
+                  SQLITE_OK);
+        const std::size_t caixas = ui.caixas().size();
+        run::PreparaValidacao p(v, {1, 1, 2021});
+        EXPECT_EQ(valida(p), run::Resultado::Aprovado);
+        EXPECT_EQ(p.N, 0);
+        EXPECT_EQ(p.P, 0);
+        EXPECT_EQ(ui.caixas().back().titulo, "VALIDAÇÃO APROVADA");
+        EXPECT_GT(ui.caixas().size(), caixas);
+        EXPECT_FALSE(p.statusHistorico().ok());
+        EXPECT_NE(p.statusHistorico().texto.find(run::arquivoHistorico), std::string::npos)
+            << p.statusHistorico().texto;
+        EXPECT_TRUE(apoio::contem(p.statusHistorico().texto, "gravando a quinzena na safra"))
+            << p.statusHistorico().texto;
+        EXPECT_TRUE(
+            std::filesystem::exists(destino / (std::string(apoio::Quinzena::periodo) + ".ZIP")));
+        // The run itself is recorded whole, approved; the season has nothing of it.
+        run::Historico h(trabalho.caminho());
+        ASSERT_EQ(h.abre(), 0);
+        std::vector<run::Execucao> execucoes;
+        ASSERT_EQ(h.lista(std::nullopt, &execucoes), 0);
+        ASSERT_EQ(execucoes.size(), 2u + i);
+        EXPECT_EQ(execucoes[0].desfecho, run::Desfecho::Aprovada);
+        run::Execucao e;
+        ASSERT_EQ(h.detalhe(execucoes[0].id, &e), 0) << h.status().texto;
+        EXPECT_FALSE(e.linhas.empty());
+        EXPECT_FALSE(e.arquivos.empty());
+        EXPECT_TRUE(safra().quinzenas.empty());
+    }
 }
 
 TEST_F(SafraDaValidacao, OnlyAnApprovedEndStoresTheFundsPutAsideAndReplacesTheFortnightWhole) {
