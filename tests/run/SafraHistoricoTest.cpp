@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "apoio/Apoio.h"
 #include "run/Historico.h"
 #include "run/QuinzenaNoNucleo.h"
+#include "run/RegistroDeExecucao.h"
 #include "run/Safra.h"
 
 namespace {
@@ -211,6 +214,15 @@ class SafraDaValidacao : public apoio::QuinzenaNoNucleo {
     }
 
     run::SafraLida safra() { return le(trabalho.caminho(), 2021); }
+
+    // An approved run, and then `sql` on the history it left.
+    void aprovadaE(const std::string& sql) {
+        {
+            run::PreparaValidacao p(v, {1, 1, 2021});
+            ASSERT_EQ(valida(p), run::Resultado::Aprovado);
+        }
+        ASSERT_EQ(executaSql(trabalho / run::arquivoHistorico, sql), SQLITE_OK);
+    }
 };
 
 TEST_F(SafraDaValidacao, ApprovedRunKeepsItsFortnightWhichOutlivesThePruningOfRuns) {
@@ -270,35 +282,121 @@ TEST_F(SafraDaValidacao, ApprovedRunKeepsItsFortnightWhichOutlivesThePruningOfRu
 }
 
 TEST_F(SafraDaValidacao, SeasonThatCannotBeWrittenLeavesTheApprovedRunAsItWas) {
-    {
+    ASSERT_NO_FATAL_FAILURE(aprovadaE("DELETE FROM fundo_safra; DELETE FROM quinzena_safra"));
+    // The failure ends the statement (ABORT, FAIL) or takes the whole transaction with it, the
+    // run's own writes too (ROLLBACK, as SQLite does on a full disk).
+    const char* const desfeitos[] = {"ABORT", "FAIL", "ROLLBACK"};
+    for (std::size_t i = 0; i < std::size(desfeitos); ++i) {
+        SCOPED_TRACE(desfeitos[i]);
+        ASSERT_EQ(executaSql(trabalho / run::arquivoHistorico,
+                             std::string("DROP TRIGGER IF EXISTS recusa; "
+                                         "CREATE TRIGGER recusa BEFORE INSERT ON fundo_safra "
+                                         "BEGIN SELECT RAISE(") +
+                                 desfeitos[i] + ", 'recusado'); END"),
+                  SQLITE_OK);
+        const std::size_t caixas = ui.caixas().size();
         run::PreparaValidacao p(v, {1, 1, 2021});
-        ASSERT_EQ(valida(p), run::Resultado::Aprovado);
+        EXPECT_EQ(valida(p), run::Resultado::Aprovado);
+        EXPECT_EQ(p.N, 0);
+        EXPECT_EQ(p.P, 0);
+        EXPECT_EQ(ui.caixas().back().titulo, "VALIDAÇÃO APROVADA");
+        EXPECT_GT(ui.caixas().size(), caixas);
+        EXPECT_FALSE(p.statusHistorico().ok());
+        EXPECT_NE(p.statusHistorico().texto.find(run::arquivoHistorico), std::string::npos)
+            << p.statusHistorico().texto;
+        EXPECT_TRUE(apoio::contem(p.statusHistorico().texto, "gravando a quinzena na safra"))
+            << p.statusHistorico().texto;
+        EXPECT_TRUE(
+            std::filesystem::exists(destino / (std::string(apoio::Quinzena::periodo) + ".ZIP")));
+        // The run itself is recorded whole, approved; the season has nothing of it.
+        run::Historico h(trabalho.caminho());
+        ASSERT_EQ(h.abre(), 0);
+        std::vector<run::Execucao> execucoes;
+        ASSERT_EQ(h.lista(std::nullopt, &execucoes), 0);
+        ASSERT_EQ(execucoes.size(), 2u + i);
+        EXPECT_EQ(execucoes[0].desfecho, run::Desfecho::Aprovada);
+        run::Execucao e;
+        ASSERT_EQ(h.detalhe(execucoes[0].id, &e), 0) << h.status().texto;
+        EXPECT_FALSE(e.linhas.empty());
+        EXPECT_FALSE(e.arquivos.empty());
+        EXPECT_TRUE(safra().quinzenas.empty());
     }
-    ASSERT_EQ(executaSql(trabalho / run::arquivoHistorico,
-                         "DELETE FROM fundo_safra; DELETE FROM quinzena_safra; "
-                         "CREATE TRIGGER recusa BEFORE INSERT ON fundo_safra BEGIN "
-                         "SELECT RAISE(ABORT, 'recusado'); END"),
-              SQLITE_OK);
-    const std::size_t caixas = ui.caixas().size();
+}
+
+TEST_F(SafraDaValidacao, OnlyAnApprovedEndStoresTheFundsPutAsideAndReplacesTheFortnightWhole) {
+    // The stored fortnight approved before, with a fund the run's files do not have.
+    ASSERT_NO_FATAL_FAILURE(aprovadaE(
+        "UPDATE quinzena_safra SET aprovada_em = aprovada_em - 10; "
+        "UPDATE fundo_safra SET fornecedor = 'ANTERIOR'; "
+        "INSERT INTO fundo_safra (codigo_usina, ano, mes, qz, codigo, fornecedor, cpf_cnpj, "
+        "linha_quinzena, linha_safra, linha_financeiro) SELECT codigo_usina, ano, mes, qz, 99999, "
+        "fornecedor, cpf_cnpj, 0, 0, 0 FROM fundo_safra WHERE codigo = 101"));
+    const std::int64_t anterior = safra().quinzenas.at(0).aprovadaEm;
+    const auto fundosAnteriores = [&] {
+        const run::SafraLida s = safra();
+        EXPECT_EQ(s.quinzenas.size(), 1u);
+        if (s.quinzenas.empty()) return;
+        EXPECT_EQ(s.quinzenas[0].aprovadaEm, anterior);
+        ASSERT_EQ(s.quinzenas[0].fundos.size(), 6u);
+        for (const run::FundoDaQuinzena& f : s.quinzenas[0].fundos)
+            EXPECT_EQ(f.fornecedor, "ANTERIOR") << f.codigo;
+    };
+
+    // The funds are put aside with the checks' end; a run that ends otherwise, or whose record
+    // is never completed, leaves the stored fortnight as it was.
+    for (const std::optional<run::Resultado> fim :
+         {std::optional(run::Resultado::NaoAprovado), std::optional(run::Resultado::Recusado),
+          std::optional(run::Resultado::ComErros), std::optional<run::Resultado>()}) {
+        SCOPED_TRACE(fim ? static_cast<int>(*fim) : -1);
+        {
+            run::RegistroDeExecucao r(v, "US", "origem", "destino");
+            r.semAchados();
+            if (fim) r.conclui(*fim, 0, 1);
+            EXPECT_TRUE(r.status().ok()) << r.status().texto;
+        }
+        fundosAnteriores();
+    }
+
+    {
+        run::RegistroDeExecucao r(v, "US", "origem", "destino");
+        r.semAchados();
+        r.conclui(run::Resultado::Aprovado, 0, 0);
+        EXPECT_TRUE(r.status().ok()) << r.status().texto;
+    }
+    const run::SafraLida s = safra();
+    ASSERT_EQ(s.quinzenas.size(), 1u);
+    EXPECT_GT(s.quinzenas[0].aprovadaEm, anterior);
+    ASSERT_EQ(s.quinzenas[0].fundos.size(), 5u);
+    for (const run::FundoDaQuinzena& f : s.quinzenas[0].fundos) {
+        SCOPED_TRACE(f.codigo);
+        EXPECT_NE(f.fornecedor, "ANTERIOR");
+        EXPECT_TRUE(f.quinzenaDeclarada && f.recalculada);
+    }
+}
+
+TEST_F(SafraDaValidacao, HistoryStaysWritableAndShowsNoFortnightUntilTheApprovedRunEnds) {
+    // Past the checks, with its funds put aside, the run's end waits for the box: another
+    // writer of the history goes on meanwhile, and no reader sees the run's fortnight yet.
+    bool viuACaixa = false;
+    ui.respostas = [&](const contexto::Caixa& caixa) {
+        if (caixa.titulo == "VALIDAÇÃO APROVADA") {
+            viuACaixa = true;
+            QuinzenaDaSafra anterior = quinzenaDe({2021, 9, 2}, 1, 1);
+            anterior.codigoUsina = "US";
+            grava(trabalho.caminho(), anterior, Gravacao::Nova);
+            EXPECT_EQ(safra().quinzenas.size(), 1u);
+        }
+        return contexto::Resposta::Ok;
+    };
     run::PreparaValidacao p(v, {1, 1, 2021});
-    EXPECT_EQ(valida(p), run::Resultado::Aprovado);
-    EXPECT_EQ(p.N, 0);
-    EXPECT_EQ(p.P, 0);
-    EXPECT_EQ(ui.caixas().back().titulo, "VALIDAÇÃO APROVADA");
-    EXPECT_GT(ui.caixas().size(), caixas);
-    EXPECT_FALSE(p.statusHistorico().ok());
-    EXPECT_NE(p.statusHistorico().texto.find(run::arquivoHistorico), std::string::npos)
-        << p.statusHistorico().texto;
-    EXPECT_TRUE(
-        std::filesystem::exists(destino / (std::string(apoio::Quinzena::periodo) + ".ZIP")));
-    // The run itself is recorded, approved; the season has nothing of it.
-    run::Historico h(trabalho.caminho());
-    ASSERT_EQ(h.abre(), 0);
-    std::vector<run::Execucao> execucoes;
-    ASSERT_EQ(h.lista(std::nullopt, &execucoes), 0);
-    ASSERT_EQ(execucoes.size(), 2u);
-    EXPECT_EQ(execucoes[0].desfecho, run::Desfecho::Aprovada);
-    EXPECT_TRUE(safra().quinzenas.empty());
+    ASSERT_EQ(valida(p), run::Resultado::Aprovado);
+    EXPECT_TRUE(viuACaixa);
+    EXPECT_TRUE(p.statusHistorico().ok()) << p.statusHistorico().texto;
+    const run::SafraLida s = safra();
+    ASSERT_EQ(s.quinzenas.size(), 2u);
+    EXPECT_EQ(s.quinzenas[0].periodo.MES, 9);
+    EXPECT_EQ(s.quinzenas[1].periodo.MES, 10);
+    EXPECT_EQ(s.quinzenas[1].fundos.size(), 5u);
 }
 
 }  // namespace
