@@ -17,6 +17,8 @@
 namespace store {
 
 using detalhe::nomeIndice;
+using direto::grava32;
+using direto::le32;
 
 ArquivoDadosBase::ConstrucaoDireta::~ConstrucaoDireta() {
     if (fd >= 0) ::close(fd);
@@ -33,15 +35,6 @@ constexpr std::size_t paginasDoArquivo = 28;
 constexpr std::size_t formatoDoEsquema = 44;
 constexpr std::size_t maiorRaizAutoVacuum = 52;
 constexpr std::size_t versaoValidaPara = 92;
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
-void grava32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-}
 
 int bitsPara(std::uint64_t v) {
     int n = 0;

@@ -39,12 +39,16 @@ void grava16(std::uint8_t* p, std::size_t v) {
     p[1] = static_cast<std::uint8_t>(v);
 }
 
+}  // namespace
+
+std::uint32_t le32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
 void grava32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
-
-}  // namespace
 
 void anexaVarint(std::vector<std::uint8_t>& saida, std::uint64_t v) {
     if (v > 0x00ffffffffffffffULL) {
@@ -205,8 +209,7 @@ bool Arvore::fechaSubindoUltima(std::size_t n) {
         acima.insert(acima.end(), nivel.celulas.begin() + static_cast<std::ptrdiff_t>(inicio),
                      nivel.celulas.end());
     } else {
-        for (std::size_t i = 0; i < filho; ++i)
-            direita = direita << 8 | nivel.celulas[inicio + i];
+        direita = le32(nivel.celulas.data() + inicio);
         acima.insert(acima.end(),
                      nivel.celulas.begin() + static_cast<std::ptrdiff_t>(inicio + filho),
                      nivel.celulas.end());

@@ -39,6 +39,9 @@ class Registro {
 
 // Appends `v` as SQLite's variable-length integer.
 void anexaVarint(std::vector<std::uint8_t>& saida, std::uint64_t v);
+// A number of 4 bytes, most significant first, as the file's header and pages hold them.
+std::uint32_t le32(const std::uint8_t* p);
+void grava32(std::uint8_t* p, std::uint32_t v);
 
 // The database file being written, by page number (from 1), keeping the first failure.
 class ArquivoDePaginas {

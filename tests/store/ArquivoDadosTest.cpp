@@ -666,17 +666,20 @@ TEST(ArquivoDadosDiscoCheio, RefusedWriteGivesACodeAndLeavesOtherFilesAlone) {
     EXPECT_EQ(a.abreOuCria(), 0);  // the refused file is still usable, or re-created
 }
 
+// EXPA in `pasta` holding one load, of an earlier run.
+void comUmaCarga(const std::filesystem::path& pasta) {
+    ArquivoDados<EXPA> antigo(pasta);
+    ASSERT_EQ(antigo.cria(), 0);
+    ASSERT_EQ(antigo.abre(), 0);
+    antigo.reg.NCERT = 1;
+    ASSERT_EQ(antigo.adiciona(), 0);
+}
+
 // A content built apart whose write is refused is dropped: the file is left empty, never holding
 // a part of the new loads or the old ones of another run.
 TEST(ArquivoDadosDiscoCheio, RefusedWriteOfAContentBuiltApartLeavesTheFileEmpty) {
     apoio::PastaTemporaria pasta;
-    {
-        ArquivoDados<EXPA> antigo(pasta.caminho());
-        ASSERT_EQ(antigo.cria(), 0);
-        ASSERT_EQ(antigo.abre(), 0);
-        antigo.reg.NCERT = 1;
-        ASSERT_EQ(antigo.adiciona(), 0);
-    }
+    comUmaCarga(pasta.caminho());
     const int codigo = codigoNumDiscoCheio(512 * 1024, [&] {
         ArquivoDados<EXPA> a(pasta.caminho());
         std::vector<EXPA> cargas(200000);
@@ -724,13 +727,7 @@ TEST(ArquivoDadosDiscoCheio, RefusedWriteOfAFileWrittenDirectlyLeavesItEmpty) {
          {Caso{256 * 1024, "incluindo"}, Caso{inteiro - 2 * 16384, "gravando lote"}}) {
         SCOPED_TRACE(caso.onde);
         apoio::PastaTemporaria pasta;
-        {
-            ArquivoDados<EXPA> antigo(pasta.caminho());
-            ASSERT_EQ(antigo.cria(), 0);
-            ASSERT_EQ(antigo.abre(), 0);
-            antigo.reg.NCERT = 1;
-            ASSERT_EQ(antigo.adiciona(), 0);
-        }
+        comUmaCarga(pasta.caminho());
         const int codigo = codigoNumDiscoCheio(caso.limite, [&] {
             ArquivoDados<EXPA> a(pasta.caminho());
             int codigo = constroi(a);
