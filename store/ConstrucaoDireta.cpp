@@ -43,96 +43,102 @@ int bitsPara(std::uint64_t v) {
     return n;
 }
 
+constexpr std::uint32_t sinal = 0x80000000u;
+
+// A key's component as the build keeps it, and back.
+std::uint32_t semSinal(std::int32_t v) {
+    return static_cast<std::uint32_t>(v) ^ sinal;
+}
+std::int32_t comSinal(std::uint32_t u) {
+    return static_cast<std::int32_t>(u ^ sinal);
+}
+
+std::uint64_t mascara(int bits) {
+    return bits == 0 ? 0 : ~std::uint64_t{0} >> (64 - bits);
+}
+
 // Gives `arvore` the entries of one key in SQLite's order: its components' values (numbers),
-// then the rowid. `colunas` holds each component's values by rowid (from 1), and is let go once
-// the entries are sorted. False when a write failed, or when a unique key met a value twice
-// (*repetida then).
-bool daEntradas(direto::Arvore& arvore, std::vector<std::vector<std::int32_t>>& colunas,
-                std::uint32_t linhas, bool unica, bool formato4, bool* repetida) {
-    const std::size_t k = colunas.size();
+// then the rowid. `valores` holds them by rowid (from 1), and is let go or reused once they are
+// sorted. False when a write failed, or when a unique key met a value twice (*repetida then).
+bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::uint32_t linhas,
+                bool unica, bool formato4, bool* repetida) {
+    const bool dois = !valores.dois.empty();
+    auto palavra = [&](std::uint32_t r) -> std::uint64_t {
+        return dois ? valores.dois[r] : valores.um[r];
+    };
     direto::Registro registro(formato4);
-    std::vector<std::int32_t> valores(k), anterior(k);
+    std::uint64_t anterior = 0;
     bool primeira = true;
-    auto entrada = [&](std::uint32_t rowid) {
+    auto entrada = [&](std::uint64_t chave, std::uint32_t rowid) {
         if (unica) {
-            if (!primeira && valores == anterior) {
+            if (!primeira && chave == anterior) {
                 *repetida = true;
                 return false;
             }
-            anterior = valores;
+            anterior = chave;
             primeira = false;
         }
         registro.limpa();
-        for (const std::int32_t v : valores)
-            registro.inteiro(v);
+        if (dois) registro.inteiro(comSinal(static_cast<std::uint32_t>(chave >> 32)));
+        registro.inteiro(comSinal(static_cast<std::uint32_t>(chave)));
         registro.inteiro(rowid);
         return arvore.adicionaEntrada(registro);
-    };
-    auto daLinha = [&](std::uint32_t r) {
-        for (std::size_t j = 0; j < k; ++j)
-            valores[j] = colunas[j][r];
-        return entrada(r + 1);
-    };
-    auto menor = [&](std::uint32_t a, std::uint32_t b) {
-        for (const auto& c : colunas)
-            if (c[a] != c[b]) return c[a] < c[b];
-        return false;
     };
 
     // A key whose values come in the order of adding (lines, a mill's certificates) is read as
     // it stands.
     bool ordenada = true;
     for (std::uint32_t r = 1; r < linhas && ordenada; ++r)
-        ordenada = !menor(r, r - 1);
+        ordenada = palavra(r - 1) <= palavra(r);
     if (ordenada) {
         for (std::uint32_t r = 0; r < linhas; ++r)
-            if (!daLinha(r)) return false;
+            if (!entrada(palavra(r), r + 1)) return false;
         return true;
     }
 
     // Otherwise each entry is packed in 64 bits when it fits (each component less its least
-    // value, then the rowid), which sorts as the key does; else the rowids are sorted by the key.
-    std::vector<std::int64_t> minimos(k);
-    std::vector<int> bits(k);
-    int total = bitsPara(linhas);
-    for (std::size_t j = 0; j < k; ++j) {
-        const auto [menorValor, maiorValor] =
-            std::minmax_element(colunas[j].begin(), colunas[j].end());
-        minimos[j] = *menorValor;
-        bits[j] = bitsPara(static_cast<std::uint64_t>(std::int64_t{*maiorValor} - *menorValor));
-        total += bits[j];
+    // value, then the rowid), which sorts as the key does, in the place of a key of two
+    // components; else the rowids are sorted by the key.
+    std::uint32_t minimo[2] = {~0u, ~0u}, maximo[2] = {0, 0};  // the first component, the last
+    for (std::uint32_t r = 0; r < linhas; ++r) {
+        const std::uint64_t w = palavra(r);
+        for (int j = 0; j < 2; ++j) {
+            const auto v = static_cast<std::uint32_t>(j == 0 ? w >> 32 : w);
+            minimo[j] = std::min(minimo[j], v);
+            maximo[j] = std::max(maximo[j], v);
+        }
     }
-    if (total > 64) {
+    const int bitsDoRowid = bitsPara(linhas);
+    const int bitsDoPrimeiro = dois ? bitsPara(maximo[0] - minimo[0]) : 0;
+    const int bitsDoUltimo = bitsPara(maximo[1] - minimo[1]);
+    if (bitsDoPrimeiro + bitsDoUltimo + bitsDoRowid > 64) {
         std::vector<std::uint32_t> ordem(linhas);
         std::iota(ordem.begin(), ordem.end(), 0u);
         std::sort(ordem.begin(), ordem.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return menor(a, b) || (!menor(b, a) && a < b);
+            return palavra(a) < palavra(b) || (palavra(a) == palavra(b) && a < b);
         });
         for (const std::uint32_t r : ordem)
-            if (!daLinha(r)) return false;
+            if (!entrada(palavra(r), r + 1)) return false;
         return true;
     }
-    const int bitsDoRowid = bitsPara(linhas);
-    auto mascara = [](int n) { return n == 0 ? 0 : ~std::uint64_t{0} >> (64 - n); };
-    std::vector<std::uint64_t> chaves(linhas);
+    std::vector<std::uint64_t> juntas;
+    std::vector<std::uint64_t>& chaves = dois ? valores.dois : juntas;
+    chaves.resize(linhas);
     for (std::uint32_t r = 0; r < linhas; ++r) {
-        std::uint64_t u = 0;
-        for (std::size_t j = 0; j < k; ++j)
-            u = u << bits[j] | static_cast<std::uint64_t>(colunas[j][r] - minimos[j]);
-        chaves[r] = u << bitsDoRowid | (r + 1);
+        const std::uint64_t w = palavra(r);
+        std::uint64_t u =
+            std::uint64_t{static_cast<std::uint32_t>(w) - minimo[1]} << bitsDoRowid | (r + 1);
+        if (bitsDoPrimeiro) u |= ((w >> 32) - minimo[0]) << (bitsDoUltimo + bitsDoRowid);
+        chaves[r] = u;
     }
-    colunas.clear();
-    colunas.shrink_to_fit();
+    valores.um = {};
     std::sort(chaves.begin(), chaves.end());
     for (std::uint64_t u : chaves) {
         const auto rowid = static_cast<std::uint32_t>(u & mascara(bitsDoRowid));
         u >>= bitsDoRowid;
-        for (std::size_t j = k; j-- > 0;) {
-            valores[j] = static_cast<std::int32_t>(minimos[j] +
-                                                   static_cast<std::int64_t>(u & mascara(bits[j])));
-            u >>= bits[j];
-        }
-        if (!entrada(rowid)) return false;
+        const std::uint64_t ultimo = minimo[1] + (u & mascara(bitsDoUltimo));
+        const std::uint64_t primeiro = dois ? minimo[0] + (u >> bitsDoUltimo) : 0;
+        if (!entrada(primeiro << 32 | ultimo, rowid)) return false;
     }
     return true;
 }
@@ -213,9 +219,14 @@ int ArquivoDadosBase::criaDireto(std::initializer_list<int> primeiras,
             assert(esquema_.colunas[campo].inteiro32);
             campos.push_back(campo);
         }
-        d->colunas.emplace_back(campos.size());
-        for (auto& coluna : d->colunas.back())
-            coluna.reserve(registrosPrevistos);
+        assert(campos.size() == 1 || campos.size() == 2);
+        direto::ValoresDaChave valores;
+        if (campos.size() == 1) {
+            valores.um.reserve(registrosPrevistos);
+        } else {
+            valores.dois.reserve(registrosPrevistos);
+        }
+        d->chaves.push_back(std::move(valores));
         d->campos.push_back(std::move(campos));
     }
     direto_ = std::move(d);
@@ -237,9 +248,16 @@ int ArquivoDadosBase::anexaDireto(std::size_t n, const CodificaRegistro& codific
         assert(d.registro.tamanho() <= d.tabela->maiorRegistro());
         if (!d.tabela->adicionaLinha(++d.linhas, d.registro))
             return falhaDeEscrita(d.arquivo->erro(), "incluindo");
-        for (std::size_t k = 0; k < d.campos.size(); ++k)
-            for (std::size_t j = 0; j < d.campos[k].size(); ++j)
-                d.colunas[k][j].push_back(d.valores[d.campos[k][j]]);
+        for (std::size_t k = 0; k < d.campos.size(); ++k) {
+            const std::vector<std::size_t>& campos = d.campos[k];
+            const std::uint32_t ultimo = semSinal(d.valores[campos.back()]);
+            if (campos.size() == 1) {
+                d.chaves[k].um.push_back(ultimo);
+            } else {
+                d.chaves[k].dois.push_back(std::uint64_t{semSinal(d.valores[campos[0]])} << 32 |
+                                           ultimo);
+            }
+        }
     }
     return ok();
 }
@@ -256,7 +274,7 @@ int ArquivoDadosBase::fechaDireto() {
                 direto::Arvore arvore(*d->arquivo, direto::Arvore::Tipo::Indice,
                                       d->raizesDasChaves[k], d->utilizavel, d->limite);
                 bool repetida = false;
-                if (daEntradas(arvore, d->colunas[k], d->linhas, chaves[k].unica, d->formato4,
+                if (daEntradas(arvore, d->chaves[k], d->linhas, chaves[k].unica, d->formato4,
                                &repetida))
                     arvore.conclui();
                 repetidas[k] = repetida;

@@ -11,6 +11,18 @@
 
 namespace store {
 
+namespace direto {
+
+// A key's values, record by record: each component as 32 bits with the sign flipped, so that
+// they compare as unsigned numbers; 4 bytes a record for a key of one component (`um`), 8
+// for one of two (`dois`, the first component in the high half), which its sort reuses.
+struct ValoresDaChave {
+    std::vector<std::uint32_t> um;
+    std::vector<std::uint64_t> dois;
+};
+
+}  // namespace direto
+
 struct ArquivoDadosBase::ConstrucaoDireta {
     ConstrucaoDireta() = default;
     ConstrucaoDireta(const ConstrucaoDireta&) = delete;
@@ -26,9 +38,9 @@ struct ArquivoDadosBase::ConstrucaoDireta {
     std::unique_ptr<direto::Arvore> tabela;
     direto::Registro registro{true};
     std::vector<std::int32_t> valores;  // of the record being added, by field
-    // For each key, the field of each component, and that component's values record by record.
+    // For each key (of one or two components), the field of each component, and its values.
     std::vector<std::vector<std::size_t>> campos;
-    std::vector<std::vector<std::vector<std::int32_t>>> colunas;
+    std::vector<direto::ValoresDaChave> chaves;
     std::uint32_t linhas = 0;
 };
 

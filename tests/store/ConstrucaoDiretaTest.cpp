@@ -62,8 +62,8 @@ struct Sorteio {
     }
 };
 
-// `n` loads: certificates shuffled or in order, few codes and dates (many ties), and values at
-// the edges of their serial types (0, 1, negatives, the limits of 32 bits, integral reals).
+// `n` loads: certificates shuffled or in order, few codes and dates (many ties), or values at the
+// edges of their serial types (0, 1, negatives, the limits of 32 bits, integral reals).
 std::vector<EXPA> cargas(std::size_t n, bool certificadosEmOrdem, bool valoresExtremos) {
     Sorteio sorteio{n * 7 + 1};
     std::vector<EXPA> r(n);
@@ -72,7 +72,8 @@ std::vector<EXPA> cargas(std::size_t n, bool certificadosEmOrdem, bool valoresEx
     const double reais[] = {0.0, 1.0, -2.0, 0.5, -0.0, 1e15, 1.0 / 3, -123.25};
     for (std::size_t i = 0; i < n; ++i) {
         EXPA& c = r[i];
-        c.NCERT = static_cast<Long>(i) * 3 + 5;
+        // Far apart at the edges, so that a certificate and its rowid need more than 32 bits.
+        c.NCERT = static_cast<Long>(i) * (valoresExtremos ? 400009 : 3) + 5;
         c.CODFUN = valoresExtremos ? extremos[sorteio.proximo() % 13] : sorteio.entre(1, 40);
         c.DATAP1 = valoresExtremos ? Data{extremos[sorteio.proximo() % 13]}
                                    : dataDe(sorteio.entre(1, 15), 3, 2021);
