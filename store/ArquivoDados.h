@@ -374,6 +374,12 @@ class ArquivoDados final : public ArquivoDadosBase {
     // Adds the `n` records from `registros` to the content begun by `criaDireto`; *gravados
     // counts the records stored before a failure. The buffer is left alone.
     int anexaDireto(const R* registros, std::size_t n, std::size_t* gravados) {
+        // A record's values take at most its width (each number in the fewest bytes that hold
+        // it), and its header a serial type of up to 3 bytes a field and 2 bytes for its size:
+        // within the 477 bytes that a table's page of SQLite's smallest size holds whole, it
+        // never needs overflow pages.
+        static_assert(larguraDoRegistro<R>() + 3 * std::tuple_size_v<decltype(R::campos())> + 2 <=
+                      477);
         return ArquivoDadosBase::anexaDireto(
             n,
             [registros](std::size_t i, direto::Registro& registro, std::int32_t* valores) {
