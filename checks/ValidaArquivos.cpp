@@ -271,8 +271,6 @@ int ValidaArquivos(contexto::Validacao& v) {
         if (v.TotalErros == 0) GravaResumo(v, totais);
     }
     FechaArquivosValidacao(v);
-    // The keys the import left being built: the files are whole when the checks end.
-    v.concluiPendente();
     return v.falhaDaLista.ok() ? v.TotalErros : ListaIncompleta;
 }
 

@@ -29,8 +29,6 @@ class ImagemC {
         int resultado = AbreArquivosImagem();
         if (resultado == 0) resultado = CalculaImagemC();
         FechaArquivosImagem();
-        // The run stops here: what the import left running ends with it.
-        if (resultado != 0) v_.concluiPendente();
         return resultado;
     }
 

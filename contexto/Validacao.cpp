@@ -45,24 +45,6 @@ void Validacao::AtualizaProgresso() {
     mostraPercentual(totalProgresso > 0 ? contadorProgresso * 100.0 / totalProgresso : 0.0);
 }
 
-Validacao::~Validacao() {
-    if (pendente_.joinable()) pendente_.join();
-}
-
-void Validacao::deixaPendente(std::function<std::function<void(Validacao&)>()> trabalho) {
-    concluiPendente();
-    pendente_ = std::thread([this, trabalho = std::move(trabalho)] { aoConcluir_ = trabalho(); });
-}
-
-void Validacao::concluiPendente() {
-    if (!pendente_.joinable()) return;
-    pendente_.join();
-    if (std::function<void(Validacao&)> mostra = std::move(aoConcluir_)) {
-        aoConcluir_ = nullptr;
-        mostra(*this);
-    }
-}
-
 void Validacao::tomaTexto(std::string_view nome, store::HashArquivo bytes) {
     const std::string_view semBrancos = store::semBrancosFinais(nome);
     textosTomados.insert_or_assign(std::string(semBrancos), std::move(bytes));
@@ -70,7 +52,6 @@ void Validacao::tomaTexto(std::string_view nome, store::HashArquivo bytes) {
 }
 
 void Validacao::fechaTodos() {
-    concluiPendente();
     par.fecha();
     expa.fecha();
     expb.fecha();

@@ -4,8 +4,7 @@
 // of what it read.
 //
 // One Validacao belongs to the thread that runs the stages. Stages open the data files they need
-// at their start and close them at their end; nothing stays open between stages but the pending
-// work's own connection (deixaPendente).
+// at their start and close them at their end; nothing stays open between stages.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +14,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -38,8 +36,6 @@ class Validacao {
     // `pastaTrabalho`: where the data files and the copied text files live. `ui` must outlive
     // this object.
     Validacao(std::filesystem::path pastaTrabalho, Interacao& ui);
-    // Waits for the pending work, without showing anything.
-    ~Validacao();
     Validacao(const Validacao&) = delete;
     Validacao& operator=(const Validacao&) = delete;
 
@@ -144,25 +140,13 @@ class Validacao {
     store::ArquivoDados<store::EXPCC> expcc;
     store::ArquivoDados<store::ERR> err;
 
-    // Closes every data file (ending pending batches), after the pending work.
+    // Closes every data file (ending pending batches).
     void fechaTodos();
-
-    // Work a stage leaves running on a thread of its own, with its own connections (the keys of a
-    // data file built after its records were committed): `trabalho` runs there and returns what
-    // is to be shown of its outcome, which `concluiPendente` runs on the caller's thread once the
-    // work has ended. At most one at a time: leaving another waits for the first. The checks
-    // stage concludes it at its end, a stage that fails after leaving it at its own end.
-    void deixaPendente(std::function<std::function<void(Validacao&)>()> trabalho);
-    void concluiPendente();
 
     // The path in the working directory of one of the period's text files.
     std::filesystem::path caminhoNoTrabalho(std::string_view nome) const {
         return pastaTrabalho / nome;
     }
-
-  private:
-    std::thread pendente_;
-    std::function<void(Validacao&)> aoConcluir_;  // written by the pending work, read after it
 };
 
 }  // namespace contexto

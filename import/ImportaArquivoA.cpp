@@ -32,11 +32,11 @@ std::string textoCertificadoRepetido(const store::EXPA& r) {
 }
 
 // The loads stored on a worker thread while the run's thread reads and sums the next lines. The
-// worker appends the records it is sent to EXPA, in batches, and gives EXPB a record holding only
-// the code of each load it stored, once per code, so that every load's code is there until the
-// import of B replaces the file (a failure to add one is of no consequence). The codes are told
-// apart on the run's thread, which waits for the worker anyway, and each batch carries its new
-// ones. It stops at its first failure to append, keeping the status and the record.
+// worker writes the records it is sent into EXPA's pages, in batches, and gives EXPB a record
+// holding only the code of each load it stored, once per code, so that every load's code is there
+// until the import of B replaces the file (a failure to add one is of no consequence). The codes
+// are told apart on the run's thread, which waits for the worker anyway, and each batch carries its
+// new ones. It stops at its first failure to append, keeping the status and the record.
 //
 // The two data files are opened and closed by the run's thread, and are the worker's only between
 // `inicia` and `conclui`.
@@ -107,7 +107,7 @@ class GravacaoDeCargas {
             }
             mudou_.notify_all();
             std::size_t gravadas = 0;
-            if (expa.anexaVarios(lote.cargas.data(), lote.cargas.size(), &gravadas) !=
+            if (expa.anexaDireto(lote.cargas.data(), lote.cargas.size(), &gravadas) !=
                 store::erro::Nenhum) {
                 std::lock_guard<std::mutex> trava(mutex_);
                 status_ = store::ultimoStatus();
@@ -167,10 +167,9 @@ class CertificadosVistos {
 
 constexpr std::size_t maximoCargasComAchados = 100'000;
 
-// Creates B empty and opens it, opens A's text, and begins EXPA built apart, each in one batch:
-// the whole import is one transaction of each file.
+// Creates B empty and opens it, in one batch (the whole import is one transaction of it), and
+// opens A's text.
 int abreArquivos(contexto::Validacao& v, store::ArquivoTexto& a, GravacaoDeCargas& gravacao) {
-    store::ArquivoDados<store::EXPA>& expa = gravacao.expa;
     store::ArquivoDados<store::EXPB>& expb = gravacao.expb;
     expb.cria();
     if (const int codigo = checks::ChecaErro(v)) return codigo;
@@ -178,47 +177,18 @@ int abreArquivos(contexto::Validacao& v, store::ArquivoTexto& a, GravacaoDeCarga
     if (const int codigo = checks::ChecaErro(v)) return codigo;
     a.abre();
     if (const int codigo = checks::ChecaErro(v)) return codigo;
-    // EXPA is built apart and put in place whole when it closes. The certificates and the lines
-    // come in increasing order in a mill's file, so their keys are kept as the loads are added,
-    // while the reading goes on; the key by code and date is built after.
-    expa.criaSubstituto({store::EXPA::CP_NCERT, store::EXPA::CS_LINHA});
-    if (const int codigo = checks::ChecaErro(v)) return codigo;
-    for (const int codigo : {a.stream(), expa.stream(), expb.stream()})
+    for (const int codigo : {a.stream(), expb.stream()})
         if (codigo != store::erro::Nenhum) return checks::ChecaErro(v);
     return 0;
 }
 
-// Commits the loads and closes the files of a whole import.
+// Closes the files of a whole import, EXPA put in place with its keys.
 int fechaArquivos(contexto::Validacao& v, store::ArquivoTexto& a, GravacaoDeCargas& gravacao) {
     a.flush();
     a.fecha();
     gravacao.expb.fecha();
-    // Losing the batch would leave EXPA empty behind a successful import: that is a failure.
-    gravacao.expa.flush();
-    if (const int falha = checks::ChecaErro(v)) return falha;
     gravacao.expa.fecha();
     return checks::ChecaErro(v);
-}
-
-// Builds the keys of EXPA in `pasta`, on the calling thread; returns what the run shows of the
-// outcome when it concludes the work (nothing on success).
-std::function<void(contexto::Validacao&)> constroiChavesDeA(const std::filesystem::path& pasta) {
-    store::ArquivoDados<store::EXPA> arquivo(pasta);
-    if (arquivo.abre(store::modo::Padrao) == store::erro::Nenhum) arquivo.constroi();
-    const store::Status status = store::ultimoStatus();
-    arquivo.fecha();
-    if (status.codigo == store::erro::ChaveDuplicada) {
-        return [](contexto::Validacao& v) {
-            v.ui.cursorSeta();
-            v.ui.mensagem("Erro Grave", "Existe Numero de Certificado de PesagemDuplicado!",
-                          contexto::Icone::Exclamacao);
-        };
-    }
-    if (status.ok()) return nullptr;
-    return [status](contexto::Validacao& v) {
-        store::restauraStatus(status);
-        checks::ChecaErro(v);
-    };
 }
 
 }  // namespace
@@ -245,7 +215,7 @@ void ConverteLinhaA(contexto::Validacao& v, std::string_view texto) {
     v.expa.reg = cargaDaLinha(texto, static_cast<store::Long>(v.numeroLinha));
 }
 
-int detalhe::ImportaCargas(contexto::Validacao& v) {
+int ImportaArquivoA(contexto::Validacao& v) {
     v.somasDasCargas.reset();
     v.cargasComAchados.reset();
     detalhe::Importacao importacao(v, "Importando Dados de A", {});
@@ -255,12 +225,16 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
 
     if (const int codigo = abreArquivos(v, a, gravacao)) return codigo;
     if (const int codigo = detalhe::contaLinhas(v, a)) return codigo;
+    // EXPA is built apart, straight in its pages, and put in place whole, with its keys, when it
+    // closes: after the last line, or after the first that stops the import. Its structure lists
+    // the keys as it always has.
+    expa.criaDireto({store::EXPA::CP_NCERT, store::EXPA::CS_LINHA}, v.totalLinhas);
+    if (const int codigo = checks::ChecaErro(v)) return codigo;
 
     // A refused load: its boxes, and the loads before it kept with their keys.
     auto recusa = [&](const store::EXPA& carga) {
         const int falha = checks::ChecaErro(v);
         v.ui.mensagem("ERRO GRAVE", textoCertificadoRepetido(carga), contexto::Icone::Pare);
-        expa.constroi();
         return falha;
     };
     CertificadosVistos certificados;
@@ -296,27 +270,14 @@ int detalhe::ImportaCargas(contexto::Validacao& v) {
     });
     const bool gravou = gravacao.conclui();
     if (!gravou && codigo == 0) return recusa(gravacao.cargaDaFalha());
-    if (codigo) {
-        // A failed read keeps the loads before it, with their keys.
-        expa.constroi();
-        return codigo;
-    }
+    // A failed read keeps the loads before it, with their keys.
+    if (codigo) return codigo;
 
     if (auto bytes = tomada.bytes()) v.tomaTexto(v.NomeArquivoA, std::move(*bytes));
     if (const int falha = fechaArquivos(v, a, gravacao)) return falha;
-    // The records are committed; the image and the checks read them in physical order only, so
-    // the keys are built beside them, on a connection of their own, and a failure is shown when
-    // that work is concluded. Readers meanwhile see the records, without the keys.
-    v.deixaPendente([pasta = v.pastaTrabalho] { return constroiChavesDeA(pasta); });
     v.somasDasCargas = std::move(somas);
     v.cargasComAchados = std::move(comAchados);
     return 0;
-}
-
-int ImportaArquivoA(contexto::Validacao& v) {
-    const int codigo = detalhe::ImportaCargas(v);
-    v.concluiPendente();
-    return codigo;
 }
 
 }  // namespace import

@@ -31,8 +31,9 @@ namespace import {
 // A.TXT into EXPA, one record per line, refusing a repeated certificate number (EXPA:NCERT) at
 // its line: the ChecaErro box, then "ERRO GRAVE" naming the line, the certificate and the code,
 // and the result 40. Also re-creates EXPB and adds to it a record holding only the code of each
-// load whose code it lacks (the import of B re-creates EXPB again). A failed key rebuild at the
-// end is shown and the result is still 0.
+// load whose code it lacks (the import of B re-creates EXPB again). EXPA is put in place whole,
+// with its keys, at the end; a write refused on the way fails the import with ChecaErro's box,
+// EXPA left empty.
 int ImportaArquivoA(contexto::Validacao& v);
 
 // B.TXT into EXPB, one record per line whose code is not 0, refusing a repeated code at its line
@@ -46,8 +47,7 @@ int ImportaArquivoC(contexto::Validacao& v);
 
 // The run's import step: A, B, then C, stopping at the first failure. Returns 0, or 1, 2, 3 for
 // the file whose import failed. C is read and stored on a thread of its own meanwhile, its boxes
-// shown in its turn. On success the keys of EXPA may still be being built, as v's pending work,
-// which the checks conclude (Validacao::concluiPendente); on failure nothing is left open.
+// shown in its turn. Nothing is left open.
 int PassoImportacao(contexto::Validacao& v);
 
 // The conversion of one line of the imports of A and B: adds 1 to v.numeroLinha, clears the

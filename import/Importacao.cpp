@@ -57,18 +57,13 @@ int contaLinhas(contexto::Validacao& v, store::ArquivoTexto& texto) {
 int PassoImportacao(contexto::Validacao& v) {
     // C is read and stored beside A and B, and shown in its turn; kept only if they succeed.
     detalhe::ImportacaoDeC c(v);
-    for (int (*importa)(contexto::Validacao&) : {detalhe::ImportaCargas, ImportaArquivoB}) {
+    for (int (*importa)(contexto::Validacao&) : {ImportaArquivoA, ImportaArquivoB}) {
         if (importa(v) != 0) {
             c.descarta(v);
-            v.concluiPendente();
             return importa == ImportaArquivoB ? 2 : 1;
         }
     }
-    if (c.conclui(v) != 0) {
-        v.concluiPendente();
-        return 3;
-    }
-    return 0;
+    return c.conclui(v) != 0 ? 3 : 0;
 }
 
 }  // namespace import

@@ -97,10 +97,6 @@ inline void mostraProgressoDaLinha(contexto::Validacao& v) {
     v.mostraPercentual(v.numeroLinha * 100.0 / v.totalLinhas);
 }
 
-// ImportaArquivoA but for the keys of EXPA, which it leaves being built as v's pending work
-// (Validacao::deixaPendente) when it succeeds.
-int ImportaCargas(contexto::Validacao& v);
-
 // The import of C on a worker thread of its own, with its own connection, so that it can run
 // beside the imports of A and B: it reads and stores the lines as ImportaArquivoC does and keeps
 // its first failure, which `conclui` then shows on the run's thread in the import's own boxes.

@@ -1,6 +1,7 @@
 #include "store/ArquivoDados.h"
 
 #include "store/ComandosDoArquivo.h"
+#include "store/ConstrucaoDireta.h"
 
 namespace store {
 
@@ -29,7 +30,7 @@ ArquivoDadosBase::ArquivoDadosBase(const Esquema& esquema, const std::filesystem
 // Closing a closed file would record a success over the last operation's status, which the
 // file's owner may be about to read.
 ArquivoDadosBase::~ArquivoDadosBase() {
-    if (db_.aberta()) fecha();
+    if (db_.aberta() || direto_) fecha();
     soltaMarca();
 }
 
@@ -158,6 +159,7 @@ int ArquivoDadosBase::abreOuCria(int modoAcesso) {
 }
 
 int ArquivoDadosBase::fecha() {
+    if (direto_) return fechaDireto();
     if (!db_.aberta()) return ok();
     if (substituto_) return fechaSubstituto();
     const int codigo = confirmaTransacao(false);

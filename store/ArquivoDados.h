@@ -23,12 +23,14 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "store/PaginasDiretas.h"
 #include "store/Registros.h"
 #include "store/Sqlite.h"
 #include "store/Status.h"
@@ -58,6 +60,7 @@ struct Esquema {
         std::string nome;
         const char* tipoSql;    // INTEGER, REAL or BLOB
         std::string padraoSql;  // the cleared value: 0, 0.0 or a blob of blanks
+        bool inteiro32;         // a number of 32 bits, which a key built directly can take
     };
     const Descritor* descritor = nullptr;
     std::vector<Coluna> colunas;
@@ -121,6 +124,17 @@ class ArquivoDadosBase {
     // write the new content is dropped and `fecha` leaves the file empty. The file is open, in
     // one transaction until `fecha`, when this returns.
     int criaSubstituto(std::initializer_list<int> chavesNaCarga);
+    // As `criaSubstituto` with every key, but the new content is written by `anexaDireto` and
+    // `fecha` straight in the database's format, SQLite making only the empty file (its
+    // structure and the roots of its table and keys; the keys in `primeiras` first, as in a file
+    // built by `criaSubstituto` with them, then the others): far cheaper for a bulk load. The
+    // records take rowids 1, 2, ... in the order added; the keys, whose components must all be
+    // numbers of 32 bits, are sorted and written when `fecha` puts the file in place (40, and the
+    // file left empty, when a unique key would repeat). `registrosPrevistos` sizes the memory of
+    // the keys' values; `bytesPorPagina`, when not 0, fills only that much of each page (for
+    // tests that need many pages). Until `fecha` the file is open for no other operation.
+    int criaDireto(std::initializer_list<int> primeiras, std::size_t registrosPrevistos,
+                   std::size_t bytesPorPagina = 0);
     // As `cria`, for a closed file replaced whole by each run, but by an empty file put in its
     // place as `criaSubstituto` does: emptying a large file in place frees its pages one by one.
     int recria();
@@ -163,6 +177,13 @@ class ArquivoDadosBase {
     // Adds `n` records as `anexa` would, many per statement; *gravados counts those stored before
     // a failure.
     int anexaVarios(std::size_t n, const VinculaRegistro& vincula, std::size_t* gravados);
+    // Encodes record `i` of a series into `registro`, and the value of each of its fields that
+    // is a number of 32 bits into `valores` (by field position; the others left alone).
+    using CodificaRegistro =
+        std::function<void(std::size_t i, direto::Registro& registro, std::int32_t* valores)>;
+    // Adds `n` records to the content begun by `criaDireto`; *gravados counts those stored
+    // before a failure.
+    int anexaDireto(std::size_t n, const CodificaRegistro& codifica, std::size_t* gravados);
     // Binds the components of key `chave` from the buffer to parameters 1..k.
     virtual void vinculaChave(Comando& stmt, int chave) const = 0;
     // Reads columns 1..n of the current row of `stmt` into the buffer.
@@ -193,7 +214,20 @@ class ArquivoDadosBase {
     int preparaAnexacao();
     int preparaInsercao();
     std::filesystem::path caminhoSubstituto() const;
+    // Creates the file built apart, empty, with the keys of `naCarga`, on `*db`; leaves the
+    // status.
+    int abreSubstituto(Conexao* db, const QuaisChaves& naCarga);
+    int abreSubstituto(Conexao* db, std::initializer_list<int> chaves);
+    void descartaSubstituto();
     int iniciaSubstituto(const QuaisChaves& naCarga);
+    // Puts the file built apart in place of the current one when `inteiro`; else drops it,
+    // leaves the file empty and the failure (status_, or an I/O error) as the status.
+    int poeSubstitutoNoLugar(bool inteiro);
+    // The records written, the keys built, the header updated and the journal mode switched, the
+    // file built directly goes in place as `fechaSubstituto` puts one.
+    int fechaDireto();
+    // Records a write refused with the system's error `numero`, as SQLite reports one.
+    int falhaDeEscrita(int numero, const char* onde);
     // Commits the file built by `criaSubstituto` and puts it in place of the current one (or,
     // after a failed write, drops it and leaves the file empty); the connection is closed.
     int fechaSubstituto();
@@ -215,6 +249,8 @@ class ArquivoDadosBase {
     bool naoUnicosAdiados_ = false;  // non-unique keys dropped until the batch ends
     bool substituto_ = false;        // open on the content built apart by `criaSubstituto`
     bool substitutoFalhou_ = false;
+    struct ConstrucaoDireta;
+    std::unique_ptr<ConstrucaoDireta> direto_;  // the content begun by `criaDireto`
     Comando iteracao_;
     Comando insercao_;
     Comando insercaoVarios_;
@@ -238,6 +274,9 @@ struct Tipo<Long> {
     static std::string padrao() { return "0"; }
     static void vincula(Comando& s, int i, Long v) { s.vincula(i, v); }
     static void le(const Comando& s, int i, Long& v) { v = s.inteiro(i); }
+    static constexpr bool inteiro32 = true;
+    static std::int32_t inteiro(Long v) { return v; }
+    static void codifica(direto::Registro& r, Long v) { r.inteiro(v); }
 };
 template <>
 struct Tipo<Real> {
@@ -245,6 +284,8 @@ struct Tipo<Real> {
     static std::string padrao() { return "0.0"; }
     static void vincula(Comando& s, int i, Real v) { s.vincula(i, v); }
     static void le(const Comando& s, int i, Real& v) { v = s.real(i); }
+    static constexpr bool inteiro32 = false;
+    static void codifica(direto::Registro& r, Real v) { r.real(v); }
 };
 template <>
 struct Tipo<Data> {
@@ -252,6 +293,9 @@ struct Tipo<Data> {
     static std::string padrao() { return "0"; }
     static void vincula(Comando& s, int i, Data v) { s.vincula(i, v.dia); }
     static void le(const Comando& s, int i, Data& v) { v.dia = s.inteiro(i); }
+    static constexpr bool inteiro32 = true;
+    static std::int32_t inteiro(Data v) { return v.dia; }
+    static void codifica(direto::Registro& r, Data v) { r.inteiro(v.dia); }
 };
 template <int D, int P>
 struct Tipo<Decimal<D, P>> {
@@ -261,6 +305,8 @@ struct Tipo<Decimal<D, P>> {
     static void le(const Comando& s, int i, Decimal<D, P>& v) {
         v = Decimal<D, P>::deUnidades(s.inteiro64(i));
     }
+    static constexpr bool inteiro32 = false;
+    static void codifica(direto::Registro& r, Decimal<D, P> v) { r.inteiro(v.unidades()); }
 };
 // SQL literal of a blob of n blanks, the cleared value of a text column.
 std::string blobDeBrancos(std::size_t n);
@@ -273,6 +319,8 @@ struct Tipo<Texto<N>> {
         s.vinculaBlob(i, v.dados(), N, true);
     }
     static void le(const Comando& s, int i, Texto<N>& v) { v.define(s.blob(i)); }
+    static constexpr bool inteiro32 = false;
+    static void codifica(direto::Registro& r, const Texto<N>& v) { r.blob(v.dados(), N); }
 };
 
 template <class R, class C>
@@ -287,7 +335,8 @@ const Esquema& esquemaDe() {
         std::apply(
             [&](auto... c) {
                 (e.colunas.push_back({std::string(c.nome), Tipo<MembroDe<R, decltype(c)>>::sql,
-                                      Tipo<MembroDe<R, decltype(c)>>::padrao()}),
+                                      Tipo<MembroDe<R, decltype(c)>>::padrao(),
+                                      Tipo<MembroDe<R, decltype(c)>>::inteiro32}),
                  ...);
             },
             R::campos());
@@ -322,6 +371,17 @@ class ArquivoDados final : public ArquivoDadosBase {
             gravados);
     }
 
+    // Adds the `n` records from `registros` to the content begun by `criaDireto`; *gravados
+    // counts the records stored before a failure. The buffer is left alone.
+    int anexaDireto(const R* registros, std::size_t n, std::size_t* gravados) {
+        return ArquivoDadosBase::anexaDireto(
+            n,
+            [registros](std::size_t i, direto::Registro& registro, std::int32_t* valores) {
+                codificaRegistro(registros[i], registro, valores);
+            },
+            gravados);
+    }
+
   protected:
     void vinculaCampos(Comando& stmt) const override { vinculaRegistro(stmt, reg, 1); }
     void vinculaChave(Comando& stmt, int chave) const override {
@@ -350,6 +410,21 @@ class ArquivoDados final : public ArquivoDadosBase {
   private:
     template <class C>
     using Membro = detalhe::MembroDe<R, C>;
+
+    static void codificaRegistro(const R& r, direto::Registro& registro, std::int32_t* valores) {
+        int i = 0;
+        std::apply(
+            [&](auto... c) {
+                ((detalhe::Tipo<Membro<decltype(c)>>::codifica(registro, r.*c.membro),
+                  valorInteiro(r.*c.membro, valores + i++)),
+                 ...);
+            },
+            R::campos());
+    }
+    template <class T>
+    static void valorInteiro(const T& v, std::int32_t* valor) {
+        if constexpr (detalhe::Tipo<T>::inteiro32) *valor = detalhe::Tipo<T>::inteiro(v);
+    }
 
     static void vinculaRegistro(Comando& stmt, const R& r, int primeiro) {
         int i = primeiro;

@@ -95,11 +95,21 @@ std::filesystem::path ArquivoDadosBase::caminhoSubstituto() const {
     return caminho_.string() + ".novo";
 }
 
+namespace {
+// The keys listed, by number.
+std::function<bool(std::size_t)> listadas(std::initializer_list<int> chaves) {
+    return [chaves](std::size_t chave) {
+        return std::find(chaves.begin(), chaves.end(), static_cast<int>(chave)) != chaves.end();
+    };
+}
+}  // namespace
+
 int ArquivoDadosBase::criaSubstituto(std::initializer_list<int> chavesNaCarga) {
-    return iniciaSubstituto([&](std::size_t chave) {
-        return std::find(chavesNaCarga.begin(), chavesNaCarga.end(), static_cast<int>(chave)) !=
-               chavesNaCarga.end();
-    });
+    return iniciaSubstituto(listadas(chavesNaCarga));
+}
+
+int ArquivoDadosBase::abreSubstituto(Conexao* db, std::initializer_list<int> chaves) {
+    return abreSubstituto(db, listadas(chaves));
 }
 
 int ArquivoDadosBase::recria() {
@@ -108,10 +118,12 @@ int ArquivoDadosBase::recria() {
     return desmarcaIncompleto();
 }
 
-int ArquivoDadosBase::iniciaSubstituto(const QuaisChaves& naCarga) {
-    if (db_.aberta()) return registraStatus(&status_, erro::ArquivoEmUso, std::string(nome()));
-    auto falhaCriando = [&](int rc, const Conexao& db) {
-        return registraStatus(&status_, codigoDoSqlite(db, rc), detalheDoSqlite(db, rc, "criando"));
+int ArquivoDadosBase::abreSubstituto(Conexao* db, const QuaisChaves& naCarga) {
+    if (db_.aberta() || direto_)
+        return registraStatus(&status_, erro::ArquivoEmUso, std::string(nome()));
+    auto falhaCriando = [&](int rc, const Conexao& conexao) {
+        return registraStatus(&status_, codigoDoSqlite(conexao, rc),
+                              detalheDoSqlite(conexao, rc, "criando"));
     };
     // What stands in the file's place must be one the new content can replace, as `cria` finds;
     // a regular file always is (and opening it would read its whole log for nothing).
@@ -126,21 +138,37 @@ int ArquivoDadosBase::iniciaSubstituto(const QuaisChaves& naCarga) {
     const std::filesystem::path novo = caminhoSubstituto();
     if (!apagaComArquivosDoDiario(novo, &ec))  // the leftover of a build that died
         return registraStatus(&status_, erro::AcessoNegado, ec.message());
-    Conexao db;
-    int rc = abreConexao(Acesso::Criacao, &db, novo);
+    int rc = abreConexao(Acesso::Criacao, db, novo);
     // Nobody else opens the file built apart: no journal, no locking between transactions. Its
     // load only appends, so a small cache loses nothing: the pages filled go to the file as the
     // cache spills them, and the cache of a large load stays 2 MB rather than the readers' 8.
     if (rc == sqlite::Ok)
-        rc = db.executa(
+        rc = db->executa(
             "PRAGMA page_size = 16384; PRAGMA locking_mode = EXCLUSIVE; "
             "PRAGMA journal_mode = OFF; PRAGMA cache_size = -2048");
-    if (rc == sqlite::Ok) rc = criaNaConexao(db, naCarga);
-    if (rc == sqlite::Ok) rc = db.executa("BEGIN");
+    if (rc == sqlite::Ok) rc = criaNaConexao(*db, naCarga);
     if (rc != sqlite::Ok) {
-        const int codigo = falhaCriando(rc, db);
-        db.fecha();
+        const int codigo = falhaCriando(rc, *db);
+        db->fecha();
         apagaComArquivosDoDiario(novo, &ec);
+        return codigo;
+    }
+    return ok();
+}
+
+void ArquivoDadosBase::descartaSubstituto() {
+    std::error_code ec;
+    apagaComArquivosDoDiario(caminhoSubstituto(), &ec);
+}
+
+int ArquivoDadosBase::iniciaSubstituto(const QuaisChaves& naCarga) {
+    Conexao db;
+    if (abreSubstituto(&db, naCarga) != erro::Nenhum) return status_.codigo;
+    if (const int rc = db.executa("BEGIN"); rc != sqlite::Ok) {
+        const int codigo =
+            registraStatus(&status_, codigoDoSqlite(db, rc), detalheDoSqlite(db, rc, "criando"));
+        db.fecha();
+        descartaSubstituto();
         return codigo;
     }
     db_ = std::move(db);
@@ -160,13 +188,17 @@ int ArquivoDadosBase::fechaSubstituto() {
     db_.fecha();
     substituto_ = false;
     exclusivo_ = false;
+    return poeSubstitutoNoLugar(inteiro);
+}
+
+int ArquivoDadosBase::poeSubstitutoNoLugar(bool inteiro) {
     const std::filesystem::path novo = caminhoSubstituto();
     std::error_code ec;
     if (!inteiro) {
         Status falhaDaEscrita = status_;
         if (falhaDaEscrita.ok())
             registraStatus(&falhaDaEscrita, erro::ErroDeEntradaSaida, std::string(nome()));
-        apagaComArquivosDoDiario(novo, &ec);
+        descartaSubstituto();
         substitutoFalhou_ = false;
         cria();
         status_ = falhaDaEscrita;

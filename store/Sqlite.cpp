@@ -263,6 +263,10 @@ int codigoDoSqlite(int rc) {
     }
 }
 
+int codigoDeEscritaRecusada(int numero) {
+    return numero == ENOSPC || numero == EDQUOT ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+}
+
 int codigoDoSqlite(const Conexao& db, int rc) {
     if ((rc & 0xff) == SQLITE_IOERR && db.aberta()) {
         const int sistema = db.erroDoSistema();

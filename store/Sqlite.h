@@ -205,6 +205,10 @@ class TransacaoSqlite {
 // The engine's error code (Status.h) for an SQLite result code that is not a success.
 int codigoDoSqlite(int rc);
 
+// The result code SQLite's own file layer gives a write the system refused with error `numero`:
+// a full disk or quota is SQLITE_FULL, anything else an I/O error of writing.
+int codigoDeEscritaRecusada(int numero);
+
 // As codigoDoSqlite, for a failure of connection `db` (open or not): an I/O error whose system
 // error was a full disk is DiscoCheio.
 int codigoDoSqlite(const Conexao& db, int rc);

@@ -697,6 +697,61 @@ TEST(ArquivoDadosDiscoCheio, RefusedWriteOfAContentBuiltApartLeavesTheFileEmpty)
     EXPECT_EQ(a.registros(), 0);
 }
 
+// As a content built apart, one written directly whose write is refused, while the loads come or
+// once they are all in (the keys' pages, written last), is dropped and the file left empty; the
+// failure reads as SQLite's own would, naming the step.
+TEST(ArquivoDadosDiscoCheio, RefusedWriteOfAFileWrittenDirectlyLeavesItEmpty) {
+    const std::vector<EXPA> cargas = cargasNumeradas(1, 20000);
+    auto constroi = [&](ArquivoDados<EXPA>& a) {
+        std::size_t gravadas = 0;
+        int codigo = a.criaDireto({}, cargas.size());
+        if (codigo == 0) codigo = a.anexaDireto(cargas.data(), cargas.size(), &gravadas);
+        return codigo;
+    };
+    rlim_t inteiro = 0;
+    {
+        apoio::PastaTemporaria pasta;
+        ArquivoDados<EXPA> a(pasta.caminho());
+        ASSERT_EQ(constroi(a), 0);
+        ASSERT_EQ(a.fecha(), 0);
+        inteiro = std::filesystem::file_size(pasta / "VXDAT90A.db");
+    }
+    struct Caso {
+        rlim_t limite;
+        const char* onde;
+    };
+    for (const Caso caso :
+         {Caso{256 * 1024, "incluindo"}, Caso{inteiro - 2 * 16384, "gravando lote"}}) {
+        SCOPED_TRACE(caso.onde);
+        apoio::PastaTemporaria pasta;
+        {
+            ArquivoDados<EXPA> antigo(pasta.caminho());
+            ASSERT_EQ(antigo.cria(), 0);
+            ASSERT_EQ(antigo.abre(), 0);
+            antigo.reg.NCERT = 1;
+            ASSERT_EQ(antigo.adiciona(), 0);
+        }
+        const int codigo = codigoNumDiscoCheio(caso.limite, [&] {
+            ArquivoDados<EXPA> a(pasta.caminho());
+            int codigo = constroi(a);
+            const bool naCarga = codigo != 0;
+            const int fechando = a.fecha();
+            if (codigo == 0) codigo = fechando;
+            const std::string esperado =
+                textoDoErro(codigo) + " (VXDAT90A, " + caso.onde + ": disk I/O error)";
+            const bool comoOSqlite =
+                a.status().texto == esperado && ultimoStatus().texto == esperado;
+            const bool ondeEsperado = naCarga == (std::string(caso.onde) == "incluindo");
+            return codigo == 0 ? 100 : !comoOSqlite ? 101 : !ondeEsperado ? 102 : codigo;
+        });
+        EXPECT_EQ(codigo, erro::ErroDeEntradaSaida);
+        EXPECT_FALSE(std::filesystem::exists(pasta / "VXDAT90A.db.novo"));
+        ArquivoDados<EXPA> a(pasta.caminho());
+        ASSERT_EQ(a.abre(modo::SoLeitura | modo::NegaNada), 0);
+        EXPECT_EQ(a.registros(), 0);
+    }
+}
+
 }  // namespace
 
 TEST(ArquivoDadosRowid, RecordIsFoundByItsPlaceAndChangedThere) {

@@ -1,0 +1,317 @@
+// A data file built apart straight in SQLite's file format: SQLite makes the empty file, its
+// table's leaves are written as the records come, and its keys are sorted and written when it
+// closes, each on a thread of its own; then SQLite switches its journal mode and it goes in place.
+#include "store/ConstrucaoDireta.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <numeric>
+#include <thread>
+
+#include "store/ComandosDoArquivo.h"
+
+namespace store {
+
+using detalhe::nomeIndice;
+
+ArquivoDadosBase::ConstrucaoDireta::~ConstrucaoDireta() {
+    if (fd >= 0) ::close(fd);
+}
+
+namespace {
+
+// The database header's fields that the build reads or updates.
+constexpr std::size_t tamanhoDoCabecalho = 100;
+constexpr std::size_t tamanhoDaPagina = 16;
+constexpr std::size_t reservadosPorPagina = 20;
+constexpr std::size_t contadorDeMudancas = 24;
+constexpr std::size_t paginasDoArquivo = 28;
+constexpr std::size_t formatoDoEsquema = 44;
+constexpr std::size_t maiorRaizAutoVacuum = 52;
+constexpr std::size_t versaoValidaPara = 92;
+
+std::uint32_t le32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+void grava32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+int bitsPara(std::uint64_t v) {
+    int n = 0;
+    for (; v; v >>= 1)
+        ++n;
+    return n;
+}
+
+// Gives `arvore` the entries of one key in SQLite's order: its components' values (numbers),
+// then the rowid. `colunas` holds each component's values by rowid (from 1), and is let go once
+// the entries are sorted. False when a write failed, or when a unique key met a value twice
+// (*repetida then).
+bool daEntradas(direto::Arvore& arvore, std::vector<std::vector<std::int32_t>>& colunas,
+                std::uint32_t linhas, bool unica, bool formato4, bool* repetida) {
+    const std::size_t k = colunas.size();
+    direto::Registro registro(formato4);
+    std::vector<std::int32_t> valores(k), anterior(k);
+    bool primeira = true;
+    auto entrada = [&](std::uint32_t rowid) {
+        if (unica) {
+            if (!primeira && valores == anterior) {
+                *repetida = true;
+                return false;
+            }
+            anterior = valores;
+            primeira = false;
+        }
+        registro.limpa();
+        for (const std::int32_t v : valores)
+            registro.inteiro(v);
+        registro.inteiro(rowid);
+        return arvore.adicionaEntrada(registro);
+    };
+    auto daLinha = [&](std::uint32_t r) {
+        for (std::size_t j = 0; j < k; ++j)
+            valores[j] = colunas[j][r];
+        return entrada(r + 1);
+    };
+    auto menor = [&](std::uint32_t a, std::uint32_t b) {
+        for (const auto& c : colunas)
+            if (c[a] != c[b]) return c[a] < c[b];
+        return false;
+    };
+
+    // A key whose values come in the order of adding (lines, a mill's certificates) is read as
+    // it stands.
+    bool ordenada = true;
+    for (std::uint32_t r = 1; r < linhas && ordenada; ++r)
+        ordenada = !menor(r, r - 1);
+    if (ordenada) {
+        for (std::uint32_t r = 0; r < linhas; ++r)
+            if (!daLinha(r)) return false;
+        return true;
+    }
+
+    // Otherwise each entry is packed in 64 bits when it fits (each component less its least
+    // value, then the rowid), which sorts as the key does; else the rowids are sorted by the key.
+    std::vector<std::int64_t> minimos(k);
+    std::vector<int> bits(k);
+    int total = bitsPara(linhas);
+    for (std::size_t j = 0; j < k; ++j) {
+        const auto [menorValor, maiorValor] =
+            std::minmax_element(colunas[j].begin(), colunas[j].end());
+        minimos[j] = *menorValor;
+        bits[j] = bitsPara(static_cast<std::uint64_t>(std::int64_t{*maiorValor} - *menorValor));
+        total += bits[j];
+    }
+    if (total > 64) {
+        std::vector<std::uint32_t> ordem(linhas);
+        std::iota(ordem.begin(), ordem.end(), 0u);
+        std::sort(ordem.begin(), ordem.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return menor(a, b) || (!menor(b, a) && a < b);
+        });
+        for (const std::uint32_t r : ordem)
+            if (!daLinha(r)) return false;
+        return true;
+    }
+    const int bitsDoRowid = bitsPara(linhas);
+    auto mascara = [](int n) { return n == 0 ? 0 : ~std::uint64_t{0} >> (64 - n); };
+    std::vector<std::uint64_t> chaves(linhas);
+    for (std::uint32_t r = 0; r < linhas; ++r) {
+        std::uint64_t u = 0;
+        for (std::size_t j = 0; j < k; ++j)
+            u = u << bits[j] | static_cast<std::uint64_t>(colunas[j][r] - minimos[j]);
+        chaves[r] = u << bitsDoRowid | (r + 1);
+    }
+    colunas.clear();
+    colunas.shrink_to_fit();
+    std::sort(chaves.begin(), chaves.end());
+    for (std::uint64_t u : chaves) {
+        const auto rowid = static_cast<std::uint32_t>(u & mascara(bitsDoRowid));
+        u >>= bitsDoRowid;
+        for (std::size_t j = k; j-- > 0;) {
+            valores[j] = static_cast<std::int32_t>(minimos[j] +
+                                                   static_cast<std::int64_t>(u & mascara(bits[j])));
+            u >>= bits[j];
+        }
+        if (!entrada(rowid)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ArquivoDadosBase::falhaDeEscrita(int numero, const char* onde) {
+    substitutoFalhou_ = true;
+    const int rc = codigoDeEscritaRecusada(numero);
+    const Conexao nenhuma;
+    return registraStatus(&status_, codigoDoSqlite(nenhuma, rc),
+                          detalheDoSqlite(nenhuma, rc, onde));
+}
+
+int ArquivoDadosBase::criaDireto(std::initializer_list<int> primeiras,
+                                 std::size_t registrosPrevistos, std::size_t bytesPorPagina) {
+    Conexao db;
+    if (abreSubstituto(&db, primeiras) != erro::Nenhum) return status_.codigo;
+    indicesRemovidos_ = false;
+    auto d = std::make_unique<ConstrucaoDireta>();
+    const std::vector<Chave>& chaves = *esquema_.chaves;
+    // The roots SQLite gave the table and each key.
+    std::uint32_t raizDaTabela = 0;
+    d->raizesDasChaves.assign(chaves.size(), 0);
+    int rc = constroiIndices(db);
+    if (rc == sqlite::Ok) {
+        Comando c(db, "SELECT name, rootpage FROM sqlite_master");
+        while ((rc = c.passo()) == sqlite::Linha) {
+            const std::string nomeNoEsquema(c.texto(0));
+            const auto raiz = static_cast<std::uint32_t>(c.inteiro64(1));
+            if (nomeNoEsquema == esquema_.descritor->prefixo) raizDaTabela = raiz;
+            for (std::size_t k = 0; k < chaves.size(); ++k)
+                if (citado(nomeNoEsquema) == nomeIndice(esquema_, chaves[k]))
+                    d->raizesDasChaves[k] = raiz;
+        }
+        if (rc == sqlite::Fim) rc = sqlite::Ok;
+    }
+    if (rc != sqlite::Ok) {
+        const int codigo =
+            registraStatus(&status_, codigoDoSqlite(db, rc), detalheDoSqlite(db, rc, "criando"));
+        db.fecha();
+        descartaSubstituto();
+        return codigo;
+    }
+    db.fecha();
+
+    d->fd = ::open(caminhoSubstituto().c_str(), O_RDWR | O_CLOEXEC);
+    std::uint8_t cabecalho[tamanhoDoCabecalho];
+    if (d->fd < 0 ||
+        ::pread(d->fd, cabecalho, sizeof cabecalho, 0) != static_cast<ssize_t>(sizeof cabecalho)) {
+        const int codigo = falhaDoSistema(errno, "criando");
+        d.reset();
+        descartaSubstituto();
+        return codigo;
+    }
+    const std::uint32_t pagina =
+        cabecalho[tamanhoDaPagina] == 0 && cabecalho[tamanhoDaPagina + 1] == 1
+            ? 65536
+            : std::uint32_t{cabecalho[tamanhoDaPagina]} << 8 | cabecalho[tamanhoDaPagina + 1];
+    d->utilizavel = pagina - cabecalho[reservadosPorPagina];
+    d->limite =
+        bytesPorPagina ? std::min<std::size_t>(bytesPorPagina, d->utilizavel) : d->utilizavel;
+    d->formato4 = le32(cabecalho + formatoDoEsquema) >= 4;
+    // A file of SQLite's defaults, as the creation makes it: no pages of auto-vacuum's map.
+    assert(le32(cabecalho + maiorRaizAutoVacuum) == 0 && raizDaTabela > 1);
+    d->arquivo = std::make_unique<direto::ArquivoDePaginas>(d->fd, pagina,
+                                                            le32(cabecalho + paginasDoArquivo));
+    d->tabela = std::make_unique<direto::Arvore>(*d->arquivo, direto::Arvore::Tipo::Tabela,
+                                                 raizDaTabela, d->utilizavel, d->limite);
+    d->registro = direto::Registro(d->formato4);
+    d->valores.assign(esquema_.colunas.size(), 0);
+    for (const Chave& c : chaves) {
+        std::vector<std::size_t> campos;
+        for (std::string_view componente : c.componentes) {
+            std::size_t campo = 0;
+            while (esquema_.colunas[campo].nome != componente)
+                ++campo;
+            assert(esquema_.colunas[campo].inteiro32);
+            campos.push_back(campo);
+        }
+        d->colunas.emplace_back(campos.size());
+        for (auto& coluna : d->colunas.back())
+            coluna.reserve(registrosPrevistos);
+        d->campos.push_back(std::move(campos));
+    }
+    direto_ = std::move(d);
+    substitutoFalhou_ = false;
+    return ok();
+}
+
+int ArquivoDadosBase::anexaDireto(std::size_t n, const CodificaRegistro& codifica,
+                                  std::size_t* gravados) {
+    *gravados = 0;
+    if (!direto_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+    if (substitutoFalhou_)
+        return registraStatus(&status_, erro::ErroDeEntradaSaida, std::string(nome()));
+    ConstrucaoDireta& d = *direto_;
+    for (; *gravados < n; ++*gravados) {
+        d.registro.limpa();
+        codifica(*gravados, d.registro, d.valores.data());
+        // The records of the data files are short and of fixed width: none needs overflow pages.
+        assert(d.registro.tamanho() <= d.tabela->maiorRegistro());
+        if (!d.tabela->adicionaLinha(++d.linhas, d.registro))
+            return falhaDeEscrita(d.arquivo->erro(), "incluindo");
+        for (std::size_t k = 0; k < d.campos.size(); ++k)
+            for (std::size_t j = 0; j < d.campos[k].size(); ++j)
+                d.colunas[k][j].push_back(d.valores[d.campos[k][j]]);
+    }
+    return ok();
+}
+
+int ArquivoDadosBase::fechaDireto() {
+    std::unique_ptr<ConstrucaoDireta> d = std::move(direto_);
+    bool inteiro = !substitutoFalhou_;
+    if (inteiro) {
+        const std::vector<Chave>& chaves = *esquema_.chaves;
+        std::vector<char> repetidas(chaves.size(), 0);
+        std::vector<std::thread> trabalhos;
+        for (std::size_t k = 0; k < chaves.size(); ++k) {
+            trabalhos.emplace_back([&, k] {
+                direto::Arvore arvore(*d->arquivo, direto::Arvore::Tipo::Indice,
+                                      d->raizesDasChaves[k], d->utilizavel, d->limite);
+                bool repetida = false;
+                if (daEntradas(arvore, d->colunas[k], d->linhas, chaves[k].unica, d->formato4,
+                               &repetida))
+                    arvore.conclui();
+                repetidas[k] = repetida;
+            });
+        }
+        d->tabela->conclui();
+        for (std::thread& t : trabalhos)
+            t.join();
+        if (std::find(repetidas.begin(), repetidas.end(), 1) != repetidas.end()) {
+            registraStatus(&status_, erro::ChaveDuplicada);
+            inteiro = false;
+        }
+    }
+    if (inteiro) {
+        // The header tells the pages written, and a change that readers of an earlier content
+        // under this name see as one.
+        std::uint8_t cabecalho[tamanhoDoCabecalho];
+        if (::pread(d->fd, cabecalho, sizeof cabecalho, 0) !=
+            static_cast<ssize_t>(sizeof cabecalho)) {
+            falhaDoSistema(errno, "gravando lote");
+            inteiro = false;
+        } else {
+            const std::uint32_t mudancas = le32(cabecalho + contadorDeMudancas) + 1;
+            grava32(cabecalho + contadorDeMudancas, mudancas);
+            grava32(cabecalho + versaoValidaPara, mudancas);
+            grava32(cabecalho + paginasDoArquivo, d->arquivo->paginas());
+            d->arquivo->escreve(0, cabecalho, sizeof cabecalho);
+        }
+    }
+    if (inteiro && d->arquivo->erro()) {
+        falhaDeEscrita(d->arquivo->erro(), "gravando lote");
+        inteiro = false;
+    }
+    d.reset();
+    if (inteiro) {
+        // In the journal mode of the others, as `fechaSubstituto` leaves a file built apart.
+        Conexao db;
+        int rc = abreConexao(Acesso::LeituraEscrita, &db, caminhoSubstituto());
+        if (rc == sqlite::Ok)
+            rc = db.executa("PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL");
+        if (rc != sqlite::Ok) {
+            registraStatus(&status_, codigoDoSqlite(db, rc),
+                           detalheDoSqlite(db, rc, "gravando lote"));
+            inteiro = false;
+        }
+    }
+    substitutoFalhou_ = false;
+    return poeSubstitutoNoLugar(inteiro);
+}
+
+}  // namespace store

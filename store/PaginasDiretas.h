@@ -1,0 +1,122 @@
+// The pages of a data file written straight in SQLite's own file format, for a file built apart
+// whose records come in rowid order and whose keys' entries can be sorted beforehand: a record
+// encoded as SQLite stores it, a file of pages with the first failure to write one, and the
+// bulk build of one B-tree, leaves filled in order and interior pages above them.
+//
+// Thread safety: a Pagina's file may be written by several threads at once, each building its
+// own trees (each Arvore belongs to one thread); pages are numbered by one shared counter.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace store::direto {
+
+// One record of SQLite's format being encoded: its header of serial types and its body.
+class Registro {
+  public:
+    // `formato4`: the file's schema format allows the serial types of 0 and 1 (format 4).
+    explicit Registro(bool formato4) : formato4_(formato4) {}
+    void limpa() {
+        tipos_.clear();
+        corpo_.clear();
+    }
+    void inteiro(std::int64_t v);
+    // As a column of REAL affinity stores it: an integral value as an integer, read back as real.
+    void real(double v);
+    void blob(const void* dados, std::size_t n);
+    // Appends header and body to `saida`.
+    void anexaEm(std::vector<std::uint8_t>& saida) const;
+    std::size_t tamanho() const;
+
+  private:
+    bool formato4_;
+    std::vector<std::uint8_t> tipos_;  // the serial types, as varints
+    std::vector<std::uint8_t> corpo_;
+};
+
+// Appends `v` as SQLite's variable-length integer.
+void anexaVarint(std::vector<std::uint8_t>& saida, std::uint64_t v);
+
+// The database file being written, by page number (from 1), keeping the first failure.
+class ArquivoDePaginas {
+  public:
+    // `fd` open for writing; new pages are numbered after `paginasExistentes`.
+    ArquivoDePaginas(int fd, std::uint32_t tamanhoPagina, std::uint32_t paginasExistentes)
+        : fd_(fd), tamanhoPagina_(tamanhoPagina), ultima_(paginasExistentes) {}
+    std::uint32_t tamanhoPagina() const { return tamanhoPagina_; }
+    std::uint32_t novaPagina() { return ++ultima_; }
+    // The number of pages the file holds once every page numbered is written.
+    std::uint32_t paginas() const { return ultima_; }
+    // Writes `n` bytes at `posicao`; false, keeping the system's error number, after a failure
+    // (this one or an earlier one, of any thread).
+    bool escreve(std::uint64_t posicao, const std::uint8_t* dados, std::size_t n);
+    bool escrevePagina(std::uint32_t numero, const std::uint8_t* pagina) {
+        return escreve(std::uint64_t{numero - 1} * tamanhoPagina_, pagina, tamanhoPagina_);
+    }
+    // The system's error number of the first failure; 0 when none.
+    int erro() const { return erro_; }
+
+  private:
+    int fd_;
+    std::uint32_t tamanhoPagina_;
+    std::atomic<std::uint32_t> ultima_;
+    std::atomic<int> erro_{0};
+};
+
+// One B-tree built in one pass: the caller gives its content in order and `conclui` writes the
+// pages left; every leaf ends at the same depth, no page is empty, and the top page goes to
+// `raiz`, the root page SQLite gave the tree (left as SQLite made it when nothing is added).
+class Arvore {
+  public:
+    enum class Tipo { Tabela, Indice };
+    // `utilizavel`: the usable bytes of a page; `limite` (at most that): the bytes of each page
+    // filled, smaller only to make many pages of few records.
+    Arvore(ArquivoDePaginas& arquivo, Tipo tipo, std::uint32_t raiz, std::size_t utilizavel,
+           std::size_t limite);
+    // The largest record a page of this tree holds whole, without overflow pages.
+    std::size_t maiorRegistro() const;
+    // Tables: the record `registro`, of rowid `rowid`, greater than every rowid given before.
+    // REQUIRES: registro.tamanho() <= maiorRegistro().
+    bool adicionaLinha(std::int64_t rowid, const Registro& registro);
+    // Indexes: the entry `registro` (the key's values, then the rowid), after every entry given
+    // before in the key's order. REQUIRES: registro.tamanho() <= maiorRegistro().
+    bool adicionaEntrada(const Registro& registro);
+    // Writes the pages left, the top one at `raiz`. False when a write failed
+    // (ArquivoDePaginas::erro).
+    bool conclui();
+
+  private:
+    // The cells of the page being filled at one level: leaves at 0. An interior cell is the
+    // child's page number followed by what stands after that child in its parent: a table's
+    // rowid key, an index's whole entry. A page that is full goes up with its last cell (an
+    // index's leaf with its last entry), so that the next one never starts empty.
+    struct Nivel {
+        std::vector<std::uint8_t> celulas;
+        std::vector<std::uint32_t> inicios;
+    };
+
+    bool cabe(const Nivel& nivel, bool folha, std::size_t celula) const;
+    // Writes the page of level `n` at `numero`, with `direita` as an interior page's rightmost
+    // pointer, and empties it.
+    bool escreve(std::size_t n, std::uint32_t numero, std::uint32_t direita);
+    // Gives level `n` (>= 1) the cell in `celula`: a child's page number and what follows it.
+    bool sobe(std::size_t n, const std::vector<std::uint8_t>& celula);
+    // Closes the page of level `n`: written without its last cell, whose child becomes its
+    // rightmost pointer, while what follows that child goes up to the next level.
+    bool fechaSubindoUltima(std::size_t n);
+
+    ArquivoDePaginas& arquivo_;
+    Tipo tipo_;
+    std::uint32_t raiz_;
+    std::size_t utilizavel_;
+    std::size_t limite_;
+    std::vector<Nivel> niveis_;
+    std::int64_t ultimoRowid_ = 0;
+    std::vector<std::uint8_t> celula_;
+    std::vector<std::uint8_t> pagina_;
+};
+
+}  // namespace store::direto
