@@ -2,10 +2,14 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <vector>
 
+#include "run/DeflateEmBlocos.h"
 #include "run/Recibo.h"
 
 namespace run {
@@ -26,6 +30,12 @@ int descarta(zip_t* zip, int padrao) {
     return erro ? erro : padrao;
 }
 
+// Whether the file under `arquivo` has more than `limiar` bytes.
+bool grande(zip_source_t* arquivo, std::uint64_t limiar) {
+    zip_stat_t st;
+    return zip_source_stat(arquivo, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > limiar;
+}
+
 int seCancelada(zip_t*, void* cancelada) {
     return static_cast<const std::atomic<bool>*>(cancelada)->load() ? 1 : 0;
 }
@@ -43,7 +53,9 @@ std::vector<std::string> nomesIncluidos(const contexto::Validacao& v) {
 // A packed file: libzip reads it through a source of ours, which hands every command on to
 // libzip's own source over the file (so that the member's size, date and attributes are the
 // file's, as libzip gives them) and digests on the way the bytes it reads: the bytes the archive
-// holds.
+// holds. A large file is read in blocks deflated on the threads of `emBlocos`, and the source
+// tells libzip that it gives deflated bytes, with their CRC-32 once read to the end; libzip then
+// writes them as they come, in the headers libzip gives a member it deflates at level 1.
 struct CompactacaoAntecipada::Membro {
     std::string nome;    // the bare name in the archive
     std::string origem;  // the copy in the working directory
@@ -54,17 +66,82 @@ struct CompactacaoAntecipada::Membro {
     std::uint64_t tamanho = 0;
     std::optional<store::HashArquivo> lido;  // the last reading that reached the end
 
+    DeflateEmBlocos* emBlocos = nullptr;  // for a large file; libzip deflates the others
+    std::size_t tamanhoDoBloco = 0;
+    bool fimDoArquivo = false;  // of the reading under way, in blocks
+    std::size_t entregues = 0;  // bytes of the oldest deflated block given to libzip
+    std::uint32_t crc = 0;      // of the last reading in blocks that reached the end
+
     ~Membro() { zip_error_fini(&erro); }
 
     static zip_int64_t comando(void* estado, void* dados, zip_uint64_t tamanho,
                                zip_source_cmd_t cmd) {
-        return static_cast<Membro*>(estado)->executa(dados, tamanho, cmd);
+        Membro& m = *static_cast<Membro*>(estado);
+        try {
+            return m.executa(dados, tamanho, cmd);
+        } catch (const std::bad_alloc&) {
+            zip_error_set(&m.erro, ZIP_ER_MEMORY, 0);
+            return -1;
+        }
     }
 
     zip_int64_t falhou() {
         const zip_error_t* e = zip_source_error(arquivo);
         zip_error_set(&erro, zip_error_code_zip(e), zip_error_code_system(e));
         return -1;
+    }
+
+    void digere(std::string_view bytes) {
+        sha256->atualiza(bytes);
+        tamanho += bytes.size();
+    }
+
+    // The file's next block read, digested and queued for deflate; false when it cannot be read.
+    bool leBloco() {
+        std::string bloco(tamanhoDoBloco, '\0');
+        std::size_t cheio = 0;
+        while (cheio < bloco.size()) {
+            const zip_int64_t lidos =
+                zip_source_read(arquivo, bloco.data() + cheio, bloco.size() - cheio);
+            if (lidos < 0) return false;
+            if (lidos == 0) {
+                fimDoArquivo = true;
+                break;
+            }
+            cheio += static_cast<std::size_t>(lidos);
+        }
+        bloco.resize(cheio);
+        digere(bloco);
+        emBlocos->acrescenta(std::move(bloco), fimDoArquivo);
+        return true;
+    }
+
+    // Up to `n` deflated bytes, in order, while the next blocks are read and deflated.
+    zip_int64_t leDeflatado(char* dados, std::size_t n) {
+        std::size_t feitos = 0;
+        while (feitos < n) {
+            while (!fimDoArquivo && emBlocos->cabeMais())
+                if (!leBloco()) return falhou();
+            if (emBlocos->vazia()) break;
+            const std::string* saida = emBlocos->proximo();
+            if (!saida) {
+                zip_error_set(&erro, ZIP_ER_ZLIB, 0);
+                return -1;
+            }
+            const std::size_t parte = std::min(saida->size() - entregues, n - feitos);
+            std::copy_n(saida->data() + entregues, parte, dados + feitos);
+            feitos += parte;
+            entregues += parte;
+            if (entregues == saida->size()) {
+                emBlocos->descartaProximo();
+                entregues = 0;
+            }
+        }
+        if (fimDoArquivo && emBlocos->vazia() && !lido) {
+            crc = emBlocos->crc();
+            lido = store::HashArquivo{tamanho, sha256->hex()};
+        }
+        return static_cast<zip_int64_t>(feitos);
     }
 
     zip_int64_t executa(void* dados, zip_uint64_t n, zip_source_cmd_t cmd) {
@@ -75,29 +152,59 @@ struct CompactacaoAntecipada::Membro {
                 sha256.emplace();
                 tamanho = 0;
                 lido.reset();
+                if (emBlocos) {
+                    emBlocos->reinicia();
+                    fimDoArquivo = false;
+                    entregues = 0;
+                }
                 return 0;
             case ZIP_SOURCE_READ: {
+                if (emBlocos) return leDeflatado(static_cast<char*>(dados), n);
                 const zip_int64_t lidos = zip_source_read(arquivo, dados, n);
                 if (lidos < 0) return falhou();
                 if (lidos > 0) {
-                    sha256->atualiza(
-                        {static_cast<const char*>(dados), static_cast<std::size_t>(lidos)});
-                    tamanho += static_cast<std::uint64_t>(lidos);
+                    digere({static_cast<const char*>(dados), static_cast<std::size_t>(lidos)});
                 } else if (!lido) {
                     lido = store::HashArquivo{tamanho, sha256->hex()};
                 }
                 return lidos;
             }
             case ZIP_SOURCE_CLOSE:
+                // Blocks still queued (a cancelled writing) are not kept until the next reading.
+                if (emBlocos) emBlocos->reinicia();
                 return zip_source_close(arquivo) < 0 ? falhou() : 0;
-            case ZIP_SOURCE_STAT:
-                if (zip_source_stat(arquivo, static_cast<zip_stat_t*>(dados)) < 0) return falhou();
+            case ZIP_SOURCE_STAT: {
+                auto* st = static_cast<zip_stat_t*>(dados);
+                if (zip_source_stat(arquivo, st) < 0) return falhou();
+                if (emBlocos) {
+                    // As libzip's own deflate reports it: the method, and the size and CRC of the
+                    // bytes read once they are all read; the deflated size libzip counts itself.
+                    st->valid |= ZIP_STAT_COMP_METHOD;
+                    st->valid &= ~static_cast<zip_uint64_t>(ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC);
+                    st->comp_method = ZIP_CM_DEFLATE;
+                    if (lido) {
+                        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_CRC;
+                        st->size = lido->tamanho;
+                        st->crc = crc;
+                    }
+                }
                 return sizeof(zip_stat_t);
-            case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
-                if (zip_source_get_file_attributes(arquivo,
-                                                   static_cast<zip_file_attributes_t*>(dados)) < 0)
-                    return falhou();
+            }
+            case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+                auto* atributos = static_cast<zip_file_attributes_t*>(dados);
+                if (zip_source_get_file_attributes(arquivo, atributos) < 0) return falhou();
+                if (emBlocos) {
+                    // What libzip's deflate at level 1 (nivelDoDeflate) adds to the file's:
+                    // deflate's version and the "super fast" option (bits 1 and 2), under the
+                    // mask of the general purpose bits libzip lets a source set.
+                    atributos->valid |= ZIP_FILE_ATTRIBUTES_VERSION_NEEDED |
+                                        ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+                    atributos->version_needed = 20;
+                    atributos->general_purpose_bit_mask = 0x0836;
+                    atributos->general_purpose_bit_flags = 2 << 1;
+                }
                 return sizeof(zip_file_attributes_t);
+            }
             case ZIP_SOURCE_ERROR:
                 return zip_error_to_data(&erro, dados, n);
             case ZIP_SOURCE_FREE:
@@ -128,11 +235,21 @@ std::string textoArquivoAlterado(std::string_view nome) {
     return "Arquivo " + std::string(nome) + " alterado durante a validação";
 }
 
+CompressaoEmBlocos CompressaoEmBlocos::padrao() {
+    CompressaoEmBlocos c;
+    // Measured with 1,500,000 loads beside the run's other threads: two threads take the ZIP's
+    // 1.9 s to 1.0 s, four to 0.5 s, six to 0.4 s; eight gain nothing more and hold more blocks.
+    c.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+    return c;
+}
+
 CompactacaoAntecipada::CompactacaoAntecipada(const contexto::Validacao& v,
-                                             std::string_view pastaDestino)
+                                             std::string_view pastaDestino,
+                                             const CompressaoEmBlocos& compressao)
     : destino_(caminhoDoArquivoZip(pastaDestino, v)),
       nomes_(nomesIncluidos(v)),
-      antesDeLer_(v.ganchos.antesDeCompactar) {
+      antesDeLer_(v.ganchos.antesDeCompactar),
+      compressao_(compressao) {
     // An empty folder would put the archive at the file-system root, never what is meant here.
     if (store::semBrancosFinais(pastaDestino).empty()) {
         erro_ = ZIP_ER_OPEN;
@@ -161,6 +278,8 @@ int CompactacaoAntecipada::grava(std::vector<Membro>& membros) {
     temporario_.emplace(destino_);
     if (!temporario_->criado()) return ZIP_ER_OPEN;
 
+    // Made before the archive, so that it outlives libzip's use of the members.
+    std::optional<DeflateEmBlocos> deflate;
     int erro = 0;
     zip_t* zip = zip_open(temporario_->caminho().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
     if (!zip) return erro ? erro : ZIP_ER_OPEN;
@@ -169,16 +288,27 @@ int CompactacaoAntecipada::grava(std::vector<Membro>& membros) {
     // them, at the close or the discard.
     for (Membro& m : membros) {
         m.arquivo = zip_source_file(zip, m.origem.c_str(), 0, -1);
+        if (m.arquivo && grande(m.arquivo, compressao_.limiar)) {
+            try {
+                if (!deflate) deflate.emplace(compressao_.threads);
+                m.emBlocos = &*deflate;
+                m.tamanhoDoBloco = compressao_.tamanhoDoBloco;
+            } catch (const std::exception&) {
+                // Without threads of its own the file goes to libzip like a small one.
+            }
+        }
         zip_source_t* fonte = m.arquivo ? zip_source_function(zip, Membro::comando, &m) : nullptr;
         if (m.arquivo && !fonte) zip_source_free(m.arquivo);
         const zip_int64_t indice =
             fonte ? zip_file_add(zip, m.nome.c_str(), fonte, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS)
                   : -1;
         if (fonte && indice < 0) zip_source_free(fonte);
+        if (indice < 0) return descarta(zip, ZIP_ER_INTERNAL);
         // The fastest deflate level: a large mill's text files pack ten times faster than at the
-        // highest level, for an archive about a fifth larger.
-        if (indice < 0 ||
-            zip_set_file_compression(zip, static_cast<zip_uint64_t>(indice), ZIP_CM_DEFLATE, 1) < 0)
+        // highest level, for an archive about a fifth larger. A member deflated in blocks keeps
+        // the default method, which makes libzip take the source's deflated bytes as they are.
+        if (!m.emBlocos && zip_set_file_compression(zip, static_cast<zip_uint64_t>(indice),
+                                                    ZIP_CM_DEFLATE, nivelDoDeflate) < 0)
             return descarta(zip, ZIP_ER_INTERNAL);
     }
     if (zip_close(zip) != 0) return descarta(zip, ZIP_ER_WRITE);

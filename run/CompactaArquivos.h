@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,15 +50,30 @@ DigestosDoCompactado digestosDe(const std::vector<std::filesystem::path>& arquiv
 // the run read them: "Arquivo <nome> alterado durante a validação".
 std::string textoArquivoAlterado(std::string_view nome);
 
+// How the archive deflates its members: a file of more than `limiar` bytes in blocks of
+// `tamanhoDoBloco` bytes on `threads` threads of its own (run/DeflateEmBlocos.h), the others
+// through libzip alone. Either way a member reads back to the file's bytes under the headers
+// libzip gives a member it deflates at level 1; only the deflated bytes and their size differ.
+// REQUIRES: tamanhoDoBloco >= 1, threads >= 1.
+struct CompressaoEmBlocos {
+    std::uint64_t limiar = 1 << 20;
+    std::size_t tamanhoDoBloco = 256 << 10;
+    unsigned threads = 1;
+    // The program's: as above, on as many threads as it pays to take beside the run's others.
+    static CompressaoEmBlocos padrao();
+};
+
 // The archive written ahead, on a worker thread of its own, while the checks run: the object
 // takes the names and paths of the period's copied text files when it is made and writes the
 // temporary file beside the target, taking the size and digest of each file's bytes as it packs
-// them. CompactaArquivos with it waits for the writing, holds those bytes against the ones the
-// run took and renames the file over the target; an object that goes without that cancels the
-// writing and removes the temporary file, so findings leave nothing behind.
+// them and deflating the large ones as `compressao` says. CompactaArquivos with it waits for the
+// writing, holds those bytes against the ones the run took and renames the file over the target; an
+// object that goes without that cancels the writing and removes the temporary file, so findings
+// leave nothing behind.
 class CompactacaoAntecipada {
   public:
-    CompactacaoAntecipada(const contexto::Validacao& v, std::string_view pastaDestino);
+    CompactacaoAntecipada(const contexto::Validacao& v, std::string_view pastaDestino,
+                          const CompressaoEmBlocos& compressao = CompressaoEmBlocos::padrao());
     ~CompactacaoAntecipada();
     CompactacaoAntecipada(const CompactacaoAntecipada&) = delete;
     CompactacaoAntecipada& operator=(const CompactacaoAntecipada&) = delete;
@@ -84,6 +100,7 @@ class CompactacaoAntecipada {
     const std::string destino_;
     std::vector<std::string> nomes_;                    // the members, in the order packed
     std::function<void(std::string_view)> antesDeLer_;  // Validacao::ganchos.antesDeCompactar
+    const CompressaoEmBlocos compressao_;
     std::optional<ArquivoTemporario> temporario_;  // made by the worker, used after it is joined
     int erro_ = 0;                                 // likewise
     DigestosDoCompactado digestos_;                // likewise

@@ -88,6 +88,15 @@ std::string leArquivo(const std::filesystem::path& arquivo) {
     return s.str();
 }
 
+std::string aleatorios(std::size_t n, std::uint32_t semente) {
+    std::string s(n, '\0');
+    for (char& c : s) {
+        semente = semente * 1103515245u + 12345u;
+        c = static_cast<char>(semente >> 24);
+    }
+    return s;
+}
+
 void tomaTextos(contexto::Validacao& v, const std::vector<std::string>& nomes) {
     for (const std::string& nome : nomes) {
         const auto bytes = store::sha256DoArquivo(v.caminhoNoTrabalho(nome));

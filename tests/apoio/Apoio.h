@@ -70,6 +70,9 @@ std::vector<std::string> nomesEm(const std::filesystem::path& pasta);
 void sobrescreve(const std::filesystem::path& arquivo, std::uint64_t inicio,
                  std::string_view bytes);
 
+// `n` bytes that deflate cannot shrink, the same for the same `semente`.
+std::string aleatorios(std::size_t n, std::uint32_t semente);
+
 inline bool contem(std::string_view texto, std::string_view parte) {
     return texto.find(parte) != std::string_view::npos;
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <future>
+#include <limits>
 #include <optional>
 
 #include "apoio/Apoio.h"
@@ -10,6 +14,45 @@
 #include "run/Recibo.h"
 
 namespace {
+
+// Files above 3000 bytes deflated in blocks of 1000 on three threads: small enough for several
+// blocks in a test.
+const run::CompressaoEmBlocos emBlocos{3000, 1000, 3};
+// Every file deflated by libzip alone.
+const run::CompressaoEmBlocos soLibzip{std::numeric_limits<std::uint64_t>::max(), 1000, 1};
+
+std::uint16_t le16(const std::string& s, std::size_t i) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(s.at(i)) |
+                                      static_cast<unsigned char>(s.at(i + 1)) << 8);
+}
+std::uint32_t le32(const std::string& s, std::size_t i) {
+    return le16(s, i) | static_cast<std::uint32_t>(le16(s, i + 2)) << 16;
+}
+
+// A member as the archive's bytes hold it: its central and local headers with the deflated size
+// (and, in the central one, the local header's offset) blanked, and its deflated bytes.
+struct MembroCru {
+    std::string central, local, dados;
+};
+// The members of an archive without Zip64 records nor a comment, in the central directory's
+// order.
+std::vector<MembroCru> membrosCrus(const std::string& zip) {
+    const std::size_t fim = zip.size() - 22;
+    std::vector<MembroCru> membros(le16(zip, fim + 10));
+    std::size_t c = le32(zip, fim + 16);
+    for (MembroCru& m : membros) {
+        const std::size_t tamanhoCentral =
+            46u + le16(zip, c + 28) + le16(zip, c + 30) + le16(zip, c + 32);
+        const std::size_t deflatados = le32(zip, c + 20);
+        const std::size_t l = le32(zip, c + 42);
+        m.central = zip.substr(c, tamanhoCentral).replace(20, 4, 4, '\0').replace(42, 4, 4, '\0');
+        const std::size_t tamanhoLocal = 30u + le16(zip, l + 26) + le16(zip, l + 28);
+        m.local = zip.substr(l, tamanhoLocal).replace(18, 4, 4, '\0');
+        m.dados = zip.substr(l + tamanhoLocal, deflatados);
+        c += tamanhoCentral;
+    }
+    return membros;
+}
 
 class CompactaArquivosTest : public ::testing::Test {
   protected:
@@ -47,6 +90,9 @@ class CompactaArquivosTest : public ::testing::Test {
         std::sort(nomes.begin(), nomes.end());
         return nomes;
     }
+
+    // Each file the run did not take as it is refused, the others packed as taken.
+    void todosOsCasosDeBytesTomados(const run::CompressaoEmBlocos& compressao);
 };
 
 TEST_F(CompactaArquivosTest, ArchiveHoldsTheBareNamesWithTheSourceBytes) {
@@ -110,7 +156,100 @@ TEST_F(CompactaArquivosTest, SuccessReplacesAnOlderArchiveWhole) {
     EXPECT_EQ(apoio::conteudoDoZip(destino / "0720321.ZIP").size(), 3u);
 }
 
+TEST_F(CompactaArquivosTest, LargeMembersDeflatedInBlocksReadBackWhole) {
+    struct Caso {
+        const char* nome;
+        std::string conteudo;  // of A; B and C stay small
+        bool emBlocos;         // A above the threshold
+    };
+    const Caso casos[] = {
+        {"repetições que cruzam as bordas dos blocos",
+         std::string(1500, 'a') + std::string(2500, 'b') + std::string(999, 'c') + "\r\n\x1A",
+         true},
+        {"bytes incompressíveis", apoio::aleatorios(7000, 11), true},
+        {"no limiar", std::string(3000, 'x'), false},
+        {"um byte acima do limiar", apoio::aleatorios(3001, 5), true},
+        {"múltiplo do bloco", std::string(2000, 'y') + apoio::aleatorios(3000, 9), true},
+        {"vazio", "", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escreveTextos();
+        apoio::escreveArquivo(trabalho / v.NomeArquivoA, c.conteudo);
+        apoio::tomaTextos(v, {v.NomeArquivoA});
+        const auto zip = destino / "0720321.ZIP";
+
+        // The same files by libzip alone, for their headers and small members' bytes.
+        {
+            run::CompactacaoAntecipada compactacao(v, destino.caminho().string(), soLibzip);
+            ASSERT_EQ(run::CompactaArquivos(v, compactacao), 0);
+        }
+        const std::vector<MembroCru> daLibzip = membrosCrus(apoio::leArquivo(zip));
+
+        run::CompactacaoAntecipada compactacao(v, destino.caminho().string(), emBlocos);
+        ASSERT_EQ(run::CompactaArquivos(v, compactacao), 0);
+        EXPECT_TRUE(ui.caixas().empty());
+        const std::vector<std::string> nomes = run::nomesIncluidos(v);
+        const run::DigestosDoCompactado& digestos = compactacao.digestos();
+        ASSERT_EQ(digestos.arquivos.size(), nomes.size());
+        for (std::size_t i = 0; i < nomes.size(); ++i)
+            EXPECT_EQ(digestos.arquivos[i], store::sha256DoArquivo(trabalho / nomes[i]))
+                << nomes[i];
+        EXPECT_EQ(digestos.compactado, store::sha256DoArquivo(zip));
+
+        // libzip's own consistency check, the bytes, and the CRC and sizes the headers declare.
+        const auto conteudo = apoio::conteudoDoZip(zip);
+        ASSERT_EQ(conteudo.size(), 3u);
+        for (const auto& [nome, dados] : conteudo)
+            EXPECT_EQ(dados, apoio::leArquivo(trabalho / nome)) << nome;
+        int erro = 0;
+        zip_t* arquivo = zip_open(zip.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &erro);
+        ASSERT_NE(arquivo, nullptr) << erro;
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat(arquivo, v.NomeArquivoA.c_str(), 0, &st), 0);
+        EXPECT_EQ(st.size, c.conteudo.size());
+        EXPECT_EQ(st.crc, crc32(0, reinterpret_cast<const Bytef*>(c.conteudo.data()),
+                                static_cast<uInt>(c.conteudo.size())));
+        EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+        zip_close(arquivo);
+
+        // Headers as libzip writes them but the deflated size; the other members' bytes as well.
+        const std::vector<MembroCru> membros = membrosCrus(apoio::leArquivo(zip));
+        ASSERT_EQ(membros.size(), daLibzip.size());
+        for (std::size_t i = 0; i < membros.size(); ++i) {
+            SCOPED_TRACE(nomes[i]);
+            EXPECT_EQ(membros[i].central, daLibzip[i].central);
+            EXPECT_EQ(membros[i].local, daLibzip[i].local);
+            if (i != 0 || !c.emBlocos) {
+                EXPECT_EQ(membros[i].dados, daLibzip[i].dados);
+            }
+        }
+    }
+}
+
+TEST_F(CompactaArquivosTest, WritingInBlocksCancelledLeavesNothing) {
+    apoio::escreveArquivo(trabalho / v.NomeArquivoA, apoio::aleatorios(300000, 1));
+    apoio::tomaTextos(v, {v.NomeArquivoA});
+    std::promise<void> lendo;
+    v.ganchos.antesDeCompactar = [&](std::string_view nome) {
+        if (nome == v.NomeArquivoA) lendo.set_value();
+    };
+    {
+        run::CompactacaoAntecipada compactacao(v, destino.caminho().string(), emBlocos);
+        lendo.get_future().wait();
+    }
+    EXPECT_TRUE(nomesNoDestino().empty());
+}
+
 TEST_F(CompactaArquivosTest, OnlyTheBytesTheRunTookArePacked) {
+    for (const run::CompressaoEmBlocos& compressao :
+         {run::CompressaoEmBlocos::padrao(), run::CompressaoEmBlocos{10, 8, 2}}) {
+        SCOPED_TRACE(compressao.limiar);
+        todosOsCasosDeBytesTomados(compressao);
+    }
+}
+
+void CompactaArquivosTest::todosOsCasosDeBytesTomados(const run::CompressaoEmBlocos& compressao) {
     v.ValidaArquivoD = true;
     struct Caso {
         const char* nome;
@@ -141,7 +280,7 @@ TEST_F(CompactaArquivosTest, OnlyTheBytesTheRunTookArePacked) {
         v.ganchos = {};
         c.muda();
         {
-            run::CompactacaoAntecipada compactacao(v, destino.caminho().string());
+            run::CompactacaoAntecipada compactacao(v, destino.caminho().string(), compressao);
             const std::optional<std::string> divergente = compactacao.divergente(v.textosTomados);
             ASSERT_EQ(divergente.has_value(), c.alterado != nullptr);
             if (c.alterado) {
