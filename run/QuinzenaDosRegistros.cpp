@@ -1,6 +1,7 @@
 #include "run/QuinzenaDosRegistros.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "import/Conversoes.h"
 #include "import/Layouts.h"
@@ -27,18 +28,149 @@ std::string textoDeB(std::string_view latin1) {
     return store::latin1ParaUtf8(store::semBrancosFinais(latin1));
 }
 
-// Every record of file R in `pasta`, in physical order, through `porRegistro`. Opened as the
-// run's own stages open their files, not read-only: the last connection to close a file folds and
-// removes its log, which a read-only one cannot, and the run leaves no log its stages would not.
-template <class R, class F>
-int percorre(const std::filesystem::path& pasta, store::Status* status, F&& porRegistro) {
-    store::ArquivoDados<R> f(pasta);
-    int rc = f.abre(store::modo::LeituraEscrita | store::modo::NegaNada);
-    if (rc == 0) rc = f.posiciona();
-    while (rc == 0 && (rc = f.proximo()) == 0)
-        porRegistro(f.reg);
-    if (rc == store::erro::FimDosRegistros) rc = 0;
-    if (rc != 0) store::registraStatus(status, rc, f.status().texto);
+std::int32_t codigoDe(const store::MediasQualidade& r) {
+    return r.CODFUN;
+}
+std::int32_t codigoDe(const store::EXPB& r) {
+    return r.CODFUN;
+}
+std::int32_t codigoDe(const LinhaFinanceira& l) {
+    return l.codigo;
+}
+
+// C's day records, most of C, are none of a fund's.
+bool registroDoFundo(const store::EXPC& r) {
+    return r.TIPO[0] == '2' || r.TIPO[0] == '3';
+}
+template <class R>
+bool registroDoFundo(const R&) {
+    return true;
+}
+
+// What each record gives its fund: the first of its kind counts.
+void somaAoFundo(FundoDaQuinzena& f, const store::EXPC& r) {
+    const bool quinzena = r.TIPO[0] == '2';
+    std::optional<Medias>& medias = quinzena ? f.quinzenaDeclarada : f.safraDeclarada;
+    if (medias) return;
+    medias = mediasDoRegistro(r);
+    (quinzena ? f.linhaQuinzena : f.linhaSafra) = r.LINHA;
+}
+
+void somaAoFundo(FundoDaQuinzena& f, const store::EXPCC& r) {
+    if (!f.recalculada) f.recalculada = mediasDoRegistro(r);
+}
+
+void somaAoFundo(FundoDaQuinzena& f, const LinhaFinanceira& l) {
+    if (f.financeiro) return;
+    f.financeiro = l.financeiro;
+    f.linhaFinanceiro = l.linha;
+}
+
+void somaAoFundo(FundoDaQuinzena& f, const store::EXPB& r) {
+    if (!f.fornecedor.empty() || !f.cpfCnpj.empty()) return;
+    f.fornecedor = textoDeB(r.NOMEFOR.vista());
+    f.cpfCnpj = textoDeB(r.CPF_CNPJ.vista());
+}
+
+// The records of a list a fund takes, by code, ties in their order.
+template <class R>
+class FonteDaLista {
+  public:
+    explicit FonteDaLista(const std::vector<R>& registros) {
+        for (const R& r : registros)
+            if (registroDoFundo(r)) lista_.push_back(&r);
+        std::stable_sort(lista_.begin(), lista_.end(),
+                         [](const R* x, const R* y) { return codigoDe(*x) < codigoDe(*y); });
+    }
+    int abre() { return 0; }
+    bool fim() const { return proximo_ == lista_.size(); }
+    const R& reg() const { return *lista_[proximo_]; }
+    int avanca() {
+        ++proximo_;
+        return 0;
+    }
+
+  private:
+    std::vector<const R*> lista_;
+    std::size_t proximo_ = 0;
+};
+
+// The records of data file R in `pasta` a fund takes, in the order of its key `chave` (one that
+// starts with the code; ties in physical order), a record at a time. Opened as the run's own
+// stages open their files, not read-only: the last connection to close a file folds and removes
+// its log, which a read-only one cannot, and the run leaves no log its stages would not.
+template <class R>
+class FonteDoArquivo {
+  public:
+    FonteDoArquivo(const std::filesystem::path& pasta, int chave, store::Status* status)
+        : arquivo_(pasta), chave_(chave), status_(status) {}
+    int abre() {
+        int rc = arquivo_.abre(store::modo::LeituraEscrita | store::modo::NegaNada);
+        if (rc == 0) {
+            // The three files are open at once, beside the archive's writing: each page is read
+            // once, and three full caches would only add to the run's peak.
+            arquivo_.cacheDeUmaPassagem();
+            rc = arquivo_.posicionaChave(chave_);
+        }
+        return rc == 0 ? avanca() : falha(rc);
+    }
+    bool fim() const { return fim_; }
+    const R& reg() const { return arquivo_.reg; }
+    int avanca() {
+        int rc = arquivo_.proximo();
+        while (rc == 0 && !registroDoFundo(arquivo_.reg))
+            rc = arquivo_.proximo();
+        if (rc == 0) return 0;
+        fim_ = true;
+        return rc == store::erro::FimDosRegistros ? 0 : falha(rc);
+    }
+
+  private:
+    int falha(int rc) {
+        fim_ = true;
+        return store::registraStatus(status_, rc, arquivo_.status().texto);
+    }
+
+    store::ArquivoDados<R> arquivo_;
+    const int chave_;
+    store::Status* const status_;
+    bool fim_ = false;
+};
+
+// The merge: each fund from the records of its code in C, the image and D, named by B's, all
+// four sources in code order. Returns the first failure of a source or of `porFundo`.
+template <class C, class Imagem, class D, class B, class PorFundo>
+int montaPorCodigo(C& c, Imagem& imagem, D& d, B& b, PorFundo&& porFundo) {
+    int rc = c.abre();
+    if (rc == 0) rc = imagem.abre();
+    if (rc == 0) rc = d.abre();
+    if (rc == 0) rc = b.abre();
+    while (rc == 0) {
+        std::optional<std::int32_t> codigo;
+        const auto menor = [&codigo](const auto& fonte) {
+            if (!fonte.fim() && (!codigo || codigoDe(fonte.reg()) < *codigo))
+                codigo = codigoDe(fonte.reg());
+        };
+        menor(c);
+        menor(imagem);
+        menor(d);
+        if (!codigo) break;
+        FundoDaQuinzena f;
+        f.codigo = *codigo;
+        // B comes last, as it only names the funds the others gave: its codes before this one
+        // name none.
+        const auto soma = [&](auto& fonte) {
+            while (rc == 0 && !fonte.fim() && codigoDe(fonte.reg()) <= f.codigo) {
+                if (codigoDe(fonte.reg()) == f.codigo) somaAoFundo(f, fonte.reg());
+                rc = fonte.avanca();
+            }
+        };
+        soma(c);
+        soma(imagem);
+        soma(d);
+        soma(b);
+        if (rc == 0) rc = porFundo(f);
+    }
     return rc;
 }
 
@@ -79,92 +211,45 @@ Medias mediasDoRegistro(const store::MediasQualidade& r) {
     return m;
 }
 
-FundoDaQuinzena& MontagemDosFundos::fundo(std::int32_t codigo) {
-    FundoDaQuinzena& f = fundos_[codigo];
-    f.codigo = codigo;
-    return f;
-}
-
-void MontagemDosFundos::soma(const store::EXPC& r) {
-    const char tipo = r.TIPO[0];
-    if (tipo != '2' && tipo != '3') return;
-    FundoDaQuinzena& f = fundo(r.CODFUN);
-    std::optional<Medias>& medias = tipo == '2' ? f.quinzenaDeclarada : f.safraDeclarada;
-    if (medias) return;
-    medias = mediasDoRegistro(r);
-    (tipo == '2' ? f.linhaQuinzena : f.linhaSafra) = r.LINHA;
-}
-
-void MontagemDosFundos::soma(const store::EXPCC& r) {
-    FundoDaQuinzena& f = fundo(r.CODFUN);
-    if (!f.recalculada) f.recalculada = mediasDoRegistro(r);
-}
-
-void MontagemDosFundos::soma(const LinhaFinanceira& l) {
-    FundoDaQuinzena& f = fundo(l.codigo);
-    if (f.financeiro) return;
-    f.financeiro = l.financeiro;
-    f.linhaFinanceiro = l.linha;
-}
-
-void MontagemDosFundos::soma(const store::EXPB& r) {
-    const auto i = fundos_.find(r.CODFUN);
-    if (i == fundos_.end() || !i->second.fornecedor.empty() || !i->second.cpfCnpj.empty()) return;
-    i->second.fornecedor = textoDeB(r.NOMEFOR.vista());
-    i->second.cpfCnpj = textoDeB(r.CPF_CNPJ.vista());
-}
-
-std::vector<FundoDaQuinzena> MontagemDosFundos::fundos() {
-    std::vector<FundoDaQuinzena> saida;
-    saida.reserve(fundos_.size());
-    // Each fund leaves the map as it enters the vector, so the two are never whole at once.
-    while (!fundos_.empty())
-        saida.push_back(std::move(fundos_.extract(fundos_.begin()).mapped()));
-    return saida;
-}
-
 std::vector<FundoDaQuinzena> fundosDosRegistros(const std::vector<store::EXPB>& b,
                                                 const std::vector<store::EXPC>& c,
                                                 const std::vector<store::EXPCC>& imagem,
                                                 const std::vector<LinhaFinanceira>& d) {
-    MontagemDosFundos m;
-    for (const store::EXPC& r : c)
-        m.soma(r);
-    for (const store::EXPCC& r : imagem)
-        m.soma(r);
-    for (const LinhaFinanceira& l : d)
-        m.soma(l);
-    for (const store::EXPB& r : b)
-        m.soma(r);
-    return m.fundos();
+    FonteDaLista fonteC(c);
+    FonteDaLista fonteImagem(imagem);
+    FonteDaLista fonteD(d);
+    FonteDaLista fonteB(b);
+    std::vector<FundoDaQuinzena> fundos;
+    montaPorCodigo(fonteC, fonteImagem, fonteD, fonteB, [&fundos](FundoDaQuinzena& f) {
+        fundos.push_back(std::move(f));
+        return 0;
+    });
+    return fundos;
 }
 
-int quinzenaDosArquivos(const std::filesystem::path& pastaTrabalho, const Periodo& periodo,
-                        std::string_view codigoUsina, const std::filesystem::path* arquivoD,
-                        QuinzenaDaSafra* saida, store::Status* status) {
-    // Each record goes into its fund as it is read, none is copied: C's day records are most of
-    // C. B comes last, as it only names the funds the others gave.
-    MontagemDosFundos m;
-    const auto soma = [&m](const auto& r) { m.soma(r); };
-    int rc = percorre<store::EXPC>(pastaTrabalho, status, soma);
-    if (rc == 0) rc = percorre<store::EXPCC>(pastaTrabalho, status, soma);
-    if (rc == 0 && arquivoD) {
+int percorreFundosDosArquivos(const std::filesystem::path& pastaTrabalho,
+                              const std::filesystem::path* arquivoD,
+                              const std::function<int(const FundoDaQuinzena&)>& porFundo,
+                              store::Status* status) {
+    std::vector<LinhaFinanceira> d;
+    if (arquivoD) {
         store::ArquivoTexto texto(*arquivoD, import::TXD::tamanho);
-        rc = texto.abre();
+        int rc = texto.abre();
         std::int64_t numero = 0;
         while (rc == 0 && (rc = texto.proximo()) == 0) {
             ++numero;
-            if (!texto.emBranco()) m.soma(leLinhaD(texto.linha(), numero));
+            if (!texto.emBranco()) d.push_back(leLinhaD(texto.linha(), numero));
         }
         if (rc == store::erro::FimDosRegistros) rc = 0;
-        if (rc != 0) store::registraStatus(status, rc, texto.status().texto);
+        if (rc != 0) return store::registraStatus(status, rc, texto.status().texto);
     }
-    if (rc == 0) rc = percorre<store::EXPB>(pastaTrabalho, status, soma);
-    if (rc != 0) return rc;
-    saida->periodo = periodo;
-    saida->codigoUsina = std::string(codigoUsina);
-    saida->fundos = m.fundos();
-    return store::registraStatus(status, 0);
+    FonteDoArquivo<store::EXPC> c(pastaTrabalho, store::EXPC::CS_FOR_FUN, status);
+    FonteDoArquivo<store::EXPCC> imagem(pastaTrabalho, store::EXPCC::CP_CODFOR_CODFUN_TIPO_DATA,
+                                        status);
+    FonteDaLista fonteD(d);
+    FonteDoArquivo<store::EXPB> b(pastaTrabalho, store::EXPB::CP_CODFOR_CODFUN, status);
+    const int rc = montaPorCodigo(c, imagem, fonteD, b, porFundo);
+    return rc != 0 ? rc : store::registraStatus(status, 0);
 }
 
 }  // namespace run

@@ -1,14 +1,14 @@
 // A fortnight of the season (Safra.h) from its records: the funds assembled from B, C, the image
 // of C and the lines of D, and, for a run, the same read from the data files it left in its
-// working directory. The import of an archive assembles its fortnight with the same function.
+// working directory. Both are assembled by one merge by code.
 //
-// Thread safety: the functions on values are pure; quinzenaDosArquivos opens connections of its
-// own, so it may run on any thread while the run's files stay as the run left them.
+// Thread safety: the functions on values are pure; percorreFundosDosArquivos opens connections of
+// its own, so it may run on any thread while the run's files stay as the run left them.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -35,32 +35,20 @@ Medias mediasDoRegistro(const store::MediasQualidade& r);
 // The supplier's name and CPF/CNPJ come from B (UTF-8, without trailing blanks); the first record
 // of each code and type in C, and the first line of each code in D, count; C's day records do
 // not. With no line of D at all the funds carry no financial figures.
-// The same assembled a record at a time, for a reader that keeps no copy of the records: C's,
-// the image's and D's in any order, then B's; fundos() then gives them, once.
-class MontagemDosFundos {
-  public:
-    void soma(const store::EXPC& r);
-    void soma(const store::EXPCC& r);
-    void soma(const LinhaFinanceira& l);
-    void soma(const store::EXPB& r);
-    std::vector<FundoDaQuinzena> fundos();
-
-  private:
-    FundoDaQuinzena& fundo(std::int32_t codigo);
-    std::map<std::int32_t, FundoDaQuinzena> fundos_;
-};
-
 std::vector<FundoDaQuinzena> fundosDosRegistros(const std::vector<store::EXPB>& b,
                                                 const std::vector<store::EXPC>& c,
                                                 const std::vector<store::EXPCC>& imagem,
                                                 const std::vector<LinhaFinanceira>& d);
 
-// The fortnight `periodo` of mill `codigoUsina` as a run left it in `pastaTrabalho`: the data
-// files EXPB, EXPC and EXPCC and, with `arquivoD` (the run's copy of D.TXT, validated with it),
-// its lines. The funds only: the caller sets aprovadaEm, origem and comFinanceiro. 0 or the code
-// of the failure (status).
-int quinzenaDosArquivos(const std::filesystem::path& pastaTrabalho, const Periodo& periodo,
-                        std::string_view codigoUsina, const std::filesystem::path* arquivoD,
-                        QuinzenaDaSafra* saida, store::Status* status);
+// The same funds for the fortnight a run left in `pastaTrabalho`, from its data files EXPB, EXPC
+// and EXPCC and, with `arquivoD` (the run's copy of D.TXT, validated with it), D's lines: each is
+// handed to `porFundo` as soon as it is assembled, in ascending code order, and then dropped. The
+// files are read in the order of their code keys, merged by code, so nothing is held but D's
+// lines and the fund at hand. `porFundo` returns 0 to go on; any other value ends the reading
+// and is returned, status left as it was. Otherwise 0 or the code of a failure to read (status).
+int percorreFundosDosArquivos(const std::filesystem::path& pastaTrabalho,
+                              const std::filesystem::path* arquivoD,
+                              const std::function<int(const FundoDaQuinzena&)>& porFundo,
+                              store::Status* status);
 
 }  // namespace run

@@ -54,6 +54,13 @@ int percorreErros(const std::filesystem::path& pasta, bool comAchados,
     return rc;
 }
 
+// A failure of the history at step `onde`, as status() tells it.
+std::string textoDoHistorico(const char* onde, const std::string& detalhe) {
+    return std::string(arquivoHistorico) + ", " + onde + ": " + detalhe;
+}
+
+constexpr const char* gravandoNaSafra = "gravando a quinzena na safra";
+
 }  // namespace
 
 RegistroDeExecucao::RegistroDeExecucao(const contexto::Validacao& v, std::string_view codigoUsina,
@@ -67,7 +74,7 @@ RegistroDeExecucao::RegistroDeExecucao(const contexto::Validacao& v, std::string
                   [&] { return inicia(codigoUsina, pastaOrigem, pastaDestino); });
     };
     try {
-        inicio_ = std::async(std::launch::async, inicio);
+        inicio_ = std::async(std::launch::async, inicio).share();
     } catch (const std::system_error&) {
         inicio();  // no thread to spare: the run waits for its start
     }
@@ -85,7 +92,7 @@ void RegistroDeExecucao::protegido(const char* onde, const std::function<int()>&
     } catch (const std::exception& e) {
         // Not even a failure to hash a file or to allocate may reach the run.
         store::registraStatus(&status_, store::erro::ErroDeEntradaSaida,
-                              std::string(arquivoHistorico) + ", " + onde + ": " + e.what());
+                              textoDoHistorico(onde, e.what()));
         db_.fecha();
         fechaTrava(trava_);
     }
@@ -143,6 +150,11 @@ int RegistroDeExecucao::inicia(std::string_view codigoUsina, std::string_view pa
 
 RegistroDeExecucao::~RegistroDeExecucao() {
     esperaInicio();
+    // The fortnight's thread may be using db_; one deferred to `conclui` never started.
+    if (quinzena_.valid() &&
+        quinzena_.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+        quinzena_.wait();
+    guardados_.reset();
     db_.fecha();
     fechaTrava(trava_);
     if (statusFinal_) *statusFinal_ = status_;
@@ -157,45 +169,73 @@ void RegistroDeExecucao::falha(int rc, const char* onde) {
 void RegistroDeExecucao::semAchados() {
     std::optional<std::filesystem::path> arquivoD;
     if (v_.ValidaArquivoD) arquivoD = v_.caminhoNoTrabalho(v_.NomeArquivoD);
-    auto le = [pasta = v_.pastaTrabalho, periodo = Periodo{v_.ANO, v_.MES, v_.QZ},
-               codigo = codigoUsina_, arquivoD] {
-        QuinzenaLida lida;
-        quinzenaDosArquivos(pasta, periodo, codigo, arquivoD ? &*arquivoD : nullptr, &lida.quinzena,
-                            &lida.status);
-        lida.quinzena.comFinanceiro = arquivoD.has_value();
-        return lida;
+    auto guarda = [this, arquivoD, inicio = inicio_] {
+        store::Status status;
+        if (inicio.valid()) inicio.wait();
+        if (!db_.aberta()) return status;  // the record ended at its start
+        try {
+            guardados_.emplace(db_);
+            int rc = guardados_->inicia();
+            // One transaction of the temporary table alone, not one per fund: it takes nothing of
+            // the history's file.
+            store::TransacaoSqlite lote(db_, "BEGIN", "COMMIT", "ROLLBACK");
+            if (rc == sqlite::Ok) rc = lote.rc();
+            store::Status leitura;
+            if (rc == sqlite::Ok)
+                percorreFundosDosArquivos(
+                    v_.pastaTrabalho, arquivoD ? &*arquivoD : nullptr,
+                    [&](const FundoDaQuinzena& f) { return rc = guardados_->guarda(f); }, &leitura);
+            if (rc == sqlite::Ok && leitura.ok()) rc = lote.confirma();
+            if (rc != sqlite::Ok)
+                registraFalha(&status, db_, rc, gravandoNaSafra, v_.pastaTrabalho);
+            else if (!leitura.ok())
+                store::registraStatus(
+                    &status, leitura.codigo,
+                    textoDoHistorico("lendo a quinzena para a safra", leitura.texto));
+        } catch (const std::exception& e) {
+            // Not even a failure to allocate may reach the run.
+            store::registraStatus(&status, store::erro::ErroDeEntradaSaida,
+                                  textoDoHistorico(gravandoNaSafra, e.what()));
+        }
+        return status;
     };
     try {
-        quinzena_ = std::async(std::launch::async, le);
+        quinzena_ = std::async(std::launch::async, guarda);
     } catch (const std::system_error&) {
-        quinzena_ = std::async(std::launch::deferred, le);  // read at the end, on this thread
+        quinzena_ = std::async(std::launch::deferred, guarda);  // read at the end, on this thread
     }
 }
 
-int RegistroDeExecucao::gravaNaSafra(bool aprovada) {
-    QuinzenaLida lida = quinzena_.get();
-    if (!aprovada) return sqlite::Ok;
-    if (!lida.status.ok()) {
-        store::registraStatus(&status_, lida.status.codigo,
-                              std::string(arquivoHistorico) +
-                                  ", lendo a quinzena para a safra: " + lida.status.texto);
-        return sqlite::Ok;
-    }
-    lida.quinzena.aprovadaEm = agora();
+int RegistroDeExecucao::gravaNaSafra() {
+    store::TransacaoSqlite ponto(db_, "SAVEPOINT safra", "RELEASE safra",
+                                 "ROLLBACK TO safra; RELEASE safra");
+    QuinzenaDaSafra q;
+    q.periodo = {v_.ANO, v_.MES, v_.QZ};
+    q.codigoUsina = codigoUsina_;
+    q.aprovadaEm = agora();
+    q.comFinanceiro = v_.ValidaArquivoD;
     Gravacao gravacao;
-    return gravaQuinzenaNaConexao(db_, lida.quinzena, &gravacao);
+    int rc = ponto.rc();
+    if (rc == sqlite::Ok) rc = gravaQuinzenaNaConexao(db_, q, &*guardados_, &gravacao);
+    if (rc == sqlite::Ok) rc = ponto.confirma();
+    if (rc != sqlite::Ok) registraFalha(&status_, db_, rc, gravandoNaSafra, v_.pastaTrabalho);
+    return rc;
 }
 
 Resultado RegistroDeExecucao::conclui(Resultado r, int N, int P, std::string_view passo) {
     esperaInicio();
+    // Kept or not, the fortnight's thread ends first: it holds db_ and the run's files.
+    store::Status quinzena;
+    if (quinzena_.valid()) quinzena = quinzena_.get();
+    const bool comSafra = r == Resultado::Aprovado && guardados_.has_value();
     if (db_.aberta())
-        protegido("concluindo o registro da validação",
-                  [&] { return registraConclusao(r, N, P, passo); });
-    // Kept or not, the fortnight's reading ends before the run does: it holds the run's files.
-    if (quinzena_.valid()) {
-        const bool aprovada = r == Resultado::Aprovado && db_.aberta();
-        protegido("gravando a quinzena na safra", [&] { return gravaNaSafra(aprovada); });
-    }
+        protegido("concluindo o registro da validação", [&] {
+            const std::vector<ArquivoLido> arquivos =
+                arquivosLidos_.valid() ? arquivosLidos_.get() : std::vector<ArquivoLido>{};
+            return registraConclusao(r, N, P, passo, arquivos, comSafra && quinzena.ok());
+        });
+    if (comSafra && db_.aberta() && !quinzena.ok()) status_ = quinzena;
+    guardados_.reset();
     db_.fecha();
     fechaTrava(trava_);
     return r;
@@ -216,10 +256,8 @@ void RegistroDeExecucao::textosCopiados() {
     });
 }
 
-int RegistroDeExecucao::registraConclusao(Resultado r, int N, int P, std::string_view passo) {
-    const std::vector<ArquivoLido> arquivos =
-        arquivosLidos_.valid() ? arquivosLidos_.get() : std::vector<ArquivoLido>{};
-
+int RegistroDeExecucao::registraConclusao(Resultado r, int N, int P, std::string_view passo,
+                                          const std::vector<ArquivoLido>& arquivos, bool comSafra) {
     // The summary of a list that could not be kept whole is not the run's: what of it reached the
     // error file is unknown.
     const contexto::Validacao::Resumo resumo =
@@ -260,6 +298,10 @@ int RegistroDeExecucao::registraConclusao(Resultado r, int N, int P, std::string
                                std::string_view(resumo.cargaFornecida),
                                std::string_view(resumo.cargaAnalisada), id_)
                  .executa();
+    if (rc == sqlite::Ok && comSafra && gravaNaSafra() != sqlite::Ok && !db_.emTransacao())
+        // SQLite rolls a whole transaction back on some failures (a full disk): the run's own
+        // writes are done again, without the season.
+        return registraConclusao(r, N, P, passo, arquivos, false);
     if (rc == sqlite::Ok) rc = t.confirma();
     return rc;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,16 +53,19 @@ class RegistroDeExecucao {
     void textosCopiados();
 
     // The checks found nothing: the fortnight's funds are read from the run's data files (and its
-    // copy of D when D is validated) on a thread of their own meanwhile, for `conclui` to keep in
-    // the season if the run ends approved (QuinzenaDosRegistros.h). REQUIRES: the imports and
-    // the image have closed their files.
+    // copy of D when D is validated) on a thread of their own meanwhile, and put aside on the
+    // history's connection as they are assembled (FundosGuardados, Safra.h), for `conclui` to
+    // keep in the season if the run ends approved (QuinzenaDosRegistros.h). That thread alone
+    // touches the connection until `conclui` waits for it. REQUIRES: the imports and the image
+    // have closed their files.
     void semAchados();
 
     // Completes the record with the outcome (`passo` for a refusal), N and P, the summary values
     // the run left in v.resumo, the error lines and the text files read, and, for an approved run,
-    // its fortnight in the season (a failure there is kept in status() like the others, after the
-    // run's record). Returns `r`, for the run's return paths. Leaves store::ultimoStatus() as it
-    // found it.
+    // its fortnight in the season, in the same transaction: the history shows the fortnight only
+    // with its approved run. A failure of the season alone is kept in status() like the others,
+    // and the run's record goes in without it. Returns `r`, for the run's return paths. Leaves
+    // store::ultimoStatus() as it found it.
     Resultado conclui(Resultado r, int N, int P, std::string_view passo = {});
 
     // Nenhum, or why the run could not be recorded (its text names the history).
@@ -80,10 +84,12 @@ class RegistroDeExecucao {
     void protegido(const char* onde, const std::function<int()>& passo);
     int inicia(std::string_view codigoUsina, std::string_view pastaOrigem,
                std::string_view pastaDestino);
-    int registraConclusao(Resultado r, int N, int P, std::string_view passo);
-    // Waits for the fortnight read since `semAchados` and, when `aprovada`, keeps it in the
-    // season: the SQLite result (a failed read is kept in status_ and gives sqlite::Ok).
-    int gravaNaSafra(bool aprovada);
+    // With `comSafra`, the funds put aside since `semAchados` go into the season too.
+    int registraConclusao(Resultado r, int N, int P, std::string_view passo,
+                          const std::vector<ArquivoLido>& arquivos, bool comSafra);
+    // Within registraConclusao's transaction, keeps the fortnight in the season under a savepoint
+    // of its own, rolled back on a failure, which is kept in status_: the SQLite result.
+    int gravaNaSafra();
     void esperaInicio() const;
     // Keeps the failure and ends the record: nothing more is written.
     void falha(int rc, const char* onde);
@@ -96,14 +102,13 @@ class RegistroDeExecucao {
     bool textosCopiados_ = false;
     std::future<std::vector<ArquivoLido>> arquivosLidos_;
     const std::string codigoUsina_;
-    struct QuinzenaLida {
-        QuinzenaDaSafra quinzena;
-        store::Status status;
-    };
-    std::future<QuinzenaLida> quinzena_;
+    // Since `semAchados`, the funds put aside on db_ by the fortnight's thread, which gives why
+    // they could not all be (its text names the history).
+    std::optional<FundosGuardados> guardados_;
+    std::future<store::Status> quinzena_;
     store::Status status_;
     // The start, on its thread: until it is over, it alone touches db_, trava_, id_ and status_.
-    mutable std::future<void> inicio_;
+    std::shared_future<void> inicio_;
 };
 
 }  // namespace run

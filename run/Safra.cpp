@@ -124,7 +124,42 @@ void leMedias(const Comando& c, int& i, std::optional<Medias>& m) {
         *v = c.real(k++);
 }
 
-int insereQuinzena(store::Conexao& db, const QuinzenaDaSafra& q) {
+constexpr const char* tabelaDosGuardados = "temp.fundo_guardado";
+
+// The statement that adds a fund to `tabela`: its columns from listaDeColunas, after the
+// fortnight's key (codigo_usina, ano, mes, qz) when `comChave`.
+std::string insercaoDeFundo(const std::string& tabela, bool comChave) {
+    const int total = (comChave ? 4 : 0) + colunasDoFundo +
+                      static_cast<int>(std::size(prefixosMedias) * std::size(colunasMedias) +
+                                       std::size(colunasFinanceiro));
+    std::string sql = "INSERT INTO " + tabela + " (" +
+                      (comChave ? "codigo_usina, ano, mes, qz, " : "") + listaDeColunas() +
+                      ") VALUES (?";
+    for (int i = 1; i < total; ++i)
+        sql += ", ?";
+    return sql + ")";
+}
+
+// Binds the columns of `f`, in the order of listaDeColunas, to the parameters after `i`.
+void vinculaFundo(Comando& c, int i, const FundoDaQuinzena& f) {
+    c.vincula(++i, f.codigo);
+    c.vinculaTexto(++i, f.fornecedor);
+    c.vinculaTexto(++i, f.cpfCnpj);
+    for (std::int64_t v : {f.linhaQuinzena, f.linhaSafra, f.linhaFinanceiro})
+        c.vincula(++i, v);
+    vinculaMedias(c, i, f.quinzenaDeclarada);
+    vinculaMedias(c, i, f.safraDeclarada);
+    vinculaMedias(c, i, f.recalculada);
+    if (f.financeiro) {
+        for (const std::int64_t* v : camposDe(*f.financeiro))
+            c.vincula(++i, *v);
+    } else {
+        for (std::size_t k = 0; k < std::size(colunasFinanceiro); ++k)
+            c.vinculaNulo(++i);
+    }
+}
+
+int insereQuinzena(store::Conexao& db, const QuinzenaDaSafra& q, const FundosGuardados* guardados) {
     const Periodo& p = q.periodo;
     int rc = Comando(db,
                      "INSERT INTO quinzena_safra (codigo_usina, ano, mes, qz, aprovada_em, origem, "
@@ -133,29 +168,18 @@ int insereQuinzena(store::Conexao& db, const QuinzenaDaSafra& q) {
                                std::string_view(q.origem), q.comFinanceiro ? 1 : 0)
                  .executa();
     if (rc != sqlite::Ok) return rc;
-    const int total = 4 + colunasDoFundo +
-                      static_cast<int>(std::size(prefixosMedias) * std::size(colunasMedias) +
-                                       std::size(colunasFinanceiro));
-    std::string sql =
-        "INSERT INTO fundo_safra (codigo_usina, ano, mes, qz, " + listaDeColunas() + ") VALUES (?";
-    for (int i = 1; i < total; ++i)
-        sql += ", ?";
-    Comando c(db, sql + ")");
+    if (guardados) {
+        // In the order they were put aside, which is the key's: each goes after the last.
+        return Comando(db, "INSERT INTO fundo_safra (codigo_usina, ano, mes, qz, " +
+                               listaDeColunas() + ") SELECT ?, ?, ?, ?, " + listaDeColunas() +
+                               " FROM " + tabelaDosGuardados + " ORDER BY rowid")
+            .vinculaTodos(std::string_view(q.codigoUsina), p.ANO, p.MES, p.QZ)
+            .executa();
+    }
+    Comando c(db, insercaoDeFundo("fundo_safra", true));
     for (const FundoDaQuinzena& f : q.fundos) {
-        c.vinculaTodos(std::string_view(q.codigoUsina), p.ANO, p.MES, p.QZ, f.codigo,
-                       std::string_view(f.fornecedor), std::string_view(f.cpfCnpj), f.linhaQuinzena,
-                       f.linhaSafra, f.linhaFinanceiro);
-        int i = 4 + colunasDoFundo;
-        vinculaMedias(c, i, f.quinzenaDeclarada);
-        vinculaMedias(c, i, f.safraDeclarada);
-        vinculaMedias(c, i, f.recalculada);
-        if (f.financeiro) {
-            for (const std::int64_t* v : camposDe(*f.financeiro))
-                c.vincula(++i, *v);
-        } else {
-            for (std::size_t k = 0; k < std::size(colunasFinanceiro); ++k)
-                c.vinculaNulo(++i);
-        }
+        c.vinculaTodos(std::string_view(q.codigoUsina), p.ANO, p.MES, p.QZ);
+        vinculaFundo(c, 4, f);
         if ((rc = c.executa()) != sqlite::Ok) return rc;
         c.reiniciaSemValores();
     }
@@ -424,17 +448,36 @@ const char* textoDaGravacao(Gravacao g) {
     return "mantido (já há uma igual ou mais nova)";
 }
 
-int gravaQuinzenaNaConexao(store::Conexao& db, const QuinzenaDaSafra& q, Gravacao* gravacao) {
+int FundosGuardados::inicia() {
+    insere_.finaliza();
+    int rc = db_.executa(std::string("DROP TABLE IF EXISTS ") + tabelaDosGuardados);
+    // The columns of the season's table, as its own.
+    if (rc == sqlite::Ok)
+        rc = db_.executa(std::string("CREATE TABLE ") + tabelaDosGuardados + " AS SELECT " +
+                         listaDeColunas() + " FROM main.fundo_safra WHERE 0");
+    if (rc == sqlite::Ok)
+        rc = insere_.prepara(db_, insercaoDeFundo(tabelaDosGuardados, false), true);
+    return rc;
+}
+
+int FundosGuardados::guarda(const FundoDaQuinzena& f) {
+    vinculaFundo(insere_, 0, f);
+    const int rc = insere_.executa();
+    insere_.reiniciaSemValores();
+    return rc;
+}
+
+int gravaQuinzenaNaConexao(store::Conexao& db, const QuinzenaDaSafra& q,
+                           const FundosGuardados* guardados, Gravacao* gravacao) {
     *gravacao = Gravacao::Mantida;
-    TransacaoDoHistorico t(db);
-    int rc = t.rc();
     const Periodo& p = q.periodo;
     const auto chave = [&](Comando& c) -> Comando& {
         return c.vinculaTodos(std::string_view(q.codigoUsina), p.ANO, p.MES, p.QZ);
     };
     bool havia = false;
     bool substitui = true;
-    if (rc == sqlite::Ok) {
+    int rc;
+    {
         Comando c(db,
                   "SELECT aprovada_em FROM quinzena_safra WHERE codigo_usina = ? AND ano = ? AND "
                   "mes = ? AND qz = ?");
@@ -449,8 +492,7 @@ int gravaQuinzenaNaConexao(store::Conexao& db, const QuinzenaDaSafra& q, Gravaca
                           " WHERE codigo_usina = ? AND ano = ? AND mes = ? AND qz = ?");
         if (rc == sqlite::Ok) rc = chave(c).executa();
     }
-    if (rc == sqlite::Ok) rc = insereQuinzena(db, q);
-    if (rc == sqlite::Ok) rc = t.confirma();
+    if (rc == sqlite::Ok) rc = insereQuinzena(db, q, guardados);
     if (rc == sqlite::Ok) *gravacao = havia ? Gravacao::Substituida : Gravacao::Nova;
     return rc;
 }
@@ -468,7 +510,13 @@ int gravaQuinzena(const std::filesystem::path& pastaTrabalho, const QuinzenaDaSa
         if (status) *status = proprio;
         return proprio.codigo;
     }
-    if (rc == sqlite::Ok) rc = gravaQuinzenaNaConexao(db, q, gravacao);
+    if (rc == sqlite::Ok) {
+        TransacaoDoHistorico t(db);
+        rc = t.rc();
+        if (rc == sqlite::Ok) rc = gravaQuinzenaNaConexao(db, q, nullptr, gravacao);
+        if (rc == sqlite::Ok) rc = t.confirma();
+        if (rc != sqlite::Ok) *gravacao = Gravacao::Mantida;
+    }
     if (rc != sqlite::Ok) {
         const int codigo =
             registraFalha(status, db, rc, "gravando a quinzena da safra", pastaTrabalho);

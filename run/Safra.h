@@ -187,14 +187,44 @@ enum class Gravacao { Nova, Substituida, Mantida };
 // nova)".
 const char* textoDaGravacao(Gravacao g);
 
+// The funds of a fortnight put aside one at a time, as they are assembled, in a temporary table
+// of a connection to the history: nothing of the history's file is written or locked until
+// gravaQuinzenaNaConexao copies them there, and what the table holds stays out of memory (in a
+// file of the system's own). The table stays until the connection closes or another object
+// starts it again: dropping it would only read it all once more. The run's recorder assembles
+// its fortnight so while the run packs its archive, and keeps it only if the run ends approved.
+// Thread safety: as its connection's.
+class FundosGuardados {
+  public:
+    // REQUIRES: `db` is open for writing on a history of this structure (abreParaGravar) and
+    // outlives this object.
+    explicit FundosGuardados(store::Conexao& db) : db_(db) {}
+    FundosGuardados(const FundosGuardados&) = delete;
+    FundosGuardados& operator=(const FundosGuardados&) = delete;
+
+    // Creates the table, empty, in place of one left by an earlier object: the SQLite result.
+    int inicia();
+    // Adds `f`, after those of lower codes: the SQLite result. REQUIRES: `inicia` gave Ok.
+    int guarda(const FundoDaQuinzena& f);
+
+  private:
+    friend int gravaQuinzenaNaConexao(store::Conexao&, const QuinzenaDaSafra&,
+                                      const FundosGuardados*, Gravacao*);
+    store::Conexao& db_;
+    store::Comando insere_;
+};
+
 // Stores `q` in the history of `pastaTrabalho`, in one transaction, replacing a stored fortnight of
 // the same mill and period only when `q` was approved later; `*gravacao` says which. 0 or the code
 // of the failure (status).
 int gravaQuinzena(const std::filesystem::path& pastaTrabalho, const QuinzenaDaSafra& q,
                   Gravacao* gravacao, store::Status* status);
-// The same on a history already open for writing (abreParaGravar), for the run's recorder, which
-// holds one: the SQLite result.
-int gravaQuinzenaNaConexao(store::Conexao& db, const QuinzenaDaSafra& q, Gravacao* gravacao);
+// The same within a write transaction the caller holds on a history open for writing
+// (abreParaGravar), for the run's recorder, which commits it with the run's own record: its funds
+// those `guardados` put aside on `db` when given, in place of q.fundos. The SQLite result; on a
+// failure the caller rolls back what this wrote.
+int gravaQuinzenaNaConexao(store::Conexao& db, const QuinzenaDaSafra& q,
+                           const FundosGuardados* guardados, Gravacao* gravacao);
 
 // An approved archive read for the season: checked against its receipt and digest in memory (as
 // `verificar` does, nothing extracted), then its fortnight recomputed by the core from its own A,

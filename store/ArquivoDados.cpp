@@ -60,6 +60,10 @@ int ArquivoDadosBase::executa(const std::string& sql) {
     return db_.executa(sql);
 }
 
+void ArquivoDadosBase::cacheDeUmaPassagem() {
+    executa("PRAGMA cache_size = -256");
+}
+
 int ArquivoDadosBase::preparaSeNecessario(Comando* stmt, const std::string& sql) {
     if (stmt->preparado()) {
         stmt->reiniciaSemValores();

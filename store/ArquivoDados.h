@@ -161,6 +161,9 @@ class ArquivoDadosBase {
     void soltaMarca();
     // Whether this object holds its file's mark.
     bool marcado() const { return marca_ >= 0; }
+    // For a read that visits each page once (one pass in physical or key order): a cache of a
+    // few pages in place of the file's own, which such a read would only fill. REQUIRES: open.
+    void cacheDeUmaPassagem();
     // Rewrites or deletes the current record (the last one read by `proximo` or `busca`). When
     // another file has been put in place of the one opened (a run replaces its files whole), the
     // record is no longer in the file under this name: 35, and nothing is written.

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "apoio/Apoio.h"
 #include "run/Historico.h"
 #include "run/QuinzenaNoNucleo.h"
+#include "run/RegistroDeExecucao.h"
 #include "run/Safra.h"
 
 namespace {
@@ -299,6 +301,95 @@ TEST_F(SafraDaValidacao, SeasonThatCannotBeWrittenLeavesTheApprovedRunAsItWas) {
     ASSERT_EQ(execucoes.size(), 2u);
     EXPECT_EQ(execucoes[0].desfecho, run::Desfecho::Aprovada);
     EXPECT_TRUE(safra().quinzenas.empty());
+}
+
+TEST_F(SafraDaValidacao, OnlyAnApprovedEndStoresTheFundsPutAsideAndReplacesTheFortnightWhole) {
+    {
+        run::PreparaValidacao p(v, {1, 1, 2021});
+        ASSERT_EQ(valida(p), run::Resultado::Aprovado);
+    }
+    // The stored fortnight approved before, with a fund the run's files do not have.
+    ASSERT_EQ(executaSql(trabalho / run::arquivoHistorico,
+                         "UPDATE quinzena_safra SET aprovada_em = aprovada_em - 10; "
+                         "UPDATE fundo_safra SET fornecedor = 'ANTERIOR'; "
+                         "INSERT INTO fundo_safra SELECT codigo_usina, ano, mes, qz, 99999, "
+                         "fornecedor, cpf_cnpj, linha_quinzena, linha_safra, linha_financeiro, "
+                         "q_ton_fornecida, q_ton_analisada, q_cargas_fornecidas, "
+                         "q_cargas_analisadas, q_brix, q_pol, q_pureza, q_fibra, q_pc, q_ar, "
+                         "q_atr, s_ton_fornecida, s_ton_analisada, s_cargas_fornecidas, "
+                         "s_cargas_analisadas, s_brix, s_pol, s_pureza, s_fibra, s_pc, s_ar, "
+                         "s_atr, r_ton_fornecida, r_ton_analisada, r_cargas_fornecidas, "
+                         "r_cargas_analisadas, r_brix, r_pol, r_pureza, r_fibra, r_pc, r_ar, "
+                         "r_atr, ton_atr_mes, ton_atr_safra, valor_pago_mes, valor_pago_safra, "
+                         "pis_mes, pis_safra, cofins_mes, cofins_safra, icms_mes, icms_safra "
+                         "FROM fundo_safra WHERE codigo = 101"),
+              SQLITE_OK);
+    const std::int64_t anterior = safra().quinzenas.at(0).aprovadaEm;
+    const auto fundosAnteriores = [&] {
+        const run::SafraLida s = safra();
+        EXPECT_EQ(s.quinzenas.size(), 1u);
+        if (s.quinzenas.empty()) return;
+        EXPECT_EQ(s.quinzenas[0].aprovadaEm, anterior);
+        ASSERT_EQ(s.quinzenas[0].fundos.size(), 6u);
+        for (const run::FundoDaQuinzena& f : s.quinzenas[0].fundos)
+            EXPECT_EQ(f.fornecedor, "ANTERIOR") << f.codigo;
+    };
+
+    // The funds are put aside with the checks' end; a run that ends otherwise, or whose record
+    // is never completed, leaves the stored fortnight as it was.
+    for (const std::optional<run::Resultado> fim :
+         {std::optional(run::Resultado::NaoAprovado), std::optional(run::Resultado::Recusado),
+          std::optional(run::Resultado::ComErros), std::optional<run::Resultado>()}) {
+        SCOPED_TRACE(fim ? static_cast<int>(*fim) : -1);
+        {
+            run::RegistroDeExecucao r(v, "US", "origem", "destino");
+            r.semAchados();
+            if (fim) r.conclui(*fim, 0, 1);
+            EXPECT_TRUE(r.status().ok()) << r.status().texto;
+        }
+        fundosAnteriores();
+    }
+
+    {
+        run::RegistroDeExecucao r(v, "US", "origem", "destino");
+        r.semAchados();
+        r.conclui(run::Resultado::Aprovado, 0, 0);
+        EXPECT_TRUE(r.status().ok()) << r.status().texto;
+    }
+    const run::SafraLida s = safra();
+    ASSERT_EQ(s.quinzenas.size(), 1u);
+    EXPECT_GT(s.quinzenas[0].aprovadaEm, anterior);
+    ASSERT_EQ(s.quinzenas[0].fundos.size(), 5u);
+    for (const run::FundoDaQuinzena& f : s.quinzenas[0].fundos) {
+        SCOPED_TRACE(f.codigo);
+        EXPECT_NE(f.fornecedor, "ANTERIOR");
+        EXPECT_TRUE(f.quinzenaDeclarada && f.recalculada);
+    }
+}
+
+TEST_F(SafraDaValidacao, HistoryStaysWritableAndShowsNoFortnightUntilTheApprovedRunEnds) {
+    // Past the checks, with its funds put aside, the run's end waits for the box: another
+    // writer of the history goes on meanwhile, and no reader sees the run's fortnight yet.
+    bool viuACaixa = false;
+    ui.respostas = [&](const contexto::Caixa& caixa) {
+        if (caixa.titulo == "VALIDAÇÃO APROVADA") {
+            viuACaixa = true;
+            QuinzenaDaSafra anterior = quinzenaDe({2021, 9, 2}, 1, 1);
+            anterior.codigoUsina = "US";
+            grava(trabalho.caminho(), anterior, Gravacao::Nova);
+            EXPECT_EQ(safra().quinzenas.size(), 1u);
+        }
+        return contexto::Resposta::Ok;
+    };
+    run::PreparaValidacao p(v, {1, 1, 2021});
+    ASSERT_EQ(valida(p), run::Resultado::Aprovado);
+    EXPECT_TRUE(viuACaixa);
+    EXPECT_TRUE(p.statusHistorico().ok()) << p.statusHistorico().texto;
+    const run::SafraLida s = safra();
+    ASSERT_EQ(s.quinzenas.size(), 2u);
+    EXPECT_EQ(s.quinzenas[0].periodo.MES, 9);
+    EXPECT_EQ(s.quinzenas[1].periodo.MES, 10);
+    EXPECT_EQ(s.quinzenas[1].fundos.size(), 5u);
 }
 
 }  // namespace
