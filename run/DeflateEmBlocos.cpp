@@ -49,6 +49,7 @@ class Deflate {
             saida.resize(saida.size() * 2);
         }
         saida.resize(feitos);
+        saida.shrink_to_fit();
         return true;
     }
 
@@ -60,8 +61,10 @@ class Deflate {
 }  // namespace
 
 struct DeflateEmBlocos::Bloco {
+    // Until deflated: freed then, so that a block waiting to be taken holds its output only.
     std::string dicionario;
     std::string entrada;
+    std::size_t tamanho = 0;  // of `entrada`
     bool ultimo = false;
     // Set by the thread that deflates it, read after `pronto` under the mutex.
     std::string saida;
@@ -114,6 +117,8 @@ void DeflateEmBlocos::trabalha() {
         const auto crc =
             static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(b->entrada.data()),
                                              static_cast<uInt>(b->entrada.size())));
+        std::string().swap(b->entrada);
+        std::string().swap(b->dicionario);
         trava.lock();
         b->saida = std::move(saida);
         b->crc = crc;
@@ -140,16 +145,20 @@ void DeflateEmBlocos::acrescenta(std::string bytes, bool ultimo) {
     auto b = std::make_unique<Bloco>();
     b->dicionario = historico_;
     b->entrada = std::move(bytes);
+    b->tamanho = b->entrada.size();
     b->ultimo = ultimo;
     const std::string_view entrada = b->entrada;
     historico_ += entrada.substr(entrada.size() - std::min(entrada.size(), tamanhoDoDicionario));
     if (historico_.size() > tamanhoDoDicionario)
         historico_.erase(0, historico_.size() - tamanhoDoDicionario);
-    {
-        std::lock_guard trava(mutex_);
-        aFazer_.push_back(b.get());
-    }
     fila_.push_back(std::move(b));
+    try {
+        std::lock_guard trava(mutex_);
+        aFazer_.push_back(fila_.back().get());
+    } catch (...) {
+        fila_.pop_back();  // no thread has it
+        throw;
+    }
     haTrabalho_.notify_one();
 }
 
@@ -162,9 +171,8 @@ const std::string* DeflateEmBlocos::proximo() {
 
 void DeflateEmBlocos::descartaProximo() {
     const Bloco& b = *fila_.front();
-    crc_ = static_cast<std::uint32_t>(
-        crc32_combine(crc_, b.crc, static_cast<z_off_t>(b.entrada.size())));
-    tamanho_ += b.entrada.size();
+    crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, b.crc, static_cast<z_off_t>(b.tamanho)));
+    tamanho_ += b.tamanho;
     fila_.pop_front();
 }
 
