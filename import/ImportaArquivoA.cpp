@@ -31,6 +31,35 @@ std::string textoCertificadoRepetido(const store::EXPA& r) {
            "|FUNDO: " + checks::zeros8(r.CODFUN);
 }
 
+// The numbers met so far (certificates, so that a repeat is refused at its own line without a key
+// kept up to date through the load; codes, to tell the new ones): one bit per number of eight
+// digits (12.5 MB, of which only the pages of the numbers met are ever touched), and a set for
+// the numbers outside.
+class NumerosVistos {
+  public:
+    // True when `numero` was met before; it counts as met from now on.
+    bool repete(store::Long numero) {
+        if (bits_ && numero >= 0 && numero < limite) {
+            std::uint64_t& palavra = bits_[static_cast<std::size_t>(numero) / 64];
+            const std::uint64_t bit = std::uint64_t{1} << (numero % 64);
+            const bool visto = (palavra & bit) != 0;
+            palavra |= bit;
+            return visto;
+        }
+        return !outros_.insert(numero).second;
+    }
+
+  private:
+    static constexpr store::Long limite = 100'000'000;
+    struct Libera {
+        void operator()(std::uint64_t* p) const { std::free(p); }
+    };
+    // calloc, for pages that stay untouched until used; without them every number goes to the set.
+    std::unique_ptr<std::uint64_t[], Libera> bits_{
+        static_cast<std::uint64_t*>(std::calloc(limite / 64 + 1, sizeof(std::uint64_t)))};
+    std::unordered_set<store::Long> outros_;
+};
+
 // The loads stored on a worker thread while the run's thread reads and sums the next lines. The
 // worker writes the records it is sent into EXPA's pages, in batches, and gives EXPB a record
 // holding only the code of each load it stored, once per code, so that every load's code is there
@@ -55,7 +84,7 @@ class GravacaoDeCargas {
     }
     void envia(const store::EXPA& carga) {
         lote_.cargas.push_back(carga);
-        if (codigos_.insert(carga.CODFUN).second) lote_.codigosNovos.push_back(carga.CODFUN);
+        if (!codigos_.repete(carga.CODFUN)) lote_.codigosNovos.push_back(carga.CODFUN);
         if (lote_.cargas.size() == tamanhoDoLote) entrega();
     }
     bool falhou() const { return falhou_; }
@@ -125,8 +154,8 @@ class GravacaoDeCargas {
         }
     }
 
-    Lote lote_;                                // the batch being filled by the run's thread
-    std::unordered_set<store::Long> codigos_;  // the codes sent so far, on the run's thread
+    Lote lote_;              // the batch being filled by the run's thread
+    NumerosVistos codigos_;  // the codes sent so far, on the run's thread
     std::mutex mutex_;
     std::condition_variable mudou_;
     std::deque<Lote> fila_;
@@ -135,34 +164,6 @@ class GravacaoDeCargas {
     store::Status status_;  // written before falhou_, read after the join
     store::EXPA cargaDaFalha_;
     std::thread trabalhador_;
-};
-
-// The certificate numbers met so far, so that a repeat is refused at its own line without a key
-// kept up to date through the load: one bit per number of eight digits (12.5 MB, of which only
-// the pages of the numbers met are ever touched), and a set for the numbers outside.
-class CertificadosVistos {
-  public:
-    // True when `numero` was met before; it counts as met from now on.
-    bool repete(store::Long numero) {
-        if (bits_ && numero >= 0 && numero < limite) {
-            std::uint64_t& palavra = bits_[static_cast<std::size_t>(numero) / 64];
-            const std::uint64_t bit = std::uint64_t{1} << (numero % 64);
-            const bool visto = (palavra & bit) != 0;
-            palavra |= bit;
-            return visto;
-        }
-        return !outros_.insert(numero).second;
-    }
-
-  private:
-    static constexpr store::Long limite = 100'000'000;
-    struct Libera {
-        void operator()(std::uint64_t* p) const { std::free(p); }
-    };
-    // calloc, for pages that stay untouched until used; without them every number goes to the set.
-    std::unique_ptr<std::uint64_t[], Libera> bits_{
-        static_cast<std::uint64_t*>(std::calloc(limite / 64 + 1, sizeof(std::uint64_t)))};
-    std::unordered_set<store::Long> outros_;
 };
 
 constexpr std::size_t maximoCargasComAchados = 100'000;
@@ -237,7 +238,7 @@ int ImportaArquivoA(contexto::Validacao& v) {
         v.ui.mensagem("ERRO GRAVE", textoCertificadoRepetido(carga), contexto::Icone::Pare);
         return falha;
     };
-    CertificadosVistos certificados;
+    NumerosVistos certificados;
     auto somas = std::make_shared<consecana::SomasPorDia>(v.pastaTrabalho);
     auto comAchados = std::make_shared<std::vector<store::EXPA>>();
     gravacao.inicia();
