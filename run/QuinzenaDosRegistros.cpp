@@ -157,8 +157,6 @@ int montaPorCodigo(C& c, Imagem& imagem, D& d, B& b, PorFundo&& porFundo) {
         if (!codigo) break;
         FundoDaQuinzena f;
         f.codigo = *codigo;
-        // B comes last, as it only names the funds the others gave: its codes before this one
-        // name none.
         const auto soma = [&](auto& fonte) {
             while (rc == 0 && !fonte.fim() && codigoDe(fonte.reg()) <= f.codigo) {
                 if (codigoDe(fonte.reg()) == f.codigo) somaAoFundo(f, fonte.reg());
@@ -168,6 +166,8 @@ int montaPorCodigo(C& c, Imagem& imagem, D& d, B& b, PorFundo&& porFundo) {
         soma(c);
         soma(imagem);
         soma(d);
+        // B comes last, as it only names the funds the others gave: its codes below this one name
+        // none and are passed over.
         soma(b);
         if (rc == 0) rc = porFundo(f);
     }

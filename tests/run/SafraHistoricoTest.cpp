@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -213,6 +214,15 @@ class SafraDaValidacao : public apoio::QuinzenaNoNucleo {
     }
 
     run::SafraLida safra() { return le(trabalho.caminho(), 2021); }
+
+    // An approved run, and then `sql` on the history it left.
+    void aprovadaE(const std::string& sql) {
+        {
+            run::PreparaValidacao p(v, {1, 1, 2021});
+            ASSERT_EQ(valida(p), run::Resultado::Aprovado);
+        }
+        ASSERT_EQ(executaSql(trabalho / run::arquivoHistorico, sql), SQLITE_OK);
+    }
 };
 
 TEST_F(SafraDaValidacao, ApprovedRunKeepsItsFortnightWhichOutlivesThePruningOfRuns) {
@@ -272,58 +282,55 @@ TEST_F(SafraDaValidacao, ApprovedRunKeepsItsFortnightWhichOutlivesThePruningOfRu
 }
 
 TEST_F(SafraDaValidacao, SeasonThatCannotBeWrittenLeavesTheApprovedRunAsItWas) {
-    {
+    ASSERT_NO_FATAL_FAILURE(aprovadaE("DELETE FROM fundo_safra; DELETE FROM quinzena_safra"));
+    // The failure ends the statement (ABORT, FAIL) or takes the whole transaction with it, the
+    // run's own writes too (ROLLBACK, as SQLite does on a full disk).
+    const char* const desfeitos[] = {"ABORT", "FAIL", "ROLLBACK"};
+    for (std::size_t i = 0; i < std::size(desfeitos); ++i) {
+        SCOPED_TRACE(desfeitos[i]);
+        ASSERT_EQ(executaSql(trabalho / run::arquivoHistorico,
+                             std::string("DROP TRIGGER IF EXISTS recusa; "
+                                         "CREATE TRIGGER recusa BEFORE INSERT ON fundo_safra "
+                                         "BEGIN SELECT RAISE(") +
+                                 desfeitos[i] + ", 'recusado'); END"),
+                  SQLITE_OK);
+        const std::size_t caixas = ui.caixas().size();
         run::PreparaValidacao p(v, {1, 1, 2021});
-        ASSERT_EQ(valida(p), run::Resultado::Aprovado);
+        EXPECT_EQ(valida(p), run::Resultado::Aprovado);
+        EXPECT_EQ(p.N, 0);
+        EXPECT_EQ(p.P, 0);
+        EXPECT_EQ(ui.caixas().back().titulo, "VALIDAÇÃO APROVADA");
+        EXPECT_GT(ui.caixas().size(), caixas);
+        EXPECT_FALSE(p.statusHistorico().ok());
+        EXPECT_NE(p.statusHistorico().texto.find(run::arquivoHistorico), std::string::npos)
+            << p.statusHistorico().texto;
+        EXPECT_TRUE(apoio::contem(p.statusHistorico().texto, "gravando a quinzena na safra"))
+            << p.statusHistorico().texto;
+        EXPECT_TRUE(
+            std::filesystem::exists(destino / (std::string(apoio::Quinzena::periodo) + ".ZIP")));
+        // The run itself is recorded whole, approved; the season has nothing of it.
+        run::Historico h(trabalho.caminho());
+        ASSERT_EQ(h.abre(), 0);
+        std::vector<run::Execucao> execucoes;
+        ASSERT_EQ(h.lista(std::nullopt, &execucoes), 0);
+        ASSERT_EQ(execucoes.size(), 2u + i);
+        EXPECT_EQ(execucoes[0].desfecho, run::Desfecho::Aprovada);
+        run::Execucao e;
+        ASSERT_EQ(h.detalhe(execucoes[0].id, &e), 0) << h.status().texto;
+        EXPECT_FALSE(e.linhas.empty());
+        EXPECT_FALSE(e.arquivos.empty());
+        EXPECT_TRUE(safra().quinzenas.empty());
     }
-    ASSERT_EQ(executaSql(trabalho / run::arquivoHistorico,
-                         "DELETE FROM fundo_safra; DELETE FROM quinzena_safra; "
-                         "CREATE TRIGGER recusa BEFORE INSERT ON fundo_safra BEGIN "
-                         "SELECT RAISE(ABORT, 'recusado'); END"),
-              SQLITE_OK);
-    const std::size_t caixas = ui.caixas().size();
-    run::PreparaValidacao p(v, {1, 1, 2021});
-    EXPECT_EQ(valida(p), run::Resultado::Aprovado);
-    EXPECT_EQ(p.N, 0);
-    EXPECT_EQ(p.P, 0);
-    EXPECT_EQ(ui.caixas().back().titulo, "VALIDAÇÃO APROVADA");
-    EXPECT_GT(ui.caixas().size(), caixas);
-    EXPECT_FALSE(p.statusHistorico().ok());
-    EXPECT_NE(p.statusHistorico().texto.find(run::arquivoHistorico), std::string::npos)
-        << p.statusHistorico().texto;
-    EXPECT_TRUE(
-        std::filesystem::exists(destino / (std::string(apoio::Quinzena::periodo) + ".ZIP")));
-    // The run itself is recorded, approved; the season has nothing of it.
-    run::Historico h(trabalho.caminho());
-    ASSERT_EQ(h.abre(), 0);
-    std::vector<run::Execucao> execucoes;
-    ASSERT_EQ(h.lista(std::nullopt, &execucoes), 0);
-    ASSERT_EQ(execucoes.size(), 2u);
-    EXPECT_EQ(execucoes[0].desfecho, run::Desfecho::Aprovada);
-    EXPECT_TRUE(safra().quinzenas.empty());
 }
 
 TEST_F(SafraDaValidacao, OnlyAnApprovedEndStoresTheFundsPutAsideAndReplacesTheFortnightWhole) {
-    {
-        run::PreparaValidacao p(v, {1, 1, 2021});
-        ASSERT_EQ(valida(p), run::Resultado::Aprovado);
-    }
     // The stored fortnight approved before, with a fund the run's files do not have.
-    ASSERT_EQ(executaSql(trabalho / run::arquivoHistorico,
-                         "UPDATE quinzena_safra SET aprovada_em = aprovada_em - 10; "
-                         "UPDATE fundo_safra SET fornecedor = 'ANTERIOR'; "
-                         "INSERT INTO fundo_safra SELECT codigo_usina, ano, mes, qz, 99999, "
-                         "fornecedor, cpf_cnpj, linha_quinzena, linha_safra, linha_financeiro, "
-                         "q_ton_fornecida, q_ton_analisada, q_cargas_fornecidas, "
-                         "q_cargas_analisadas, q_brix, q_pol, q_pureza, q_fibra, q_pc, q_ar, "
-                         "q_atr, s_ton_fornecida, s_ton_analisada, s_cargas_fornecidas, "
-                         "s_cargas_analisadas, s_brix, s_pol, s_pureza, s_fibra, s_pc, s_ar, "
-                         "s_atr, r_ton_fornecida, r_ton_analisada, r_cargas_fornecidas, "
-                         "r_cargas_analisadas, r_brix, r_pol, r_pureza, r_fibra, r_pc, r_ar, "
-                         "r_atr, ton_atr_mes, ton_atr_safra, valor_pago_mes, valor_pago_safra, "
-                         "pis_mes, pis_safra, cofins_mes, cofins_safra, icms_mes, icms_safra "
-                         "FROM fundo_safra WHERE codigo = 101"),
-              SQLITE_OK);
+    ASSERT_NO_FATAL_FAILURE(aprovadaE(
+        "UPDATE quinzena_safra SET aprovada_em = aprovada_em - 10; "
+        "UPDATE fundo_safra SET fornecedor = 'ANTERIOR'; "
+        "INSERT INTO fundo_safra (codigo_usina, ano, mes, qz, codigo, fornecedor, cpf_cnpj, "
+        "linha_quinzena, linha_safra, linha_financeiro) SELECT codigo_usina, ano, mes, qz, 99999, "
+        "fornecedor, cpf_cnpj, 0, 0, 0 FROM fundo_safra WHERE codigo = 101"));
     const std::int64_t anterior = safra().quinzenas.at(0).aprovadaEm;
     const auto fundosAnteriores = [&] {
         const run::SafraLida s = safra();
