@@ -182,12 +182,15 @@ int ArquivoTexto::contaLinhas(std::int64_t* total) {
         if (n == 0) break;
         const char* inicio = buffer_.data();
         const char* fim = inicio + n;
-        const auto fins = std::count(inicio, fim, '\n');
-        *total += fins;
-        depoisDoUltimoFim =
-            fins == 0 ? depoisDoUltimoFim + static_cast<std::uint64_t>(n)
-                      : static_cast<std::uint64_t>(
-                            fim - static_cast<const char*>(::memrchr(inicio, '\n', n)) - 1);
+        // memchr goes through the bytes many at a time; a line end is one call.
+        const char* depois = nullptr;  // after the block's last LF
+        for (const char* p = inicio; (p = static_cast<const char*>(std::memchr(
+                                          p, '\n', static_cast<std::size_t>(fim - p))));) {
+            ++*total;
+            depois = ++p;
+        }
+        depoisDoUltimoFim = depois ? static_cast<std::uint64_t>(fim - depois)
+                                   : depoisDoUltimoFim + static_cast<std::uint64_t>(n);
         ultimos[0] = n > 1 ? fim[-2] : ultimos[1];
         ultimos[1] = fim[-1];
     }
