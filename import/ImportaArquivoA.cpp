@@ -31,6 +31,35 @@ std::string textoCertificadoRepetido(const store::EXPA& r) {
            "|FUNDO: " + checks::zeros8(r.CODFUN);
 }
 
+// The numbers met so far (certificates, so that a repeat is refused at its own line without a key
+// kept up to date through the load; codes, to tell the new ones): one bit per number of eight
+// digits (12.5 MB, of which only the pages of the numbers met are ever touched), and a set for
+// the numbers outside.
+class NumerosVistos {
+  public:
+    // True when `numero` was met before; it counts as met from now on.
+    bool repete(store::Long numero) {
+        if (bits_ && numero >= 0 && numero < limite) {
+            std::uint64_t& palavra = bits_[static_cast<std::size_t>(numero) / 64];
+            const std::uint64_t bit = std::uint64_t{1} << (numero % 64);
+            const bool visto = (palavra & bit) != 0;
+            palavra |= bit;
+            return visto;
+        }
+        return !outros_.insert(numero).second;
+    }
+
+  private:
+    static constexpr store::Long limite = 100'000'000;
+    struct Libera {
+        void operator()(std::uint64_t* p) const { std::free(p); }
+    };
+    // calloc, for pages that stay untouched until used; without them every number goes to the set.
+    std::unique_ptr<std::uint64_t[], Libera> bits_{
+        static_cast<std::uint64_t*>(std::calloc(limite / 64 + 1, sizeof(std::uint64_t)))};
+    std::unordered_set<store::Long> outros_;
+};
+
 // The loads stored on a worker thread while the run's thread reads and sums the next lines. The
 // worker writes the records it is sent into EXPA's pages, in batches, and gives EXPB a record
 // holding only the code of each load it stored, once per code, so that every load's code is there
@@ -55,7 +84,7 @@ class GravacaoDeCargas {
     }
     void envia(const store::EXPA& carga) {
         lote_.cargas.push_back(carga);
-        if (codigos_.insert(carga.CODFUN).second) lote_.codigosNovos.push_back(carga.CODFUN);
+        if (!codigos_.repete(carga.CODFUN)) lote_.codigosNovos.push_back(carga.CODFUN);
         if (lote_.cargas.size() == tamanhoDoLote) entrega();
     }
     bool falhou() const { return falhou_; }
@@ -125,8 +154,8 @@ class GravacaoDeCargas {
         }
     }
 
-    Lote lote_;                                // the batch being filled by the run's thread
-    std::unordered_set<store::Long> codigos_;  // the codes sent so far, on the run's thread
+    Lote lote_;              // the batch being filled by the run's thread
+    NumerosVistos codigos_;  // the codes sent so far, on the run's thread
     std::mutex mutex_;
     std::condition_variable mudou_;
     std::deque<Lote> fila_;
@@ -137,32 +166,95 @@ class GravacaoDeCargas {
     std::thread trabalhador_;
 };
 
-// The certificate numbers met so far, so that a repeat is refused at its own line without a key
-// kept up to date through the load: one bit per number of eight digits (12.5 MB, of which only
-// the pages of the numbers met are ever touched), and a set for the numbers outside.
-class CertificadosVistos {
+// The lines of A converted to loads on a few threads while the run's thread reads the next ones
+// and takes the converted back in the file's order: a line's conversion, the largest part of the
+// reading, depends on nothing else. At most two parts per thread are held at once.
+class ConversaoDeCargas {
   public:
-    // True when `numero` was met before; it counts as met from now on.
-    bool repete(store::Long numero) {
-        if (bits_ && numero >= 0 && numero < limite) {
-            std::uint64_t& palavra = bits_[static_cast<std::size_t>(numero) / 64];
-            const std::uint64_t bit = std::uint64_t{1} << (numero % 64);
-            const bool visto = (palavra & bit) != 0;
-            palavra |= bit;
-            return visto;
+    // Consecutive lines, each with its load once converted.
+    struct Trecho {
+        std::int32_t primeiraLinha = 0;
+        std::string textos;
+        std::vector<std::uint32_t> fins;  // where each line's text ends in `textos`
+        std::vector<char> emBranco;
+        std::vector<store::EXPA> cargas;
+        bool pronto = false;  // under the mutex
+
+        std::size_t linhas() const { return fins.size(); }
+        void acrescenta(std::string_view texto, bool branco) {
+            textos.append(texto);
+            fins.push_back(static_cast<std::uint32_t>(textos.size()));
+            emBranco.push_back(branco);
         }
-        return !outros_.insert(numero).second;
+    };
+    static constexpr std::size_t linhasPorTrecho = 2048;
+
+    explicit ConversaoDeCargas(unsigned threads) {
+        for (unsigned i = 0; i < threads; ++i)
+            threads_.emplace_back([this] { converte(); });
     }
+    ~ConversaoDeCargas() {
+        {
+            std::lock_guard<std::mutex> trava(mutex_);
+            parar_ = true;
+        }
+        haTrabalho_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+    ConversaoDeCargas(const ConversaoDeCargas&) = delete;
+    ConversaoDeCargas& operator=(const ConversaoDeCargas&) = delete;
+
+    bool cheia() const { return fila_.size() >= 2 * threads_.size(); }
+    bool vazia() const { return fila_.empty(); }
+    void envia(std::unique_ptr<Trecho> trecho) {
+        {
+            std::lock_guard<std::mutex> trava(mutex_);
+            aFazer_.push_back(trecho.get());
+        }
+        fila_.push_back(std::move(trecho));
+        haTrabalho_.notify_one();
+    }
+    // The oldest part sent, converted; nullptr when it is not yet and `espera` is false.
+    // REQUIRES: !vazia().
+    const Trecho* primeiro(bool espera) {
+        Trecho& t = *fila_.front();
+        std::unique_lock<std::mutex> trava(mutex_);
+        if (espera) prontos_.wait(trava, [&t] { return t.pronto; });
+        return t.pronto ? &t : nullptr;
+    }
+    void descartaPrimeiro() { fila_.pop_front(); }
 
   private:
-    static constexpr store::Long limite = 100'000'000;
-    struct Libera {
-        void operator()(std::uint64_t* p) const { std::free(p); }
-    };
-    // calloc, for pages that stay untouched until used; without them every number goes to the set.
-    std::unique_ptr<std::uint64_t[], Libera> bits_{
-        static_cast<std::uint64_t*>(std::calloc(limite / 64 + 1, sizeof(std::uint64_t)))};
-    std::unordered_set<store::Long> outros_;
+    void converte() {
+        std::unique_lock<std::mutex> trava(mutex_);
+        for (;;) {
+            haTrabalho_.wait(trava, [this] { return parar_ || !aFazer_.empty(); });
+            if (parar_) return;
+            Trecho& t = *aFazer_.front();
+            aFazer_.pop_front();
+            trava.unlock();
+            t.cargas.reserve(t.linhas());
+            std::uint32_t inicio = 0;
+            for (std::size_t i = 0; i < t.linhas(); ++i) {
+                t.cargas.push_back(cargaDaLinha(
+                    std::string_view(t.textos).substr(inicio, t.fins[i] - inicio),
+                    static_cast<store::Long>(t.primeiraLinha) + static_cast<store::Long>(i)));
+                inicio = t.fins[i];
+            }
+            trava.lock();
+            t.pronto = true;
+            prontos_.notify_all();
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::deque<std::unique_ptr<Trecho>> fila_;  // in the file's order; the run's thread's
+    std::mutex mutex_;
+    std::condition_variable haTrabalho_;
+    std::condition_variable prontos_;
+    std::deque<Trecho*> aFazer_;
+    bool parar_ = false;
 };
 
 constexpr std::size_t maximoCargasComAchados = 100'000;
@@ -210,11 +302,6 @@ store::EXPA cargaDaLinha(std::string_view texto, store::Long numero) {
     return r;
 }
 
-void ConverteLinhaA(contexto::Validacao& v, std::string_view texto) {
-    ++v.numeroLinha;
-    v.expa.reg = cargaDaLinha(texto, static_cast<store::Long>(v.numeroLinha));
-}
-
 int ImportaArquivoA(contexto::Validacao& v) {
     v.somasDasCargas.reset();
     v.cargasComAchados.reset();
@@ -237,40 +324,81 @@ int ImportaArquivoA(contexto::Validacao& v) {
         v.ui.mensagem("ERRO GRAVE", textoCertificadoRepetido(carga), contexto::Icone::Pare);
         return falha;
     };
-    CertificadosVistos certificados;
+    NumerosVistos certificados;
     auto somas = std::make_shared<consecana::SomasPorDia>(v.pastaTrabalho);
     auto comAchados = std::make_shared<std::vector<store::EXPA>>();
     gravacao.inicia();
     detalhe::LeituraTomada tomada(a);
-    const int codigo = detalhe::percorreLinhas(v, a, [&](std::string_view texto) {
-        ConverteLinhaA(v, texto);
-        if (!a.emBranco()) {
-            // An earlier load that could not be stored comes first.
-            if (gravacao.falhou() && !gravacao.conclui()) return recusa(gravacao.cargaDaFalha());
-            // The keys are built once after the load; the unique one is kept by hand meanwhile,
-            // refusing the repeat with the status its key would give.
-            if (certificados.repete(v.expa.reg.NCERT)) {
-                if (!gravacao.conclui()) return recusa(gravacao.cargaDaFalha());
-                store::registraStatus(nullptr, store::erro::ChaveDuplicada);
-                return recusa(v.expa.reg);
-            }
-            gravacao.envia(v.expa.reg);
-            somas->acumula(v.expa.reg);
-            if (comAchados && checks::CargaComAchados(v, v.expa.reg)) {
-                // Beyond a bound, the field checks read EXPA again rather than the memory grow.
-                if (comAchados->size() < maximoCargasComAchados) {
-                    comAchados->push_back(v.expa.reg);
-                } else {
-                    comAchados.reset();
+    // The converted lines, taken in order: what the reading did line by line.
+    auto toma = [&](const ConversaoDeCargas::Trecho& t) {
+        for (std::size_t i = 0; i < t.linhas(); ++i) {
+            v.numeroLinha = t.primeiraLinha + static_cast<std::int32_t>(i);
+            v.expa.reg = t.cargas[i];
+            if (!t.emBranco[i]) {
+                // An earlier load that could not be stored comes first.
+                if (gravacao.falhou() && !gravacao.conclui())
+                    return recusa(gravacao.cargaDaFalha());
+                // The keys are built once after the load; the unique one is kept by hand
+                // meanwhile, refusing the repeat with the status its key would give.
+                if (certificados.repete(v.expa.reg.NCERT)) {
+                    if (!gravacao.conclui()) return recusa(gravacao.cargaDaFalha());
+                    store::registraStatus(nullptr, store::erro::ChaveDuplicada);
+                    return recusa(v.expa.reg);
+                }
+                gravacao.envia(v.expa.reg);
+                somas->acumula(v.expa.reg);
+                if (comAchados && checks::CargaComAchados(v, v.expa.reg)) {
+                    // Beyond a bound, the field checks read EXPA again rather than the memory
+                    // grow.
+                    if (comAchados->size() < maximoCargasComAchados) {
+                        comAchados->push_back(v.expa.reg);
+                    } else {
+                        comAchados.reset();
+                    }
                 }
             }
+            detalhe::mostraProgressoDaLinha(v);
         }
-        detalhe::mostraProgressoDaLinha(v);
         return 0;
+    };
+    ConversaoDeCargas conversao(2);
+    auto trecho = std::make_unique<ConversaoDeCargas::Trecho>();
+    std::int32_t lidas = 0;
+    // Sends the part being filled, and takes what is converted: all of it with `tudo`, else what
+    // is ready, waiting only while too many parts are held.
+    auto avanca = [&](bool tudo) {
+        if (trecho->linhas() > 0) {
+            conversao.envia(std::move(trecho));
+            trecho = std::make_unique<ConversaoDeCargas::Trecho>();
+            trecho->primeiraLinha = lidas + 1;
+        }
+        while (!conversao.vazia()) {
+            const ConversaoDeCargas::Trecho* pronto = conversao.primeiro(tudo || conversao.cheia());
+            if (!pronto) break;
+            if (const int r = toma(*pronto)) return r;
+            conversao.descartaPrimeiro();
+        }
+        return 0;
+    };
+    trecho->primeiraLinha = 1;
+    const detalhe::Percurso percurso = detalhe::leLinhas(a, [&](std::string_view texto) {
+        trecho->acrescenta(texto, a.emBranco());
+        ++lidas;
+        return trecho->linhas() < ConversaoDeCargas::linhasPorTrecho ? 0 : avanca(false);
     });
+    int codigo = percurso.resultado;
+    if (codigo == 0) {
+        // A failed read keeps the loads before it, with their keys; a load refused before it
+        // is told first, as a reading line by line would have stopped there.
+        const store::Status falhaDeLeitura = store::ultimoStatus();
+        codigo = avanca(true);
+        if (codigo == 0 && percurso.falhaDeLeitura) {
+            store::restauraStatus(falhaDeLeitura);
+            codigo = checks::ChecaErro(v);
+        }
+    }
     const bool gravou = gravacao.conclui();
     if (!gravou && codigo == 0) return recusa(gravacao.cargaDaFalha());
-    // A failed read keeps the loads before it, with their keys.
     if (codigo) return codigo;
 
     if (auto bytes = tomada.bytes()) v.tomaTexto(v.NomeArquivoA, std::move(*bytes));

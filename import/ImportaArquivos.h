@@ -50,10 +50,9 @@ int ImportaArquivoC(contexto::Validacao& v);
 // shown in its turn. Nothing is left open.
 int PassoImportacao(contexto::Validacao& v);
 
-// The conversion of one line of the imports of A and B: adds 1 to v.numeroLinha, clears the
-// record buffer (v.expa.reg, v.expb.reg) and fills it from `linha` and the line number. A line
-// shorter than its layout leaves the later fields blank; bytes beyond the layout are ignored.
-void ConverteLinhaA(contexto::Validacao& v, std::string_view linha);
+// The conversion of one line of the import of B: adds 1 to v.numeroLinha, clears the record
+// buffer (v.expb.reg) and fills it from `linha` and the line number. A line shorter than its
+// layout leaves the later fields blank; bytes beyond the layout are ignored.
 void ConverteLinhaB(contexto::Validacao& v, std::string_view linha);
 
 // The record the imports make of one line of A, B or C numbered `numero` (its LINHA), for a

@@ -46,10 +46,10 @@ std::optional<store::HashArquivo> LeituraTomada::bytes() {
 int contaLinhas(contexto::Validacao& v, store::ArquivoTexto& texto) {
     v.totalLinhas = 0;
     v.numeroLinha = 0;
-    return percorreLinhas(v, texto, [&](std::string_view) {
-        ++v.totalLinhas;
-        return 0;
-    });
+    std::int64_t total = 0;
+    if (texto.contaLinhas(&total) != store::erro::Nenhum) return checks::ChecaErro(v);
+    v.totalLinhas = static_cast<std::int32_t>(total);
+    return 0;
 }
 
 }  // namespace detalhe

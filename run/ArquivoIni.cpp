@@ -73,6 +73,7 @@ ArquivoIni::Linha ArquivoIni::linhaEm(std::size_t inicio) const {
 int ArquivoIni::carrega() {
     texto_.clear();
     marcaUtf8_ = false;
+    comoNoArquivo_ = false;
     const std::string nome = arquivo_.string();
 
     std::error_code ec;
@@ -101,6 +102,7 @@ int ArquivoIni::carrega() {
         resto.remove_prefix(marcaUtf8.size());
     }
     // The lines as they are written back: each with a CR LF in place of its own line end.
+    const std::string_view lido = resto;
     texto_.reserve(resto.size() + static_cast<std::size_t>(std::ranges::count(resto, '\n')) +
                    fimDeLinha.size());
     while (!resto.empty()) {
@@ -110,6 +112,7 @@ int ArquivoIni::carrega() {
         if (linha.ends_with('\r')) linha.remove_suffix(1);
         texto_.append(linha).append(fimDeLinha);
     }
+    comoNoArquivo_ = texto_ == lido;
     return store::registraStatus(&status_, store::erro::Nenhum);
 }
 
@@ -149,6 +152,9 @@ void ArquivoIni::define(std::string_view secao, std::string_view chave, std::str
     valor = apara(valor);
 
     const std::optional<Lugar> lugar = procura(secao, chave);
+    if (lugar && lugar->chave != npos && analisa(linhaEm(lugar->chave).texto).valor == valor)
+        return;
+    comoNoArquivo_ = false;
     if (!lugar) {
         texto_.append("[").append(secao).append("]").append(fimDeLinha);
         texto_.append(chave).append("=").append(valor).append(fimDeLinha);
@@ -163,6 +169,7 @@ void ArquivoIni::define(std::string_view secao, std::string_view chave, std::str
 }
 
 int ArquivoIni::grava() {
+    if (comoNoArquivo_) return store::registraStatus(&status_, store::erro::Nenhum);
     const std::string nome = arquivo_.string();
     const std::filesystem::path temporario = caminhoTemporario(arquivo_);
     std::error_code ec;
@@ -184,6 +191,7 @@ int ArquivoIni::grava() {
         std::filesystem::remove(temporario, ec);
         return store::registraStatus(&status_, codigo, nome);
     }
+    comoNoArquivo_ = true;
     return store::registraStatus(&status_, store::erro::Nenhum);
 }
 

@@ -65,7 +65,9 @@ class ArquivoIni {
     // file, so that a failure leaves the old file as it was. Returns 0, or
     // store::erro::AcessoNegado when the temporary file cannot be created or the rename is
     // refused, store::erro::ErroDeEntradaSaida when writing or renaming fails otherwise; no
-    // temporary file is left behind.
+    // temporary file is left behind. When what is held is the file's content byte for byte (read
+    // and not changed since), nothing is written: a rename over the file would make the system
+    // write it out, and stall the caller while the disk is busy.
     int grava();
 
     // The outcome of the last carrega or grava: its code and text, the text naming the file. It is
@@ -92,7 +94,8 @@ class ArquivoIni {
 
     std::filesystem::path arquivo_;
     bool marcaUtf8_ = false;
-    std::string texto_;  // every line, each ended by CR LF, as grava writes it
+    std::string texto_;           // every line, each ended by CR LF, as grava writes it
+    bool comoNoArquivo_ = false;  // texto_ and the mark are the file's bytes
     store::Status status_;
 };
 

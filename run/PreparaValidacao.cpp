@@ -316,6 +316,8 @@ Resultado PreparaValidacao::executa() {
     }
     if (aoIniciarEtapa) aoIniciarEtapa(Etapa::Imagem);
     if (consecana::ProcessaImagemC(v_) != 0) return falhou("Imagem de Arquivos C");
+    // The season's reading goes beside the checks; kept only if the run ends approved.
+    historico.imagemPronta();
     if (aoIniciarEtapa) aoIniciarEtapa(Etapa::Conferencias);
     N = checks::ValidaArquivos(v_);
     // The checks go on after a step that could not read its file: their count means nothing then,
@@ -326,7 +328,6 @@ Resultado PreparaValidacao::executa() {
         return falhou(textoListaIncompleta);
     }
     if (N == 0) {
-        historico.semAchados();
         // The archive holds the bytes the run read or nothing: a text file changed since fails.
         if (const auto alterado = compactacao.divergente(v_.textosTomados))
             return falhou(textoArquivoAlterado(*alterado));

@@ -166,7 +166,7 @@ void RegistroDeExecucao::falha(int rc, const char* onde) {
     fechaTrava(trava_);
 }
 
-void RegistroDeExecucao::semAchados() {
+void RegistroDeExecucao::imagemPronta() {
     std::optional<std::filesystem::path> arquivoD;
     if (v_.ValidaArquivoD) arquivoD = v_.caminhoNoTrabalho(v_.NomeArquivoD);
     auto guarda = [this, arquivoD, inicio = inicio_] {
@@ -184,7 +184,10 @@ void RegistroDeExecucao::semAchados() {
             if (rc == sqlite::Ok)
                 percorreFundosDosArquivos(
                     v_.pastaTrabalho, arquivoD ? &*arquivoD : nullptr,
-                    [&](const FundoDaQuinzena& f) { return rc = guardados_->guarda(f); }, &leitura);
+                    [&](const FundoDaQuinzena& f) {
+                        return rc = semSafra_ ? sqlite::Interrompido : guardados_->guarda(f);
+                    },
+                    &leitura);
             if (rc == sqlite::Ok && leitura.ok()) rc = lote.confirma();
             if (rc != sqlite::Ok)
                 registraFalha(&status, db_, rc, gravandoNaSafra, v_.pastaTrabalho);
@@ -226,6 +229,7 @@ Resultado RegistroDeExecucao::conclui(Resultado r, int N, int P, std::string_vie
     esperaInicio();
     // Kept or not, the fortnight's thread ends first: it holds db_ and the run's files.
     store::Status quinzena;
+    semSafra_ = r != Resultado::Aprovado;
     if (quinzena_.valid()) quinzena = quinzena_.get();
     const bool comSafra = r == Resultado::Aprovado && guardados_.has_value();
     if (db_.aberta())

@@ -12,6 +12,7 @@
 // Thread safety: an object, like its connection, belongs to one thread (its start aside).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -52,13 +53,13 @@ class RegistroDeExecucao {
     // computed on a thread of their own meanwhile, as the run only reads the copies.
     void textosCopiados();
 
-    // The checks found nothing: the fortnight's funds are read from the run's data files (and its
-    // copy of D when D is validated) on a thread of their own meanwhile, and put aside on the
-    // history's connection as they are assembled (FundosGuardados, Safra.h), for `conclui` to
-    // keep in the season if the run ends approved (QuinzenaDosRegistros.h). That thread alone
-    // touches the connection until `conclui` waits for it. REQUIRES: the imports and the image
-    // have closed their files.
-    void semAchados();
+    // The image is built: the fortnight's funds are read from the run's data files (and its copy
+    // of D when D is validated) on a thread of their own while the checks run, and put aside on
+    // the history's connection as they are assembled (FundosGuardados, Safra.h), for `conclui` to
+    // keep in the season if the run ends approved (QuinzenaDosRegistros.h); a run that ends
+    // otherwise stops the reading at the next fund. That thread alone touches the connection
+    // until `conclui` waits for it. REQUIRES: the imports and the image have closed their files.
+    void imagemPronta();
 
     // Completes the record with the outcome (`passo` for a refusal), N and P, the summary values
     // the run left in v.resumo, the error lines and the text files read, and, for an approved run,
@@ -84,7 +85,7 @@ class RegistroDeExecucao {
     void protegido(const char* onde, const std::function<int()>& passo);
     int inicia(std::string_view codigoUsina, std::string_view pastaOrigem,
                std::string_view pastaDestino);
-    // With `comSafra`, the funds put aside since `semAchados` go into the season too.
+    // With `comSafra`, the funds put aside since `imagemPronta` go into the season too.
     int registraConclusao(Resultado r, int N, int P, std::string_view passo,
                           const std::vector<ArquivoLido>& arquivos, bool comSafra);
     // Within registraConclusao's transaction, keeps the fortnight in the season under a savepoint
@@ -102,10 +103,11 @@ class RegistroDeExecucao {
     bool textosCopiados_ = false;
     std::future<std::vector<ArquivoLido>> arquivosLidos_;
     const std::string codigoUsina_;
-    // Since `semAchados`, the funds put aside on db_ by the fortnight's thread, which gives why
+    // Since `imagemPronta`, the funds put aside on db_ by the fortnight's thread, which gives why
     // they could not all be (its text names the history).
     std::optional<FundosGuardados> guardados_;
     std::future<store::Status> quinzena_;
+    std::atomic<bool> semSafra_ = false;  // the run ends without approval: the reading may stop
     store::Status status_;
     // The start, on its thread: until it is over, it alone touches db_, trava_, id_ and status_.
     std::shared_future<void> inicio_;

@@ -168,6 +168,40 @@ int ArquivoTexto::carregaBuffer() {
     }
 }
 
+int ArquivoTexto::contaLinhas(std::int64_t* total) {
+    *total = 0;
+    if (const int codigo = posiciona(); codigo != erro::Nenhum) return codigo;
+    std::uint64_t depoisDoUltimoFim = 0;  // bytes after the last LF
+    char ultimos[2] = {};                 // the file's last two bytes, the last one second
+    for (;;) {
+        const std::ptrdiff_t n = leBytes(buffer_.data(), buffer_.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return registraStatus(&status_, codigoDoErrno(errno), std::strerror(errno));
+        }
+        if (n == 0) break;
+        const char* inicio = buffer_.data();
+        const char* fim = inicio + n;
+        // memchr goes through the bytes many at a time; a line end is one call.
+        const char* depois = nullptr;  // after the block's last LF
+        for (const char* p = inicio; (p = static_cast<const char*>(std::memchr(
+                                          p, '\n', static_cast<std::size_t>(fim - p))));) {
+            ++*total;
+            depois = ++p;
+        }
+        depoisDoUltimoFim = depois ? static_cast<std::uint64_t>(fim - depois)
+                                   : depoisDoUltimoFim + static_cast<std::uint64_t>(n);
+        ultimos[0] = n > 1 ? fim[-2] : ultimos[1];
+        ultimos[1] = fim[-1];
+    }
+    // A last line without an end counts, unless it is only a CR, a DOS mark or both.
+    const bool soMarcas =
+        (depoisDoUltimoFim == 1 && (ultimos[1] == '\r' || ultimos[1] == marcaFimDos)) ||
+        (depoisDoUltimoFim == 2 && ultimos[0] == '\r' && ultimos[1] == marcaFimDos);
+    if (depoisDoUltimoFim > 0 && !soMarcas) ++*total;
+    return registraStatus(&status_, erro::Nenhum);
+}
+
 void ArquivoTexto::defineLinha(std::string_view bruto) {
     linha_.clear();
     if (utf8_) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -50,6 +51,10 @@ class ArquivoTexto {
     // Reads the next line into `linha()`; 33 after the last one. A read failure returns its code
     // once and ends the file (the next call gives 33).
     int proximo();
+    // The number of lines proximo() gives from the first one, counted over the bytes without
+    // cutting the lines out (a pass a tenth as costly, for a progress total); the next pass must
+    // posiciona() first. 0 or the code of a read failure, as proximo() would give it.
+    int contaLinhas(std::int64_t* total);
     // Reading is always buffered; these mark a batch of sequential reads for symmetry with the
     // keyed files and check that the file is open.
     int stream();

@@ -5,7 +5,6 @@
 #include <QScreen>
 #include <QWidget>
 #include <optional>
-#include <utility>
 
 #include "run/ArquivoIni.h"
 
@@ -46,22 +45,12 @@ void grava(const std::filesystem::path& arquivoIni, const QString& secao, const 
     // An unreadable file is not overwritten: it may hold what the user wants to keep.
     if (ini.carrega() != 0) return;
     const std::string s = secao.toStdString();
-    const std::pair<const char*, std::string> valores[] = {
-        {"Maximize", maximizada ? "Yes" : "No"},
-        {"XPos", std::to_string(lugar.x())},
-        {"YPos", std::to_string(lugar.y())},
-        {"Width", std::to_string(lugar.width())},
-        {"Height", std::to_string(lugar.height())}};
-    bool mudou = false;
-    for (const auto& [chave, valor] : valores) {
-        if (ini.valor(s, chave) == valor) continue;
-        ini.define(s, chave, valor);
-        mudou = true;
-    }
-    // A window closed where it was opened rewrites nothing: the progress window closes at the end
-    // of a run, while the disk may still be busy with the run's files, and a rewrite then stalled
-    // the window for a third of a second.
-    if (mudou) ini.grava();
+    ini.define(s, "Maximize", maximizada ? "Yes" : "No");
+    ini.define(s, "XPos", std::to_string(lugar.x()));
+    ini.define(s, "YPos", std::to_string(lugar.y()));
+    ini.define(s, "Width", std::to_string(lugar.width()));
+    ini.define(s, "Height", std::to_string(lugar.height()));
+    ini.grava();
 }
 
 // Follows the window's normal place (a maximised MDI subwindow does not tell its own) and saves

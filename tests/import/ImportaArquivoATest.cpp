@@ -140,7 +140,13 @@ TEST_F(ImportaArquivoATest, RepeatedCertificateStopsTheImportAtItsLine) {
         l.push_back(std::move(ultima));
         return l;
     };
+    // Loads enough for several parts of the reading, converted ahead of the one refused.
+    std::vector<std::string> muitas;
+    for (int i = 1; i < 5000; ++i)
+        muitas.push_back(carga("00000001", std::to_string(i)));
     const Caso casos[] = {
+        {"linha 5.000, depois de várias partes", com(muitas, carga("2", "3000")),
+         "ARQUIVO: A.TXT |LINHA: 5.000|CERTIFICADO:    3.000|FUNDO: 00000002"},
         {"linha 12", com(onze, carga("    1234", "    4567")),
          "ARQUIVO: A.TXT |LINHA:    12|CERTIFICADO:    4.567|FUNDO: 00001234"},
         {"certificado largo",

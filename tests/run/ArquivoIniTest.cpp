@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -203,6 +204,47 @@ TEST_F(ArquivoIniTest, MemoryStaysWithinAFewTimesTheFileEvenForAMillionSections)
     EXPECT_LT(picoDeMemoria() - antes, 4 * tamanho);
     EXPECT_EQ(static_cast<long>(fs::file_size(arquivo_)),
               tamanho + static_cast<long>(std::string("Y=1\r\n[Nova]\r\nZ=2\r\n").size()));
+}
+
+// A rewrite that would change no byte is not made (a rename over the file is a new file); one
+// that changes anything, a value or only the line ends, is.
+TEST_F(ArquivoIniTest, WritesOnlyWhenAByteWouldChange) {
+    struct Caso {
+        const char* nome;
+        const char* conteudo;
+        std::pair<const char*, const char*> definido;  // XPos, or nothing
+        bool reescrito;
+    };
+    const Caso casos[] = {
+        {"lido e não mudado", "[Main]\r\nXPos=10\r\n", {nullptr, nullptr}, false},
+        {"o mesmo valor", "[Main]\r\nXPos = 10\r\n", {"XPos", "10"}, false},
+        {"outro valor", "[Main]\r\nXPos=10\r\n", {"XPos", "11"}, true},
+        {"chave nova", "[Main]\r\nXPos=10\r\n", {"YPos", "10"}, true},
+        {"fins de linha LF", "[Main]\nXPos=10\n", {nullptr, nullptr}, true},
+        {"marca UTF-8", "\xEF\xBB\xBF[Main]\r\nXPos=10\r\n", {"XPos", "10"}, false},
+    };
+    auto inode = [&] {
+        struct stat s {};
+        ::stat(arquivo_.c_str(), &s);
+        return s.st_ino;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ArquivoIni ini = carregado(c.conteudo);
+        const auto antes = inode();
+        if (c.definido.first) ini.define("Main", c.definido.first, c.definido.second);
+        ASSERT_EQ(ini.grava(), 0);
+        EXPECT_EQ(inode() != antes, c.reescrito);
+        if (!c.reescrito) {
+            EXPECT_EQ(apoio::leArquivo(arquivo_), c.conteudo);
+        }
+        ArquivoIni relido(arquivo_);
+        ASSERT_EQ(relido.carrega(), 0);
+        EXPECT_EQ(relido.valor("Main", "XPos").value_or(""),
+                  c.definido.first && std::string_view(c.definido.first) == "XPos"
+                      ? c.definido.second
+                      : "10");
+    }
 }
 
 }  // namespace

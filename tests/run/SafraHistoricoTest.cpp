@@ -342,7 +342,7 @@ TEST_F(SafraDaValidacao, OnlyAnApprovedEndStoresTheFundsPutAsideAndReplacesTheFo
             EXPECT_EQ(f.fornecedor, "ANTERIOR") << f.codigo;
     };
 
-    // The funds are put aside with the checks' end; a run that ends otherwise, or whose record
+    // The funds are put aside from the image on; a run that ends otherwise, or whose record
     // is never completed, leaves the stored fortnight as it was.
     for (const std::optional<run::Resultado> fim :
          {std::optional(run::Resultado::NaoAprovado), std::optional(run::Resultado::Recusado),
@@ -350,7 +350,7 @@ TEST_F(SafraDaValidacao, OnlyAnApprovedEndStoresTheFundsPutAsideAndReplacesTheFo
         SCOPED_TRACE(fim ? static_cast<int>(*fim) : -1);
         {
             run::RegistroDeExecucao r(v, "US", "origem", "destino");
-            r.semAchados();
+            r.imagemPronta();
             if (fim) r.conclui(*fim, 0, 1);
             EXPECT_TRUE(r.status().ok()) << r.status().texto;
         }
@@ -359,7 +359,7 @@ TEST_F(SafraDaValidacao, OnlyAnApprovedEndStoresTheFundsPutAsideAndReplacesTheFo
 
     {
         run::RegistroDeExecucao r(v, "US", "origem", "destino");
-        r.semAchados();
+        r.imagemPronta();
         r.conclui(run::Resultado::Aprovado, 0, 0);
         EXPECT_TRUE(r.status().ok()) << r.status().texto;
     }

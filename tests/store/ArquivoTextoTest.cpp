@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ TEST(ArquivoTexto, SplitsLinesAsAnEditorShowsThemAndTellsTheBlankOnes) {
         {"dado além do layout", largura + "   x\n", {largura}, {false}},
         {"tabulação não é branco", "\t\n", {"\t"}, {false}},
         {"CR e marca de fim DOS", largura + largura + "\r\x1A", {largura}, {true}},
+        {"CR depois da última", "ab\n\r", {"ab"}, {false}},
+        {"CR e marca depois da última", "ab\n\r\x1A", {"ab"}, {false}},
+        {"só a marca de fim DOS", "\x1A", {}, {}},
         {"linha enorme", muitos + "\r\n" + muitos + "\rx\n", {largura, largura}, {true, false}},
         {"UTF-8",
          "\xC3\x89\n" + largura + "    \n" + largura + "\r\xC3\x89\n",
@@ -68,6 +72,10 @@ TEST(ArquivoTexto, SplitsLinesAsAnEditorShowsThemAndTellsTheBlankOnes) {
         EXPECT_EQ(lidas, c.esperado);
         EXPECT_EQ(emBranco, c.emBranco);
         EXPECT_EQ(t.proximo(), erro::FimDosRegistros);  // stays at the end
+        // The count over the bytes gives as many lines.
+        std::int64_t total = -1;
+        EXPECT_EQ(t.contaLinhas(&total), 0);
+        EXPECT_EQ(total, static_cast<std::int64_t>(c.esperado.size()));
     }
 }
 
