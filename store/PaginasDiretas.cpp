@@ -29,9 +29,9 @@ std::size_t tamanhoDoVarint(std::uint64_t v) {
     return n;
 }
 
-void anexaGrandeFinal(std::vector<std::uint8_t>& saida, std::uint64_t v, int bytes) {
+void gravaGrandeFinal(std::uint8_t* p, std::uint64_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i)
-        saida.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        *p++ = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 void grava16(std::uint8_t* p, std::size_t v) {
@@ -50,22 +50,34 @@ void grava32(std::uint8_t* p, std::uint32_t v) {
         p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
-void anexaVarint(std::vector<std::uint8_t>& saida, std::uint64_t v) {
+// Writes `v` at `p` as SQLite's variable-length integer; the bytes it took.
+std::size_t gravaVarint(std::uint8_t* p, std::uint64_t v) {
+    if (v <= 0x7f) {
+        *p = static_cast<std::uint8_t>(v);
+        return 1;
+    }
     if (v > 0x00ffffffffffffffULL) {
         // Nine bytes: eight of seven bits and the last one whole.
         for (int i = 8; i >= 1; --i)
-            saida.push_back(static_cast<std::uint8_t>(((v >> (8 + 7 * (i - 1))) & 0x7f) | 0x80));
-        saida.push_back(static_cast<std::uint8_t>(v));
-        return;
+            *p++ = static_cast<std::uint8_t>(((v >> (8 + 7 * (i - 1))) & 0x7f) | 0x80);
+        *p = static_cast<std::uint8_t>(v);
+        return 9;
     }
     const std::size_t n = tamanhoDoVarint(v);
     for (std::size_t i = n; i-- > 0;)
-        saida.push_back(static_cast<std::uint8_t>(((v >> (7 * i)) & 0x7f) | (i ? 0x80 : 0)));
+        *p++ = static_cast<std::uint8_t>(((v >> (7 * i)) & 0x7f) | (i ? 0x80 : 0));
+    return n;
+}
+
+void anexaVarint(std::vector<std::uint8_t>& saida, std::uint64_t v) {
+    std::uint8_t bytes[9];
+    saida.insert(saida.end(), bytes, bytes + gravaVarint(bytes, v));
 }
 
 void Registro::inteiro(std::int64_t v) {
+    assert(tamanhoTipos_ < capacidade && tamanhoCorpo_ + 8 <= capacidade);
     if (formato4_ && (v == 0 || v == 1)) {
-        tipos_.push_back(static_cast<std::uint8_t>(8 + v));
+        tipos_[tamanhoTipos_++] = static_cast<std::uint8_t>(8 + v);
         return;
     }
     // The smallest of the sizes SQLite stores a signed integer in, as it chooses it.
@@ -85,8 +97,9 @@ void Registro::inteiro(std::int64_t v) {
     } else {
         tipo = 6, bytes = 8;
     }
-    tipos_.push_back(tipo);
-    anexaGrandeFinal(corpo_, static_cast<std::uint64_t>(v), bytes);
+    tipos_[tamanhoTipos_++] = tipo;
+    gravaGrandeFinal(&corpo_[tamanhoCorpo_], static_cast<std::uint64_t>(v), bytes);
+    tamanhoCorpo_ += static_cast<std::size_t>(bytes);
 }
 
 void Registro::real(double v) {
@@ -97,31 +110,34 @@ void Registro::real(double v) {
         inteiro(static_cast<std::int64_t>(v));
         return;
     }
+    assert(tamanhoTipos_ < capacidade && tamanhoCorpo_ + 8 <= capacidade);
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    tipos_.push_back(7);
-    anexaGrandeFinal(corpo_, bits, 8);
+    tipos_[tamanhoTipos_++] = 7;
+    gravaGrandeFinal(&corpo_[tamanhoCorpo_], bits, 8);
+    tamanhoCorpo_ += 8;
 }
 
 void Registro::blob(const void* dados, std::size_t n) {
-    anexaVarint(tipos_, 12 + 2 * static_cast<std::uint64_t>(n));
-    const auto* p = static_cast<const std::uint8_t*>(dados);
-    corpo_.insert(corpo_.end(), p, p + n);
+    assert(tamanhoTipos_ + 9 <= capacidade && tamanhoCorpo_ + n <= capacidade);
+    tamanhoTipos_ += gravaVarint(&tipos_[tamanhoTipos_], 12 + 2 * static_cast<std::uint64_t>(n));
+    std::memcpy(&corpo_[tamanhoCorpo_], dados, n);
+    tamanhoCorpo_ += n;
 }
 
 std::size_t Registro::tamanho() const {
     // The header's size counts its own varint.
-    std::size_t cabecalho = tipos_.size() + 1;
+    std::size_t cabecalho = tamanhoTipos_ + 1;
     if (tamanhoDoVarint(cabecalho) > 1) ++cabecalho;
-    return cabecalho + corpo_.size();
+    return cabecalho + tamanhoCorpo_;
 }
 
-void Registro::anexaEm(std::vector<std::uint8_t>& saida) const {
-    std::size_t cabecalho = tipos_.size() + 1;
+void Registro::gravaEm(std::uint8_t* p) const {
+    std::size_t cabecalho = tamanhoTipos_ + 1;
     if (tamanhoDoVarint(cabecalho) > 1) ++cabecalho;
-    anexaVarint(saida, cabecalho);
-    saida.insert(saida.end(), tipos_.begin(), tipos_.end());
-    saida.insert(saida.end(), corpo_.begin(), corpo_.end());
+    p += gravaVarint(p, cabecalho);
+    std::memcpy(p, tipos_.data(), tamanhoTipos_);
+    std::memcpy(p + tamanhoTipos_, corpo_.data(), tamanhoCorpo_);
 }
 
 bool ArquivoDePaginas::escreve(std::uint64_t posicao, const std::uint8_t* dados, std::size_t n) {
@@ -222,13 +238,19 @@ bool Arvore::fechaSubindoUltima(std::size_t n) {
     return sobe(n + 1, acima);
 }
 
+std::uint8_t* Arvore::acrescentaCelula(Nivel& nivel, std::size_t tamanho) {
+    const std::size_t inicio = nivel.celulas.size();
+    nivel.inicios.push_back(static_cast<std::uint32_t>(inicio));
+    nivel.celulas.resize(inicio + tamanho);
+    return nivel.celulas.data() + inicio;
+}
+
 bool Arvore::adicionaLinha(std::int64_t rowid, const Registro& registro) {
     assert(tipo_ == Tipo::Tabela && registro.tamanho() <= maiorRegistro());
-    celula_.clear();
-    anexaVarint(celula_, registro.tamanho());
-    anexaVarint(celula_, static_cast<std::uint64_t>(rowid));
-    registro.anexaEm(celula_);
-    if (!cabe(niveis_[0], true, celula_.size())) {
+    const std::size_t tamanho = registro.tamanho();
+    const std::size_t celula =
+        tamanhoDoVarint(tamanho) + tamanhoDoVarint(static_cast<std::uint64_t>(rowid)) + tamanho;
+    if (!cabe(niveis_[0], true, celula)) {
         // A table's leaf goes up whole, under the largest rowid it holds.
         const std::uint32_t numero = arquivo_.novaPagina();
         if (!escreve(0, numero, 0)) return false;
@@ -237,22 +259,21 @@ bool Arvore::adicionaLinha(std::int64_t rowid, const Registro& registro) {
         anexaVarint(acima, static_cast<std::uint64_t>(ultimoRowid_));
         if (!sobe(1, acima)) return false;
     }
-    Nivel& folha = niveis_[0];
-    folha.inicios.push_back(static_cast<std::uint32_t>(folha.celulas.size()));
-    folha.celulas.insert(folha.celulas.end(), celula_.begin(), celula_.end());
+    std::uint8_t* p = acrescentaCelula(niveis_[0], celula);
+    p += gravaVarint(p, tamanho);
+    p += gravaVarint(p, static_cast<std::uint64_t>(rowid));
+    registro.gravaEm(p);
     ultimoRowid_ = rowid;
     return true;
 }
 
 bool Arvore::adicionaEntrada(const Registro& registro) {
     assert(tipo_ == Tipo::Indice && registro.tamanho() <= maiorRegistro());
-    celula_.clear();
-    anexaVarint(celula_, registro.tamanho());
-    registro.anexaEm(celula_);
-    if (!cabe(niveis_[0], true, celula_.size()) && !fechaSubindoUltima(0)) return false;
-    Nivel& folha = niveis_[0];
-    folha.inicios.push_back(static_cast<std::uint32_t>(folha.celulas.size()));
-    folha.celulas.insert(folha.celulas.end(), celula_.begin(), celula_.end());
+    const std::size_t tamanho = registro.tamanho();
+    const std::size_t celula = tamanhoDoVarint(tamanho) + tamanho;
+    if (!cabe(niveis_[0], true, celula) && !fechaSubindoUltima(0)) return false;
+    std::uint8_t* p = acrescentaCelula(niveis_[0], celula);
+    registro.gravaEm(p + gravaVarint(p, tamanho));
     return true;
 }
 

@@ -7,6 +7,7 @@
 // own trees (each Arvore belongs to one thread); pages are numbered by one shared counter.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -20,21 +21,27 @@ class Registro {
     // `formato4`: the file's schema format allows the serial types of 0 and 1 (format 4).
     explicit Registro(bool formato4) : formato4_(formato4) {}
     void limpa() {
-        tipos_.clear();
-        corpo_.clear();
+        tamanhoTipos_ = 0;
+        tamanhoCorpo_ = 0;
     }
     void inteiro(std::int64_t v);
     // As a column of REAL affinity stores it: an integral value as an integer, read back as real.
     void real(double v);
     void blob(const void* dados, std::size_t n);
-    // Appends header and body to `saida`.
-    void anexaEm(std::vector<std::uint8_t>& saida) const;
+    // Writes header and body at `p`, tamanho() bytes.
+    void gravaEm(std::uint8_t* p) const;
     std::size_t tamanho() const;
 
   private:
+    // Room for the largest record written directly, which a table's page of SQLite's smallest
+    // size holds whole (ArquivoDados::anexaDireto): no allocation, and a store per byte.
+    static constexpr std::size_t capacidade = 512;
+
     bool formato4_;
-    std::vector<std::uint8_t> tipos_;  // the serial types, as varints
-    std::vector<std::uint8_t> corpo_;
+    std::size_t tamanhoTipos_ = 0;
+    std::size_t tamanhoCorpo_ = 0;
+    std::array<std::uint8_t, capacidade> tipos_;  // the serial types, as varints
+    std::array<std::uint8_t, capacidade> corpo_;
 };
 
 // Appends `v` as SQLite's variable-length integer.
@@ -102,6 +109,8 @@ class Arvore {
     };
 
     bool cabe(const Nivel& nivel, bool folha, std::size_t celula) const;
+    // Room for a cell of `tamanho` bytes at the end of the page of `nivel`, to write it in.
+    static std::uint8_t* acrescentaCelula(Nivel& nivel, std::size_t tamanho);
     // Writes the page of level `n` at `numero`, with `direita` as an interior page's rightmost
     // pointer, and empties it.
     bool escreve(std::size_t n, std::uint32_t numero, std::uint32_t direita);
@@ -118,7 +127,6 @@ class Arvore {
     std::size_t limite_;
     std::vector<Nivel> niveis_;
     std::int64_t ultimoRowid_ = 0;
-    std::vector<std::uint8_t> celula_;
     std::vector<std::uint8_t> pagina_;
 };
 
