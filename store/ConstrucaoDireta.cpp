@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cerrno>
 #include <numeric>
@@ -35,6 +36,28 @@ constexpr std::size_t paginasDoArquivo = 28;
 constexpr std::size_t formatoDoEsquema = 44;
 constexpr std::size_t maiorRaizAutoVacuum = 52;
 constexpr std::size_t versaoValidaPara = 92;
+
+// Sorts `chaves` a quarter on each of four threads, then merges the quarters, two merges side by
+// side and then one: a large key's sort was the longest part of closing the file.
+void ordenaEmPartes(std::vector<std::uint64_t>& chaves) {
+    constexpr std::size_t partes = 4;
+    if (chaves.size() < (std::size_t{1} << 16)) {
+        std::sort(chaves.begin(), chaves.end());
+        return;
+    }
+    std::array<std::vector<std::uint64_t>::iterator, partes + 1> limite;
+    for (std::size_t i = 0; i <= partes; ++i)
+        limite[i] = chaves.begin() + static_cast<std::ptrdiff_t>(chaves.size() * i / partes);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < partes; ++i)
+        threads.emplace_back([&limite, i] { std::sort(limite[i], limite[i + 1]); });
+    for (std::thread& t : threads)
+        t.join();
+    std::thread metade([&limite] { std::inplace_merge(limite[0], limite[1], limite[2]); });
+    std::inplace_merge(limite[2], limite[3], limite[4]);
+    metade.join();
+    std::inplace_merge(limite[0], limite[2], limite[4]);
+}
 
 int bitsPara(std::uint64_t v) {
     int n = 0;
@@ -132,7 +155,7 @@ bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::ui
         chaves[r] = u;
     }
     valores.um = {};
-    std::sort(chaves.begin(), chaves.end());
+    ordenaEmPartes(chaves);
     for (std::uint64_t u : chaves) {
         const auto rowid = static_cast<std::uint32_t>(u & mascara(bitsDoRowid));
         u >>= bitsDoRowid;

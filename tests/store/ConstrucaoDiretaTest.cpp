@@ -155,6 +155,7 @@ TEST(ConstrucaoDireta, ReadsAsTheFileSqliteBuildsRowByRowAndKeyByKey) {
         {"uma carga", 1, true, false, 0, 1},
         {"poucas folhas", 230, false, false, 0, 1},
         {"duas camadas", 30000, false, false, 0, 2},
+        {"chave ordenada em partes", 70000, false, false, 0, 2},
         {"chaves de 64 bits ou mais", 5000, false, true, 0, 2},
         {"três camadas ou mais", 6000, false, false, 600, 3},
         {"páginas mínimas", 3000, true, true, 120, 3},
