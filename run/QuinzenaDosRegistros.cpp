@@ -46,6 +46,16 @@ template <class R>
 bool registroDoFundo(const R&) {
     return true;
 }
+// The same choice made by SQLite, reading C's file: the day records are skipped in the key's
+// pages, never read column by column (TIPO is stored as a blob of its one byte).
+template <class R>
+std::string_view condicaoDoFundo() {
+    return {};
+}
+template <>
+std::string_view condicaoDoFundo<store::EXPC>() {
+    return "\"TIPO\" IN (x'32', x'33')";
+}
 
 // What each record gives its fund: the first of its kind counts.
 void somaAoFundo(FundoDaQuinzena& f, const store::EXPC& r) {
@@ -110,7 +120,7 @@ class FonteDoArquivo {
             // The three files are open at once, beside the archive's writing: each page is read
             // once, and three full caches would only add to the run's peak.
             arquivo_.cacheDeUmaPassagem();
-            rc = arquivo_.posicionaChave(chave_);
+            rc = arquivo_.posicionaChave(chave_, condicaoDoFundo<R>());
         }
         return rc == 0 ? avanca() : falha(rc);
     }

@@ -193,11 +193,13 @@ int ArquivoDadosBase::posiciona() {
     return iniciaIteracao(colunasSelecionadas(esquema_) + " ORDER BY rowid");
 }
 
-int ArquivoDadosBase::posicionaChave(int chave) {
+int ArquivoDadosBase::posicionaChave(int chave, std::string_view condicao) {
     std::string ordem;
     for (std::string_view c : (*esquema_.chaves)[chave].componentes)
         ordem += citado(c) + ", ";
-    return iniciaIteracao(colunasSelecionadas(esquema_) + " ORDER BY " + ordem + "rowid");
+    std::string sql = colunasSelecionadas(esquema_);
+    if (!condicao.empty()) sql.append(" WHERE ").append(condicao);
+    return iniciaIteracao(sql + " ORDER BY " + ordem + "rowid");
 }
 
 int ArquivoDadosBase::proximo() {

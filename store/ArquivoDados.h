@@ -97,8 +97,10 @@ class ArquivoDadosBase {
 
     // Positions before the first record in physical order (the order of adding).
     int posiciona();
-    // Positions before the first record in the order of key `chave` (ties in physical order).
-    int posicionaChave(int chave);
+    // Positions before the first record in the order of key `chave` (ties in physical order);
+    // with `condicao`, an SQL condition of the program's own over the record's columns, only
+    // the records that meet it are read.
+    int posicionaChave(int chave, std::string_view condicao = {});
     // Reads the next record into the buffer; 33 after the last.
     int proximo();
     // Reads the first record (in physical order) whose components of key `chave` equal those in
