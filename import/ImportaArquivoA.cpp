@@ -181,7 +181,9 @@ class ConversaoDeCargas {
         bool pronto = false;  // under the mutex
 
         std::size_t linhas() const { return fins.size(); }
-        void acrescenta(std::string_view texto, bool branco) {
+        // The line numbered `numero`, after those before it.
+        void acrescenta(std::string_view texto, bool branco, std::int32_t numero) {
+            if (fins.empty()) primeiraLinha = numero;
             textos.append(texto);
             fins.push_back(static_cast<std::uint32_t>(textos.size()));
             emBranco.push_back(branco);
@@ -370,7 +372,6 @@ int ImportaArquivoA(contexto::Validacao& v) {
         if (trecho->linhas() > 0) {
             conversao.envia(std::move(trecho));
             trecho = std::make_unique<ConversaoDeCargas::Trecho>();
-            trecho->primeiraLinha = lidas + 1;
         }
         while (!conversao.vazia()) {
             const ConversaoDeCargas::Trecho* pronto = conversao.primeiro(tudo || conversao.cheia());
@@ -380,10 +381,8 @@ int ImportaArquivoA(contexto::Validacao& v) {
         }
         return 0;
     };
-    trecho->primeiraLinha = 1;
     const detalhe::Percurso percurso = detalhe::leLinhas(a, [&](std::string_view texto) {
-        trecho->acrescenta(texto, a.emBranco());
-        ++lidas;
+        trecho->acrescenta(texto, a.emBranco(), ++lidas);
         return trecho->linhas() < ConversaoDeCargas::linhasPorTrecho ? 0 : avanca(false);
     });
     int codigo = percurso.resultado;
