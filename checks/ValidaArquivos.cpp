@@ -1,10 +1,12 @@
 #include "checks/ValidaArquivos.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -130,31 +132,75 @@ void VerificaIntegridadeAB(const std::filesystem::path& pasta, const CadastroB& 
     });
 }
 
+// The first record of file C (in physical order) of each code, type and date that the image's
+// records are compared with (neither a day's nor the harvest's), in the order of that key.
+class MediasDeC {
+  public:
+    // 0, or the code of the failure, as the file's status tells it.
+    int le(store::ArquivoDados<store::EXPC>& expc) {
+        // In physical order, which SQLite reads cheaper than a key's order: SQLite skips the
+        // other types without the records being read column by column, and the few left are
+        // put in the key's order here, ties kept in physical order.
+        int rc = expc.posiciona("\"TIPO\" NOT IN (x'31', x'33')");
+        while (rc == 0 && (rc = expc.proximo()) == 0) {
+            const store::EXPC& c = expc.reg;
+            medias_.push_back(
+                {{c.CODFUN, static_cast<unsigned char>(c.TIPO[0]), c.DATA.dia}, c.TONFOR});
+        }
+        if (rc != store::erro::FimDosRegistros) return rc;
+        std::stable_sort(medias_.begin(), medias_.end(),
+                         [](const Media& x, const Media& y) { return x.chave < y.chave; });
+        medias_.erase(
+            std::unique(medias_.begin(), medias_.end(),
+                        [](const Media& x, const Media& y) { return x.chave == y.chave; }),
+            medias_.end());
+        return 0;
+    }
+    // The record compared with `cc`; none when C has no record of its code, type and date.
+    const store::Decimal<15, 3>* busca(const store::EXPCC& cc) const {
+        const Chave chave{cc.CODFUN, static_cast<unsigned char>(cc.TIPO[0]), cc.DATA.dia};
+        const auto it =
+            std::lower_bound(medias_.begin(), medias_.end(), chave,
+                             [](const Media& m, const Chave& k) { return m.chave < k; });
+        return it != medias_.end() && it->chave == chave ? &it->TONFOR : nullptr;
+    }
+
+  private:
+    // As SQLite orders the key: numbers, then the one byte of the type as unsigned.
+    using Chave = std::tuple<store::Long, unsigned char, std::int32_t>;
+    struct Media {
+        Chave chave;
+        store::Decimal<15, 3> TONFOR;
+    };
+    std::vector<Media> medias_;
+};
+
 void VerificaArquivoC(const std::filesystem::path& pasta, Totais& t, Leitura& l) {
     t.SomaTonFornecida = {};
     t.SomaTonAnalisada = {};
     t.SomaCargaFornecida = 0;
     t.SomaCargaAnalisada = 0;
-    store::ArquivoDados<store::EXPC> expc(pasta);
-    if (expc.abre(store::modo::SoLeitura | store::modo::NegaNada) != 0) {
-        l.falha = store::ultimoStatus();
-        return;
+    MediasDeC medias;
+    {
+        store::ArquivoDados<store::EXPC> expc(pasta);
+        if (expc.abre(store::modo::SoLeitura | store::modo::NegaNada) != 0 ||
+            medias.le(expc) != 0) {
+            l.falha = store::ultimoStatus();
+            return;
+        }
     }
     store::ArquivoDados<store::EXPCC> expcc(pasta);
     le(expcc, l, [&] {
         const store::EXPCC& cc = expcc.reg;
         if (cc.TIPO[0] == '1' || cc.TIPO[0] == '3') return;
-        expc.limpa();
-        expc.reg.CODFUN = cc.CODFUN;
-        expc.reg.TIPO = cc.TIPO;
-        expc.reg.DATA = cc.DATA;
-        if (expc.busca(store::EXPC::CP_CODFOR_CODFUN_TIPO_DATA) != 0) {
+        const store::Decimal<15, 3>* tonFornecidaC = medias.busca(cc);
+        if (!tonFornecidaC) {
             l.erro("Fundo Agricola =>" + zeros8(cc.CODFUN) + " Sem Média Quinzenal");
             return;
         }
-        if (expc.reg.TONFOR != cc.TONFOR)
+        if (*tonFornecidaC != cc.TONFOR)
             l.erro(RotuloLinhaC(cc.CODFUN) + "Ton Fornecida diverge C:" +
-                   decimal10(expc.reg.TONFOR) + "/A:" + decimal10(cc.TONFOR));
+                   decimal10(*tonFornecidaC) + "/A:" + decimal10(cc.TONFOR));
         t.SomaTonFornecida += cc.TONFOR;
         t.SomaTonAnalisada += cc.TONANA;
         t.SomaCargaFornecida += cc.CARFOR;

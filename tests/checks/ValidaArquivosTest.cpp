@@ -114,6 +114,23 @@ TEST(ValidaArquivos, CrossFileFindingsAndBalance) {
          resumoDoPeriodo,
          0,
          {}},
+        {"of C's records of a code, type and date, the first in physical order is compared",
+         [](PeriodoTeste& p) {
+             p.c.insert(p.c.begin(), linhaC(9, 202, "2", dia(31), 1000));
+             p.c.push_back(linhaC(4, 202, "3", dia(31), 55000));
+         },
+         {"(C):L-00000202 =Ton Fornecida diverge C:     1,000/A:    55,000",
+          canaDoPeriodo + "=> Fechamento (C):      76,000",
+          "QUANTIDADE DE FORNECEDORES => Balança (A):           2=> Fechamento (C):           3"},
+         3,
+         {}},
+        {"C's harvest record of the image's code and date is not its fortnight's",
+         [](PeriodoTeste& p) { p.c.back().TIPO = "3"; },
+         {"Fundo Agricola =>00000202 Sem Média Quinzenal",
+          canaDoPeriodo + "=> Fechamento (C):      20,000",
+          "QUANTIDADE DE FORNECEDORES => Balança (A):           2=> Fechamento (C):           1"},
+         3,
+         {}},
         {"a supplier missing from B: one line per certificate, counted in neither balance",
          [](PeriodoTeste& p) {
              p.b.pop_back();
