@@ -136,25 +136,21 @@ void VerificaIntegridadeAB(const std::filesystem::path& pasta, const CadastroB& 
 // records are compared with (neither a day's nor the harvest's), in the order of that key.
 class MediasDeC {
   public:
-    // 0, or the code of the failure, as the file's status tells it.
-    int le(store::ArquivoDados<store::EXPC>& expc) {
-        // In physical order, which SQLite reads cheaper than a key's order: SQLite skips the
-        // other types without the records being read column by column, and the few left are
-        // put in the key's order here, ties kept in physical order.
-        int rc = expc.posiciona("\"TIPO\" NOT IN (x'31', x'33')");
+    // 0, or the code of the failure, as the file's status tells it. `previstos`, the records of
+    // the image, sizes the memory at once: C has one such record for each, as a rule.
+    int le(store::ArquivoDados<store::EXPC>& expc, std::int64_t previstos) {
+        medias_.reserve(static_cast<std::size_t>(std::max<std::int64_t>(previstos, 0)));
+        // The key's order puts a code, type and date's records together, the first in physical
+        // order ahead; SQLite skips the other types in the key's pages.
+        int rc = expc.posicionaChave(store::EXPC::CP_CODFOR_CODFUN_TIPO_DATA,
+                                     "\"TIPO\" NOT IN (x'31', x'33')");
         while (rc == 0 && (rc = expc.proximo()) == 0) {
             const store::EXPC& c = expc.reg;
-            medias_.push_back(
-                {{c.CODFUN, static_cast<unsigned char>(c.TIPO[0]), c.DATA.dia}, c.TONFOR});
+            const Chave chave{c.CODFUN, static_cast<unsigned char>(c.TIPO[0]), c.DATA.dia};
+            if (medias_.empty() || medias_.back().chave != chave)
+                medias_.push_back({chave, c.TONFOR});
         }
-        if (rc != store::erro::FimDosRegistros) return rc;
-        std::stable_sort(medias_.begin(), medias_.end(),
-                         [](const Media& x, const Media& y) { return x.chave < y.chave; });
-        medias_.erase(
-            std::unique(medias_.begin(), medias_.end(),
-                        [](const Media& x, const Media& y) { return x.chave == y.chave; }),
-            medias_.end());
-        return 0;
+        return rc == store::erro::FimDosRegistros ? 0 : rc;
     }
     // The record compared with `cc`; none when C has no record of its code, type and date.
     const store::Decimal<15, 3>* busca(const store::EXPCC& cc) const {
@@ -175,7 +171,8 @@ class MediasDeC {
     std::vector<Media> medias_;
 };
 
-void VerificaArquivoC(const std::filesystem::path& pasta, Totais& t, Leitura& l) {
+void VerificaArquivoC(const std::filesystem::path& pasta, std::int64_t imagem, Totais& t,
+                      Leitura& l) {
     t.SomaTonFornecida = {};
     t.SomaTonAnalisada = {};
     t.SomaCargaFornecida = 0;
@@ -184,7 +181,7 @@ void VerificaArquivoC(const std::filesystem::path& pasta, Totais& t, Leitura& l)
     {
         store::ArquivoDados<store::EXPC> expc(pasta);
         if (expc.abre(store::modo::SoLeitura | store::modo::NegaNada) != 0 ||
-            medias.le(expc) != 0) {
+            medias.le(expc, imagem) != 0) {
             l.falha = store::ultimoStatus();
             return;
         }
@@ -287,7 +284,10 @@ int ValidaArquivos(contexto::Validacao& v) {
                 VerificaIntegridadeAB(pasta, cadastro, l);
             }
         });
-        PassoAntecipado arquivoC([&](Leitura& l) { VerificaArquivoC(pasta, totais, l); });
+        const std::int64_t registrosDaImagem = v.expcc.registros();
+        PassoAntecipado arquivoC([&, registrosDaImagem](Leitura& l) {
+            VerificaArquivoC(pasta, registrosDaImagem, totais, l);
+        });
         // The cane of C's fortnight records from what the import of C summed per code, when it
         // did: the same sum in another order, of exact decimals.
         const std::int64_t medias = v.expc.registros();

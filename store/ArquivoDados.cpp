@@ -189,23 +189,17 @@ std::string colunasSelecionadas(const Esquema& e) {
 }
 }  // namespace
 
-namespace {
-std::string selecionadas(const Esquema& e, std::string_view condicao) {
-    std::string sql = colunasSelecionadas(e);
-    if (!condicao.empty()) sql.append(" WHERE ").append(condicao);
-    return sql;
-}
-}  // namespace
-
-int ArquivoDadosBase::posiciona(std::string_view condicao) {
-    return iniciaIteracao(selecionadas(esquema_, condicao) + " ORDER BY rowid");
+int ArquivoDadosBase::posiciona() {
+    return iniciaIteracao(colunasSelecionadas(esquema_) + " ORDER BY rowid");
 }
 
 int ArquivoDadosBase::posicionaChave(int chave, std::string_view condicao) {
     std::string ordem;
     for (std::string_view c : (*esquema_.chaves)[chave].componentes)
         ordem += citado(c) + ", ";
-    return iniciaIteracao(selecionadas(esquema_, condicao) + " ORDER BY " + ordem + "rowid");
+    std::string sql = colunasSelecionadas(esquema_);
+    if (!condicao.empty()) sql.append(" WHERE ").append(condicao);
+    return iniciaIteracao(sql + " ORDER BY " + ordem + "rowid");
 }
 
 int ArquivoDadosBase::proximo() {

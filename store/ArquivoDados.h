@@ -95,9 +95,8 @@ class ArquivoDadosBase {
     // Ends a pending stream (committing it) and closes. Closing a closed file does nothing.
     int fecha();
 
-    // Positions before the first record in physical order (the order of adding); with
-    // `condicao`, as in `posicionaChave`, only the records that meet it are read.
-    int posiciona(std::string_view condicao = {});
+    // Positions before the first record in physical order (the order of adding).
+    int posiciona();
     // Positions before the first record in the order of key `chave` (ties in physical order);
     // with `condicao`, an SQL condition of the program's own over the record's columns, only
     // the records that meet it are read.
