@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -166,9 +167,13 @@ class GravacaoDeCargas {
     std::thread trabalhador_;
 };
 
-// The lines of A converted to loads on a few threads while the run's thread reads the next ones
-// and takes the converted back in the file's order: a line's conversion, the largest part of the
-// reading, depends on nothing else. At most two parts per thread are held at once.
+// The lines of A read on a thread of their own and converted to loads on a few others, while the
+// run's thread takes the converted back in the file's order: cutting a line out and converting it,
+// the largest part of the reading, depend on nothing the run's thread decides. At most two parts
+// per converting thread are held at once.
+//
+// The text file is the reading thread's from construction until the object goes; the run's thread
+// may then use it again.
 class ConversaoDeCargas {
   public:
     // Consecutive lines, each with its load once converted.
@@ -191,47 +196,79 @@ class ConversaoDeCargas {
     };
     static constexpr std::size_t linhasPorTrecho = 2048;
 
-    explicit ConversaoDeCargas(unsigned threads) {
+    // Starts reading `texto` from its first line (leLinhas), and converting.
+    ConversaoDeCargas(store::ArquivoTexto& texto, unsigned threads) : limite_(2 * threads) {
         for (unsigned i = 0; i < threads; ++i)
             threads_.emplace_back([this] { converte(); });
+        leitor_ = std::thread([this, &texto] { le(texto); });
     }
     ~ConversaoDeCargas() {
         {
             std::lock_guard<std::mutex> trava(mutex_);
             parar_ = true;
         }
-        haTrabalho_.notify_all();
+        mudou_.notify_all();
+        leitor_.join();
         for (std::thread& t : threads_)
             t.join();
     }
     ConversaoDeCargas(const ConversaoDeCargas&) = delete;
     ConversaoDeCargas& operator=(const ConversaoDeCargas&) = delete;
 
-    bool cheia() const { return fila_.size() >= 2 * threads_.size(); }
-    bool vazia() const { return fila_.empty(); }
-    void envia(std::unique_ptr<Trecho> trecho) {
+    // The next part in the file's order, converted, after the one before was taken
+    // (descartaPrimeiro); nullptr once the reading ended: after the last line, or at a failed
+    // read, whose status `falhaDeLeitura` then holds.
+    const Trecho* primeiro() {
+        std::unique_lock<std::mutex> trava(mutex_);
+        mudou_.wait(trava, [this] { return fila_.empty() ? lido_ : fila_.front()->pronto; });
+        return fila_.empty() ? nullptr : fila_.front().get();
+    }
+    void descartaPrimeiro() {
+        std::unique_ptr<Trecho> tomado;  // freed outside the lock
         {
             std::lock_guard<std::mutex> trava(mutex_);
-            aFazer_.push_back(trecho.get());
+            tomado = std::move(fila_.front());
+            fila_.pop_front();
         }
-        fila_.push_back(std::move(trecho));
-        haTrabalho_.notify_one();
+        mudou_.notify_all();
     }
-    // The oldest part sent, converted; nullptr when it is not yet and `espera` is false.
-    // REQUIRES: !vazia().
-    const Trecho* primeiro(bool espera) {
-        Trecho& t = *fila_.front();
-        std::unique_lock<std::mutex> trava(mutex_);
-        if (espera) prontos_.wait(trava, [&t] { return t.pronto; });
-        return t.pronto ? &t : nullptr;
-    }
-    void descartaPrimeiro() { fila_.pop_front(); }
+    // After primeiro() gave nullptr: the status of the failed read that ended the reading.
+    const std::optional<store::Status>& falhaDeLeitura() const { return falhaDeLeitura_; }
 
   private:
+    void le(store::ArquivoTexto& texto) {
+        auto trecho = std::make_unique<Trecho>();
+        std::int32_t lidas = 0;
+        // Sends the part being filled; false when the run's thread stopped taking them.
+        auto envia = [&] {
+            std::unique_lock<std::mutex> trava(mutex_);
+            mudou_.wait(trava, [this] { return parar_ || fila_.size() < limite_; });
+            if (parar_) return false;
+            if (trecho->linhas() == 0) return true;
+            aFazer_.push_back(trecho.get());
+            fila_.push_back(std::move(trecho));
+            trava.unlock();
+            mudou_.notify_all();
+            trecho = std::make_unique<Trecho>();
+            return true;
+        };
+        const detalhe::Percurso percurso = detalhe::leLinhas(texto, [&](std::string_view linha) {
+            trecho->acrescenta(linha, texto.emBranco(), ++lidas);
+            return trecho->linhas() < linhasPorTrecho || envia() ? 0 : 1;
+        });
+        if (percurso.resultado == 0 && envia() && percurso.falhaDeLeitura)
+            falhaDeLeitura_ = store::ultimoStatus();
+        {
+            std::lock_guard<std::mutex> trava(mutex_);
+            lido_ = true;
+        }
+        mudou_.notify_all();
+    }
+
     void converte() {
         std::unique_lock<std::mutex> trava(mutex_);
         for (;;) {
-            haTrabalho_.wait(trava, [this] { return parar_ || !aFazer_.empty(); });
+            mudou_.wait(trava, [this] { return parar_ || !aFazer_.empty(); });
             if (parar_) return;
             Trecho& t = *aFazer_.front();
             aFazer_.pop_front();
@@ -246,17 +283,20 @@ class ConversaoDeCargas {
             }
             trava.lock();
             t.pronto = true;
-            prontos_.notify_all();
+            mudou_.notify_all();
         }
     }
 
-    std::vector<std::thread> threads_;
-    std::deque<std::unique_ptr<Trecho>> fila_;  // in the file's order; the run's thread's
+    const std::size_t limite_;
     std::mutex mutex_;
-    std::condition_variable haTrabalho_;
-    std::condition_variable prontos_;
+    std::condition_variable mudou_;
+    std::deque<std::unique_ptr<Trecho>> fila_;  // in the file's order
     std::deque<Trecho*> aFazer_;
+    bool lido_ = false;
     bool parar_ = false;
+    std::optional<store::Status> falhaDeLeitura_;  // written before lido_
+    std::vector<std::thread> threads_;
+    std::thread leitor_;
 };
 
 constexpr std::size_t maximoCargasComAchados = 100'000;
@@ -363,36 +403,17 @@ int ImportaArquivoA(contexto::Validacao& v) {
         }
         return 0;
     };
-    ConversaoDeCargas conversao(2);
-    auto trecho = std::make_unique<ConversaoDeCargas::Trecho>();
-    std::int32_t lidas = 0;
-    // Sends the part being filled, and takes what is converted: all of it with `tudo`, else what
-    // is ready, waiting only while too many parts are held.
-    auto avanca = [&](bool tudo) {
-        if (trecho->linhas() > 0) {
-            conversao.envia(std::move(trecho));
-            trecho = std::make_unique<ConversaoDeCargas::Trecho>();
-        }
-        while (!conversao.vazia()) {
-            const ConversaoDeCargas::Trecho* pronto = conversao.primeiro(tudo || conversao.cheia());
-            if (!pronto) break;
-            if (const int r = toma(*pronto)) return r;
+    int codigo = 0;
+    {
+        ConversaoDeCargas conversao(a, 2);
+        while (const ConversaoDeCargas::Trecho* t = conversao.primeiro()) {
+            if ((codigo = toma(*t))) break;
             conversao.descartaPrimeiro();
         }
-        return 0;
-    };
-    const detalhe::Percurso percurso = detalhe::leLinhas(a, [&](std::string_view texto) {
-        trecho->acrescenta(texto, a.emBranco(), ++lidas);
-        return trecho->linhas() < ConversaoDeCargas::linhasPorTrecho ? 0 : avanca(false);
-    });
-    int codigo = percurso.resultado;
-    if (codigo == 0) {
         // A failed read keeps the loads before it, with their keys; a load refused before it
         // is told first, as a reading line by line would have stopped there.
-        const store::Status falhaDeLeitura = store::ultimoStatus();
-        codigo = avanca(true);
-        if (codigo == 0 && percurso.falhaDeLeitura) {
-            store::restauraStatus(falhaDeLeitura);
+        if (codigo == 0 && conversao.falhaDeLeitura()) {
+            store::restauraStatus(*conversao.falhaDeLeitura());
             codigo = checks::ChecaErro(v);
         }
     }
