@@ -89,12 +89,11 @@ struct Trecho {
 };
 
 // The loads stored on a worker thread while the run's thread takes the next lines. The worker
-// places the records it is sent, encoded ahead, in EXPA's pages, a part at a time, and gives EXPB a
-// record
-// holding only the code of each load it stored, once per code, so that every load's code is there
-// until the import of B replaces the file (a failure to add one is of no consequence). The codes
-// are told apart on the run's thread, which waits for the worker anyway, and each batch carries its
-// new ones. It stops at its first failure to append, keeping the status and the record.
+// places the records it is sent, encoded ahead, in EXPA's pages, a part at a time, and gives EXPB
+// a record holding only the code of each load it stored, once per code, so that every load's code
+// is there until the import of B replaces the file (a failure to add one is of no consequence).
+// The codes are told apart on the run's thread, which waits for the worker anyway, and each batch
+// carries its new ones. It stops at its first failure to append, keeping the status and the record.
 //
 // The two data files are opened and closed by the run's thread, and are the worker's only between
 // `inicia` and `conclui`.
@@ -301,7 +300,7 @@ class ConversaoDeCargas {
         }
     }
 
-    // What a record of EXPA takes, about, so that a part's seldom grow.
+    // About what a record of EXPA takes, so that a part's buffers seldom grow.
     static constexpr std::size_t bytesPorRegistro = 64;
 
     const std::size_t limite_;
