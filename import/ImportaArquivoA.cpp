@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -60,12 +61,39 @@ class NumerosVistos {
     std::unordered_set<store::Long> outros_;
 };
 
-// The loads stored on a worker thread while the run's thread reads and sums the next lines. The
-// worker writes the records it is sent into EXPA's pages, in batches, and gives EXPB a record
-// holding only the code of each load it stored, once per code, so that every load's code is there
-// until the import of B replaces the file (a failure to add one is of no consequence). The codes
-// are told apart on the run's thread, which waits for the worker anyway, and each batch carries its
-// new ones. It stops at its first failure to append, keeping the status and the record.
+// Consecutive lines of A, each with its load once converted, and the records of those that are
+// not blank encoded for EXPA.
+struct Trecho {
+    std::int32_t primeiraLinha = 0;
+    std::string textos;
+    std::vector<std::uint32_t> fins;  // where each line's text ends in `textos`
+    std::vector<char> emBranco;
+    std::vector<store::EXPA> cargas;
+    store::RegistrosCodificados registros;
+    bool pronto = false;  // under the converting threads' mutex
+
+    std::size_t linhas() const { return fins.size(); }
+    // The line numbered `numero`, after those before it.
+    void acrescenta(std::string_view texto, bool branco, std::int32_t numero) {
+        if (fins.empty()) primeiraLinha = numero;
+        textos.append(texto);
+        fins.push_back(static_cast<std::uint32_t>(textos.size()));
+        emBranco.push_back(branco);
+    }
+    // The load of the `n`th line that is not blank, from 0.
+    const store::EXPA& naoEmBranco(std::size_t n) const {
+        std::size_t i = 0;
+        for (;; ++i)
+            if (!emBranco[i] && n-- == 0) return cargas[i];
+    }
+};
+
+// The loads stored on a worker thread while the run's thread takes the next lines. The worker
+// places the records it is sent, encoded ahead, in EXPA's pages, a part at a time, and gives EXPB
+// a record holding only the code of each load it stored, once per code, so that every load's code
+// is there until the import of B replaces the file (a failure to add one is of no consequence).
+// The codes are told apart on the run's thread, which waits for the worker anyway, and each batch
+// carries its new ones. It stops at its first failure to append, keeping the status and the record.
 //
 // The two data files are opened and closed by the run's thread, and are the worker's only between
 // `inicia` and `conclui`.
@@ -82,17 +110,25 @@ class GravacaoDeCargas {
     void inicia() {
         trabalhador_ = std::thread([this] { grava(); });
     }
-    void envia(const store::EXPA& carga) {
-        lote_.cargas.push_back(carga);
-        if (!codigos_.repete(carga.CODFUN)) lote_.codigosNovos.push_back(carga.CODFUN);
-        if (lote_.cargas.size() == tamanhoDoLote) entrega();
+    // The code of a load about to be sent.
+    void anota(store::Long codigo) {
+        if (!codigos_.repete(codigo)) codigosNovos_.push_back(codigo);
+    }
+    // Sends the records of the first `quantas` lines of `trecho` that are not blank.
+    void envia(std::unique_ptr<Trecho> trecho, std::size_t quantas) {
+        if (quantas == 0) return;
+        std::unique_lock<std::mutex> trava(mutex_);
+        mudou_.wait(trava, [&] { return fila_.size() < lotesPendentes || falhou_; });
+        fila_.push_back({std::move(trecho), quantas, std::move(codigosNovos_)});
+        codigosNovos_ = {};
+        trava.unlock();
+        mudou_.notify_all();
     }
     bool falhou() const { return falhou_; }
     // Waits until every record sent is stored or the worker failed; true when all were stored.
     // The failure's status is then the current one and `cargaDaFalha` its record.
     bool conclui() {
         if (!trabalhador_.joinable()) return !falhou_;
-        entrega();
         {
             std::lock_guard<std::mutex> trava(mutex_);
             fim_ = true;
@@ -105,24 +141,14 @@ class GravacaoDeCargas {
     const store::EXPA& cargaDaFalha() const { return cargaDaFalha_; }
 
   private:
-    static constexpr std::size_t tamanhoDoLote = 2048;
     static constexpr std::size_t lotesPendentes = 4;  // bounds the memory of a fast reader
 
-    // The loads of one batch, and the codes first met in it.
+    // The records of one batch, and the codes first met in it.
     struct Lote {
-        std::vector<store::EXPA> cargas;
+        std::unique_ptr<Trecho> trecho;
+        std::size_t quantas = 0;
         std::vector<store::Long> codigosNovos;
     };
-
-    void entrega() {
-        if (lote_.cargas.empty()) return;
-        std::unique_lock<std::mutex> trava(mutex_);
-        mudou_.wait(trava, [&] { return fila_.size() < lotesPendentes || falhou_; });
-        fila_.push_back(std::move(lote_));
-        lote_ = {};
-        trava.unlock();
-        mudou_.notify_all();
-    }
 
     void grava() {
         for (;;) {
@@ -136,11 +162,11 @@ class GravacaoDeCargas {
             }
             mudou_.notify_all();
             std::size_t gravadas = 0;
-            if (expa.anexaDireto(lote.cargas.data(), lote.cargas.size(), &gravadas) !=
+            if (expa.anexaDireto(lote.trecho->registros, lote.quantas, &gravadas) !=
                 store::erro::Nenhum) {
                 std::lock_guard<std::mutex> trava(mutex_);
                 status_ = store::ultimoStatus();
-                cargaDaFalha_ = lote.cargas[gravadas];
+                cargaDaFalha_ = lote.trecho->naoEmBranco(gravadas);
                 falhou_ = true;
                 fila_.clear();
                 mudou_.notify_all();
@@ -154,8 +180,8 @@ class GravacaoDeCargas {
         }
     }
 
-    Lote lote_;              // the batch being filled by the run's thread
-    NumerosVistos codigos_;  // the codes sent so far, on the run's thread
+    NumerosVistos codigos_;                  // the codes sent so far, on the run's thread
+    std::vector<store::Long> codigosNovos_;  // those new since the last batch
     std::mutex mutex_;
     std::condition_variable mudou_;
     std::deque<Lote> fila_;
@@ -166,97 +192,128 @@ class GravacaoDeCargas {
     std::thread trabalhador_;
 };
 
-// The lines of A converted to loads on a few threads while the run's thread reads the next ones
-// and takes the converted back in the file's order: a line's conversion, the largest part of the
-// reading, depends on nothing else. At most two parts per thread are held at once.
+// The lines of A read on a thread of their own and converted to loads on a few others, while the
+// run's thread takes the converted back in the file's order: cutting a line out and converting it,
+// the largest part of the reading, depend on nothing the run's thread decides. At most two parts
+// per converting thread are held at once.
+//
+// The text file is the reading thread's from construction until the object goes; the run's thread
+// may then use it again.
 class ConversaoDeCargas {
   public:
-    // Consecutive lines, each with its load once converted.
-    struct Trecho {
-        std::int32_t primeiraLinha = 0;
-        std::string textos;
-        std::vector<std::uint32_t> fins;  // where each line's text ends in `textos`
-        std::vector<char> emBranco;
-        std::vector<store::EXPA> cargas;
-        bool pronto = false;  // under the mutex
-
-        std::size_t linhas() const { return fins.size(); }
-        // The line numbered `numero`, after those before it.
-        void acrescenta(std::string_view texto, bool branco, std::int32_t numero) {
-            if (fins.empty()) primeiraLinha = numero;
-            textos.append(texto);
-            fins.push_back(static_cast<std::uint32_t>(textos.size()));
-            emBranco.push_back(branco);
-        }
-    };
     static constexpr std::size_t linhasPorTrecho = 2048;
 
-    explicit ConversaoDeCargas(unsigned threads) {
+    // Starts reading `texto` from its first line (leLinhas), and converting, the records encoded
+    // as `codificacao` (empty) says.
+    ConversaoDeCargas(store::ArquivoTexto& texto, unsigned threads,
+                      store::RegistrosCodificados codificacao)
+        : limite_(2 * threads), codificacao_(std::move(codificacao)) {
         for (unsigned i = 0; i < threads; ++i)
             threads_.emplace_back([this] { converte(); });
+        leitor_ = std::thread([this, &texto] { le(texto); });
     }
     ~ConversaoDeCargas() {
         {
             std::lock_guard<std::mutex> trava(mutex_);
             parar_ = true;
         }
-        haTrabalho_.notify_all();
+        mudou_.notify_all();
+        leitor_.join();
         for (std::thread& t : threads_)
             t.join();
     }
     ConversaoDeCargas(const ConversaoDeCargas&) = delete;
     ConversaoDeCargas& operator=(const ConversaoDeCargas&) = delete;
 
-    bool cheia() const { return fila_.size() >= 2 * threads_.size(); }
-    bool vazia() const { return fila_.empty(); }
-    void envia(std::unique_ptr<Trecho> trecho) {
-        {
-            std::lock_guard<std::mutex> trava(mutex_);
-            aFazer_.push_back(trecho.get());
-        }
-        fila_.push_back(std::move(trecho));
-        haTrabalho_.notify_one();
-    }
-    // The oldest part sent, converted; nullptr when it is not yet and `espera` is false.
-    // REQUIRES: !vazia().
-    const Trecho* primeiro(bool espera) {
-        Trecho& t = *fila_.front();
+    // The next part in the file's order, converted; nullptr once the reading ended: after the last
+    // line, or at a failed read, whose status `falhaDeLeitura` then holds.
+    std::unique_ptr<Trecho> proximo() {
         std::unique_lock<std::mutex> trava(mutex_);
-        if (espera) prontos_.wait(trava, [&t] { return t.pronto; });
-        return t.pronto ? &t : nullptr;
+        mudou_.wait(trava, [this] { return fila_.empty() ? lido_ : fila_.front()->pronto; });
+        if (fila_.empty()) return nullptr;
+        std::unique_ptr<Trecho> trecho = std::move(fila_.front());
+        fila_.pop_front();
+        trava.unlock();
+        mudou_.notify_all();
+        return trecho;
     }
-    void descartaPrimeiro() { fila_.pop_front(); }
+    // After proximo() gave nullptr: the status of the failed read that ended the reading.
+    const std::optional<store::Status>& falhaDeLeitura() const { return falhaDeLeitura_; }
 
   private:
+    void le(store::ArquivoTexto& texto) {
+        auto trecho = std::make_unique<Trecho>();
+        std::int32_t lidas = 0;
+        // Sends the part being filled; false when the run's thread stopped taking them.
+        auto envia = [&] {
+            std::unique_lock<std::mutex> trava(mutex_);
+            mudou_.wait(trava, [this] { return parar_ || fila_.size() < limite_; });
+            if (parar_) return false;
+            if (trecho->linhas() == 0) return true;
+            aFazer_.push_back(trecho.get());
+            fila_.push_back(std::move(trecho));
+            trava.unlock();
+            mudou_.notify_all();
+            trecho = std::make_unique<Trecho>();
+            return true;
+        };
+        const detalhe::Percurso percurso = detalhe::leLinhas(texto, [&](std::string_view linha) {
+            trecho->acrescenta(linha, texto.emBranco(), ++lidas);
+            return trecho->linhas() < linhasPorTrecho || envia() ? 0 : 1;
+        });
+        if (percurso.resultado == 0 && envia() && percurso.falhaDeLeitura)
+            falhaDeLeitura_ = store::ultimoStatus();
+        {
+            std::lock_guard<std::mutex> trava(mutex_);
+            lido_ = true;
+        }
+        mudou_.notify_all();
+    }
+
     void converte() {
         std::unique_lock<std::mutex> trava(mutex_);
         for (;;) {
-            haTrabalho_.wait(trava, [this] { return parar_ || !aFazer_.empty(); });
+            mudou_.wait(trava, [this] { return parar_ || !aFazer_.empty(); });
             if (parar_) return;
             Trecho& t = *aFazer_.front();
             aFazer_.pop_front();
             trava.unlock();
             t.cargas.reserve(t.linhas());
+            store::RegistrosCodificados& r = t.registros;
+            r = codificacao_;
+            r.bytes.reserve(t.linhas() * bytesPorRegistro);
+            r.fins.reserve(t.linhas());
+            r.valores.reserve(t.linhas() * r.campos);
             std::uint32_t inicio = 0;
             for (std::size_t i = 0; i < t.linhas(); ++i) {
                 t.cargas.push_back(cargaDaLinha(
                     std::string_view(t.textos).substr(inicio, t.fins[i] - inicio),
                     static_cast<store::Long>(t.primeiraLinha) + static_cast<store::Long>(i)));
+                if (!t.emBranco[i])
+                    store::ArquivoDados<store::EXPA>::codificaDireto(t.cargas[i], r);
                 inicio = t.fins[i];
             }
+            std::string().swap(t.textos);  // the part may wait long for the writing of EXPA
             trava.lock();
             t.pronto = true;
-            prontos_.notify_all();
+            mudou_.notify_all();
         }
     }
 
-    std::vector<std::thread> threads_;
-    std::deque<std::unique_ptr<Trecho>> fila_;  // in the file's order; the run's thread's
+    // About what a record of EXPA takes, so that a part's buffers seldom grow.
+    static constexpr std::size_t bytesPorRegistro = 64;
+
+    const std::size_t limite_;
+    const store::RegistrosCodificados codificacao_;
     std::mutex mutex_;
-    std::condition_variable haTrabalho_;
-    std::condition_variable prontos_;
+    std::condition_variable mudou_;
+    std::deque<std::unique_ptr<Trecho>> fila_;  // in the file's order
     std::deque<Trecho*> aFazer_;
+    bool lido_ = false;
     bool parar_ = false;
+    std::optional<store::Status> falhaDeLeitura_;  // written before lido_
+    std::vector<std::thread> threads_;
+    std::thread leitor_;
 };
 
 constexpr std::size_t maximoCargasComAchados = 100'000;
@@ -331,23 +388,27 @@ int ImportaArquivoA(contexto::Validacao& v) {
     auto comAchados = std::make_shared<std::vector<store::EXPA>>();
     gravacao.inicia();
     detalhe::LeituraTomada tomada(a);
-    // The converted lines, taken in order: what the reading did line by line.
-    auto toma = [&](const ConversaoDeCargas::Trecho& t) {
-        for (std::size_t i = 0; i < t.linhas(); ++i) {
-            v.numeroLinha = t.primeiraLinha + static_cast<std::int32_t>(i);
-            v.expa.reg = t.cargas[i];
-            if (!t.emBranco[i]) {
+    // The converted lines, taken in order: what the reading did line by line. The records of the
+    // loads taken go to EXPA with the part.
+    auto toma = [&](std::unique_ptr<Trecho> t) {
+        std::size_t tomadas = 0;
+        for (std::size_t i = 0; i < t->linhas(); ++i) {
+            v.numeroLinha = t->primeiraLinha + static_cast<std::int32_t>(i);
+            v.expa.reg = t->cargas[i];
+            if (!t->emBranco[i]) {
                 // An earlier load that could not be stored comes first.
                 if (gravacao.falhou() && !gravacao.conclui())
                     return recusa(gravacao.cargaDaFalha());
                 // The keys are built once after the load; the unique one is kept by hand
                 // meanwhile, refusing the repeat with the status its key would give.
                 if (certificados.repete(v.expa.reg.NCERT)) {
+                    gravacao.envia(std::move(t), tomadas);
                     if (!gravacao.conclui()) return recusa(gravacao.cargaDaFalha());
                     store::registraStatus(nullptr, store::erro::ChaveDuplicada);
                     return recusa(v.expa.reg);
                 }
-                gravacao.envia(v.expa.reg);
+                gravacao.anota(v.expa.reg.CODFUN);
+                ++tomadas;
                 somas->acumula(v.expa.reg);
                 if (comAchados && checks::CargaComAchados(v, v.expa.reg)) {
                     // Beyond a bound, the field checks read EXPA again rather than the memory
@@ -361,38 +422,20 @@ int ImportaArquivoA(contexto::Validacao& v) {
             }
             detalhe::mostraProgressoDaLinha(v);
         }
+        gravacao.envia(std::move(t), tomadas);
         return 0;
     };
-    ConversaoDeCargas conversao(2);
-    auto trecho = std::make_unique<ConversaoDeCargas::Trecho>();
-    std::int32_t lidas = 0;
-    // Sends the part being filled, and takes what is converted: all of it with `tudo`, else what
-    // is ready, waiting only while too many parts are held.
-    auto avanca = [&](bool tudo) {
-        if (trecho->linhas() > 0) {
-            conversao.envia(std::move(trecho));
-            trecho = std::make_unique<ConversaoDeCargas::Trecho>();
+    int codigo = 0;
+    {
+        ConversaoDeCargas conversao(a, 3, expa.codificacaoDireta());
+        while (std::unique_ptr<Trecho> t = conversao.proximo()) {
+            codigo = toma(std::move(t));
+            if (codigo) break;
         }
-        while (!conversao.vazia()) {
-            const ConversaoDeCargas::Trecho* pronto = conversao.primeiro(tudo || conversao.cheia());
-            if (!pronto) break;
-            if (const int r = toma(*pronto)) return r;
-            conversao.descartaPrimeiro();
-        }
-        return 0;
-    };
-    const detalhe::Percurso percurso = detalhe::leLinhas(a, [&](std::string_view texto) {
-        trecho->acrescenta(texto, a.emBranco(), ++lidas);
-        return trecho->linhas() < ConversaoDeCargas::linhasPorTrecho ? 0 : avanca(false);
-    });
-    int codigo = percurso.resultado;
-    if (codigo == 0) {
         // A failed read keeps the loads before it, with their keys; a load refused before it
         // is told first, as a reading line by line would have stopped there.
-        const store::Status falhaDeLeitura = store::ultimoStatus();
-        codigo = avanca(true);
-        if (codigo == 0 && percurso.falhaDeLeitura) {
-            store::restauraStatus(falhaDeLeitura);
+        if (codigo == 0 && conversao.falhaDeLeitura()) {
+            store::restauraStatus(*conversao.falhaDeLeitura());
             codigo = checks::ChecaErro(v);
         }
     }

@@ -19,6 +19,7 @@
 
 #include <sys/types.h>
 
+#include <cassert>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -65,6 +66,19 @@ struct Esquema {
     const Descritor* descritor = nullptr;
     std::vector<Coluna> colunas;
     const std::vector<Chave>* chaves = nullptr;
+};
+
+// Records encoded ahead, on any thread, for the content begun by `criaDireto`
+// (ArquivoDadosBase::codificacaoDireta, ArquivoDados::codificaDireto): each one's bytes as the
+// file stores it and the value of each of its fields that is a number of 32 bits.
+struct RegistrosCodificados {
+    bool formato4 = true;  // the file's schema format allows the serial types of 0 and 1
+    std::size_t campos = 0;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint32_t> fins;    // where each record's bytes end
+    std::vector<std::int32_t> valores;  // `campos` a record, by field position
+
+    std::size_t quantos() const { return fins.size(); }
 };
 
 class ArquivoDadosBase {
@@ -137,6 +151,11 @@ class ArquivoDadosBase {
     // tests that need many pages). Until `fecha` the file is open for no other operation.
     int criaDireto(std::initializer_list<int> primeiras, std::size_t registrosPrevistos,
                    std::size_t bytesPorPagina = 0);
+    // Empty, for records encoded for the content begun by `criaDireto`. REQUIRES: begun.
+    RegistrosCodificados codificacaoDireta() const;
+    // Adds the first `n` records of `registros`, encoded for this content, as anexaDireto adds
+    // records; *gravados counts those stored before a failure.
+    int anexaDireto(const RegistrosCodificados& registros, std::size_t n, std::size_t* gravados);
     // As `cria`, for a closed file replaced whole by each run, but by an empty file put in its
     // place as `criaSubstituto` does: emptying a large file in place frees its pages one by one.
     int recria();
@@ -255,6 +274,9 @@ class ArquivoDadosBase {
     bool substituto_ = false;        // open on the content built apart by `criaSubstituto`
     bool substitutoFalhou_ = false;
     struct ConstrucaoDireta;
+    // The content begun by `criaDireto`, that records can be added to; nullptr, the status
+    // left, when none can.
+    ConstrucaoDireta* construcaoAberta();
     std::unique_ptr<ConstrucaoDireta> direto_;  // the content begun by `criaDireto`
     Comando iteracao_;
     Comando insercao_;
@@ -376,6 +398,7 @@ class ArquivoDados final : public ArquivoDadosBase {
             gravados);
     }
 
+    using ArquivoDadosBase::anexaDireto;
     // Adds the `n` records from `registros` to the content begun by `criaDireto`; *gravados
     // counts the records stored before a failure. The buffer is left alone.
     int anexaDireto(const R* registros, std::size_t n, std::size_t* gravados) {
@@ -391,6 +414,17 @@ class ArquivoDados final : public ArquivoDadosBase {
                 codificaRegistro(registros[i], registro, valores);
             },
             gravados);
+    }
+    // Appends `r` to `saida`, encoded as anexaDireto would encode it; any thread may.
+    static void codificaDireto(const R& r, RegistrosCodificados& saida) {
+        assert(saida.campos == std::tuple_size_v<decltype(R::campos())>);
+        direto::Registro registro(saida.formato4);
+        saida.valores.resize(saida.valores.size() + saida.campos);
+        codificaRegistro(r, registro, saida.valores.data() + saida.valores.size() - saida.campos);
+        const std::size_t inicio = saida.bytes.size();
+        saida.bytes.resize(inicio + registro.tamanho());
+        registro.gravaEm(saida.bytes.data() + inicio);
+        saida.fins.push_back(static_cast<std::uint32_t>(saida.bytes.size()));
     }
 
   protected:

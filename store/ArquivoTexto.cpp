@@ -125,6 +125,7 @@ int ArquivoTexto::fecha() {
     fd_ = -1;
     memoriaAberta_ = false;
     linha_.clear();
+    vista_ = {};
     return registraStatus(&status_, erro::Nenhum);
 }
 
@@ -138,6 +139,7 @@ int ArquivoTexto::posiciona() {
     fimDoArquivo_ = false;
     encerrado_ = false;
     linha_.clear();
+    vista_ = {};
     return registraStatus(&status_, erro::Nenhum);
 }
 
@@ -209,6 +211,7 @@ void ArquivoTexto::defineLinha(std::string_view bruto) {
     } else {
         linha_.assign(bruto.substr(0, std::min(bruto.size(), largura_)));
     }
+    vista_ = linha_;
 }
 
 int ArquivoTexto::proximo() {
@@ -219,6 +222,19 @@ int ArquivoTexto::proximo() {
     // A UTF-8 character takes up to 4 bytes per Latin-1 byte, so that much of the raw line is
     // kept before transcoding cuts it to its width; one byte more keeps a CR that ends it.
     const std::size_t limiteBruto = (utf8_ ? largura_ * 4 : largura_) + 1;
+    // Most lines lie whole in the buffer, with their end: read there, as the loop below would.
+    if (const char* base = buffer_.data() + inicio_; !utf8_ && inicio_ < fim_) {
+        if (const char* lf = static_cast<const char*>(std::memchr(base, '\n', fim_ - inicio_))) {
+            std::size_t n = static_cast<std::size_t>(lf - base);
+            inicio_ += n + 1;
+            const bool cr = n > 0 && base[n - 1] == '\r';
+            const char* outro = std::find_if(base, lf, [](char c) { return c != ' '; });
+            emBranco_ = static_cast<std::size_t>(outro - base) + cr >= n;
+            if (cr && n <= limiteBruto) --n;
+            vista_ = {base, std::min(n, largura_)};
+            return registraStatus(&status_, erro::Nenhum);
+        }
+    }
     std::string& bruto = bruto_;  // reused from line to line
     bruto.clear();
     std::size_t total = 0;    // bytes of the whole raw line, kept or not

@@ -60,8 +60,8 @@ class ArquivoTexto {
     int stream();
     int flush();
 
-    // The current line, without its end, at most `largura` bytes.
-    std::string_view linha() const { return linha_; }
+    // The current line, without its end, at most `largura` bytes; valid until the next call.
+    std::string_view linha() const { return vista_; }
     // Whether the current line is empty or holds nothing but blanks (spaces) in its whole length,
     // its bytes beyond `largura` included: a line whose first `largura` bytes are blanks may hold
     // more after them. Its line end and a final DOS end-of-file mark are no part of it.
@@ -96,6 +96,7 @@ class ArquivoTexto {
     bool fimDoArquivo_ = false;
     bool encerrado_ = false;
     std::string linha_;
+    std::string_view vista_;  // the current line: in linha_, or in the buffer when whole there
     bool emBranco_ = false;
     std::string bruto_;  // the raw bytes of the line being read
     std::function<void(std::string_view)> observador_;

@@ -257,30 +257,67 @@ int ArquivoDadosBase::criaDireto(std::initializer_list<int> primeiras,
     return ok();
 }
 
+void ArquivoDadosBase::ConstrucaoDireta::guardaChaves(const std::int32_t* valoresDoRegistro) {
+    for (std::size_t k = 0; k < campos.size(); ++k) {
+        const std::vector<std::size_t>& componentes = campos[k];
+        const std::uint32_t ultimo = semSinal(valoresDoRegistro[componentes.back()]);
+        if (componentes.size() == 1) {
+            chaves[k].um.push_back(ultimo);
+        } else {
+            chaves[k].dois.push_back(
+                std::uint64_t{semSinal(valoresDoRegistro[componentes[0]])} << 32 | ultimo);
+        }
+    }
+}
+
+ArquivoDadosBase::ConstrucaoDireta* ArquivoDadosBase::construcaoAberta() {
+    if (!direto_) {
+        registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
+        return nullptr;
+    }
+    if (substitutoFalhou_) {
+        registraStatus(&status_, erro::ErroDeEntradaSaida, std::string(nome()));
+        return nullptr;
+    }
+    return direto_.get();
+}
+
+RegistrosCodificados ArquivoDadosBase::codificacaoDireta() const {
+    RegistrosCodificados registros;
+    registros.formato4 = direto_->formato4;
+    registros.campos = direto_->valores.size();
+    return registros;
+}
+
 int ArquivoDadosBase::anexaDireto(std::size_t n, const CodificaRegistro& codifica,
                                   std::size_t* gravados) {
     *gravados = 0;
-    if (!direto_) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
-    if (substitutoFalhou_)
-        return registraStatus(&status_, erro::ErroDeEntradaSaida, std::string(nome()));
-    ConstrucaoDireta& d = *direto_;
+    ConstrucaoDireta* d = construcaoAberta();
+    if (!d) return status_.codigo;
     for (; *gravados < n; ++*gravados) {
-        d.registro.limpa();
-        codifica(*gravados, d.registro, d.valores.data());
+        d->registro.limpa();
+        codifica(*gravados, d->registro, d->valores.data());
         // The records of the data files are short and of fixed width: none needs overflow pages.
-        assert(d.registro.tamanho() <= d.tabela->maiorRegistro());
-        if (!d.tabela->adicionaLinha(++d.linhas, d.registro))
-            return falhaDeEscrita(d.arquivo->erro(), "incluindo");
-        for (std::size_t k = 0; k < d.campos.size(); ++k) {
-            const std::vector<std::size_t>& campos = d.campos[k];
-            const std::uint32_t ultimo = semSinal(d.valores[campos.back()]);
-            if (campos.size() == 1) {
-                d.chaves[k].um.push_back(ultimo);
-            } else {
-                d.chaves[k].dois.push_back(std::uint64_t{semSinal(d.valores[campos[0]])} << 32 |
-                                           ultimo);
-            }
-        }
+        assert(d->registro.tamanho() <= d->tabela->maiorRegistro());
+        if (!d->tabela->adicionaLinha(++d->linhas, d->registro))
+            return falhaDeEscrita(d->arquivo->erro(), "incluindo");
+        d->guardaChaves(d->valores.data());
+    }
+    return ok();
+}
+
+int ArquivoDadosBase::anexaDireto(const RegistrosCodificados& registros, std::size_t n,
+                                  std::size_t* gravados) {
+    *gravados = 0;
+    ConstrucaoDireta* d = construcaoAberta();
+    if (!d) return status_.codigo;
+    assert(registros.campos == d->valores.size() && n <= registros.quantos());
+    for (; *gravados < n; ++*gravados) {
+        const std::uint32_t inicio = *gravados ? registros.fins[*gravados - 1] : 0;
+        if (!d->tabela->adicionaLinha(++d->linhas, registros.bytes.data() + inicio,
+                                      registros.fins[*gravados] - inicio))
+            return falhaDeEscrita(d->arquivo->erro(), "incluindo");
+        d->guardaChaves(registros.valores.data() + *gravados * registros.campos);
     }
     return ok();
 }

@@ -29,6 +29,10 @@ struct ArquivoDadosBase::ConstrucaoDireta {
     ConstrucaoDireta& operator=(const ConstrucaoDireta&) = delete;
     ~ConstrucaoDireta();
 
+    // Adds the values of the keys' components of the record just added, from `valores` (by
+    // field).
+    void guardaChaves(const std::int32_t* valores);
+
     int fd = -1;  // the file built apart, open for writing
     std::uint32_t utilizavel = 0;
     std::size_t limite = 0;

@@ -245,26 +245,36 @@ std::uint8_t* Arvore::acrescentaCelula(Nivel& nivel, std::size_t tamanho) {
     return nivel.celulas.data() + inicio;
 }
 
-bool Arvore::adicionaLinha(std::int64_t rowid, const Registro& registro) {
-    assert(tipo_ == Tipo::Tabela && registro.tamanho() <= maiorRegistro());
-    const std::size_t tamanho = registro.tamanho();
+std::uint8_t* Arvore::celulaDaLinha(std::int64_t rowid, std::size_t tamanho) {
+    assert(tipo_ == Tipo::Tabela && tamanho <= maiorRegistro());
     const std::size_t celula =
         tamanhoDoVarint(tamanho) + tamanhoDoVarint(static_cast<std::uint64_t>(rowid)) + tamanho;
     if (!cabe(niveis_[0], true, celula)) {
         // A table's leaf goes up whole, under the largest rowid it holds.
         const std::uint32_t numero = arquivo_.novaPagina();
-        if (!escreve(0, numero, 0)) return false;
+        if (!escreve(0, numero, 0)) return nullptr;
         std::vector<std::uint8_t> acima(filho);
         grava32(acima.data(), numero);
         anexaVarint(acima, static_cast<std::uint64_t>(ultimoRowid_));
-        if (!sobe(1, acima)) return false;
+        if (!sobe(1, acima)) return nullptr;
     }
     std::uint8_t* p = acrescentaCelula(niveis_[0], celula);
     p += gravaVarint(p, tamanho);
     p += gravaVarint(p, static_cast<std::uint64_t>(rowid));
-    registro.gravaEm(p);
     ultimoRowid_ = rowid;
-    return true;
+    return p;
+}
+
+bool Arvore::adicionaLinha(std::int64_t rowid, const Registro& registro) {
+    std::uint8_t* p = celulaDaLinha(rowid, registro.tamanho());
+    if (p) registro.gravaEm(p);
+    return p != nullptr;
+}
+
+bool Arvore::adicionaLinha(std::int64_t rowid, const std::uint8_t* bytes, std::size_t tamanho) {
+    std::uint8_t* p = celulaDaLinha(rowid, tamanho);
+    if (p) std::memcpy(p, bytes, tamanho);
+    return p != nullptr;
 }
 
 bool Arvore::adicionaEntrada(const Registro& registro) {

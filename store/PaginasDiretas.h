@@ -91,6 +91,9 @@ class Arvore {
     // Tables: the record `registro`, of rowid `rowid`, greater than every rowid given before.
     // REQUIRES: registro.tamanho() <= maiorRegistro().
     bool adicionaLinha(std::int64_t rowid, const Registro& registro);
+    // The same for a record encoded before: its `tamanho` bytes at `bytes`, as Registro::gravaEm
+    // writes them.
+    bool adicionaLinha(std::int64_t rowid, const std::uint8_t* bytes, std::size_t tamanho);
     // Indexes: the entry `registro` (the key's values, then the rowid), after every entry given
     // before in the key's order. REQUIRES: registro.tamanho() <= maiorRegistro().
     bool adicionaEntrada(const Registro& registro);
@@ -109,6 +112,9 @@ class Arvore {
     };
 
     bool cabe(const Nivel& nivel, bool folha, std::size_t celula) const;
+    // The cell of a table's record of `tamanho` bytes and rowid `rowid`, its size and rowid
+    // written: where the record goes; nullptr when a write failed.
+    std::uint8_t* celulaDaLinha(std::int64_t rowid, std::size_t tamanho);
     // Room for a cell of `tamanho` bytes at the end of the page of `nivel`, to write it in.
     static std::uint8_t* acrescentaCelula(Nivel& nivel, std::size_t tamanho);
     // Writes the page of level `n` at `numero`, with `direita` as an interior page's rightmost

@@ -100,10 +100,16 @@ int registraStatus(Status* proprio, int codigo, const std::string& detalhe) {
     ultimo.arquivoDanificado.clear();
     if (codigo == erro::Nenhum) {
         ultimo.texto.clear();
-    } else {
-        ultimo.texto = textoDoErro(codigo);
-        if (!detalhe.empty()) ultimo.texto += " (" + detalhe + ")";
+        // The common case (a reader's every line): cleared in place rather than copied.
+        if (proprio) {
+            proprio->codigo = codigo;
+            proprio->texto.clear();
+            proprio->arquivoDanificado.clear();
+        }
+        return codigo;
     }
+    ultimo.texto = textoDoErro(codigo);
+    if (!detalhe.empty()) ultimo.texto += " (" + detalhe + ")";
     if (proprio) *proprio = ultimo;
     return codigo;
 }

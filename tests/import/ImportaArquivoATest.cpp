@@ -132,6 +132,7 @@ TEST_F(ImportaArquivoATest, RepeatedCertificateStopsTheImportAtItsLine) {
         const char* nome;
         std::vector<std::string> linhas;  // the last one repeats a certificate
         std::string texto;
+        int depois = 1;  // lines after the repeat, never taken
     };
     std::vector<std::string> onze{carga("00000001", "00004567")};
     for (int i = 1; i <= 10; ++i)
@@ -147,6 +148,11 @@ TEST_F(ImportaArquivoATest, RepeatedCertificateStopsTheImportAtItsLine) {
     const Caso casos[] = {
         {"linha 5.000, depois de várias partes", com(muitas, carga("2", "3000")),
          "ARQUIVO: A.TXT |LINHA: 5.000|CERTIFICADO:    3.000|FUNDO: 00000002"},
+        // Refused while the reading, on its own thread, may be many parts ahead.
+        {"linha 3, antes de muitas partes",
+         {carga("1", "1"), carga("1", "2"), carga("2", "1")},
+         "ARQUIVO: A.TXT |LINHA:     3|CERTIFICADO:        1|FUNDO: 00000002",
+         20'000},
         {"linha 12", com(onze, carga("    1234", "    4567")),
          "ARQUIVO: A.TXT |LINHA:    12|CERTIFICADO:    4.567|FUNDO: 00001234"},
         {"certificado largo",
@@ -169,7 +175,9 @@ TEST_F(ImportaArquivoATest, RepeatedCertificateStopsTheImportAtItsLine) {
         std::string conteudo;
         for (const std::string& l : c.linhas)
             conteudo += l + "\r\n";
-        escreveA(conteudo + carga("9", "99999") + "\r\n");  // never reached
+        for (int i = 0; i < c.depois; ++i)
+            conteudo += carga("9", std::to_string(100'000 + i)) + "\r\n";
+        escreveA(conteudo);
         contexto::InteracaoSilenciosa ui;
         contexto::Validacao v(pasta.caminho(), ui);
         v.NomeArquivoA = this->v.NomeArquivoA;

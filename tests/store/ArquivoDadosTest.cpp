@@ -705,11 +705,16 @@ TEST(ArquivoDadosDiscoCheio, RefusedWriteOfAContentBuiltApartLeavesTheFileEmpty)
 // failure reads as SQLite's own would, naming the step.
 TEST(ArquivoDadosDiscoCheio, RefusedWriteOfAFileWrittenDirectlyLeavesItEmpty) {
     const std::vector<EXPA> cargas = cargasNumeradas(1, 20000);
-    auto constroi = [&](ArquivoDados<EXPA>& a) {
+    // The records given as they are, or encoded before.
+    auto constroi = [&](ArquivoDados<EXPA>& a, bool codificados = false) {
         std::size_t gravadas = 0;
         int codigo = a.criaDireto({}, cargas.size());
-        if (codigo == 0) codigo = a.anexaDireto(cargas.data(), cargas.size(), &gravadas);
-        return codigo;
+        if (codigo != 0) return codigo;
+        if (!codificados) return a.anexaDireto(cargas.data(), cargas.size(), &gravadas);
+        RegistrosCodificados registros = a.codificacaoDireta();
+        for (const EXPA& carga : cargas)
+            ArquivoDados<EXPA>::codificaDireto(carga, registros);
+        return a.anexaDireto(registros, cargas.size(), &gravadas);
     };
     rlim_t inteiro = 0;
     {
@@ -724,29 +729,31 @@ TEST(ArquivoDadosDiscoCheio, RefusedWriteOfAFileWrittenDirectlyLeavesItEmpty) {
         const char* onde;
     };
     for (const Caso caso :
-         {Caso{256 * 1024, "incluindo"}, Caso{inteiro - 2 * 16384, "gravando lote"}}) {
-        SCOPED_TRACE(caso.onde);
-        apoio::PastaTemporaria pasta;
-        comUmaCarga(pasta.caminho());
-        const int codigo = codigoNumDiscoCheio(caso.limite, [&] {
+         {Caso{256 * 1024, "incluindo"}, Caso{inteiro - 2 * 16384, "gravando lote"}})
+        for (const bool codificados : {false, true}) {
+            SCOPED_TRACE(caso.onde);
+            SCOPED_TRACE(codificados);
+            apoio::PastaTemporaria pasta;
+            comUmaCarga(pasta.caminho());
+            const int codigo = codigoNumDiscoCheio(caso.limite, [&] {
+                ArquivoDados<EXPA> a(pasta.caminho());
+                int codigo = constroi(a, codificados);
+                const bool naCarga = codigo != 0;
+                const int fechando = a.fecha();
+                if (codigo == 0) codigo = fechando;
+                const std::string esperado =
+                    textoDoErro(codigo) + " (VXDAT90A, " + caso.onde + ": disk I/O error)";
+                const bool comoOSqlite =
+                    a.status().texto == esperado && ultimoStatus().texto == esperado;
+                const bool ondeEsperado = naCarga == (std::string(caso.onde) == "incluindo");
+                return codigo == 0 ? 100 : !comoOSqlite ? 101 : !ondeEsperado ? 102 : codigo;
+            });
+            EXPECT_EQ(codigo, erro::ErroDeEntradaSaida);
+            EXPECT_FALSE(std::filesystem::exists(pasta / "VXDAT90A.db.novo"));
             ArquivoDados<EXPA> a(pasta.caminho());
-            int codigo = constroi(a);
-            const bool naCarga = codigo != 0;
-            const int fechando = a.fecha();
-            if (codigo == 0) codigo = fechando;
-            const std::string esperado =
-                textoDoErro(codigo) + " (VXDAT90A, " + caso.onde + ": disk I/O error)";
-            const bool comoOSqlite =
-                a.status().texto == esperado && ultimoStatus().texto == esperado;
-            const bool ondeEsperado = naCarga == (std::string(caso.onde) == "incluindo");
-            return codigo == 0 ? 100 : !comoOSqlite ? 101 : !ondeEsperado ? 102 : codigo;
-        });
-        EXPECT_EQ(codigo, erro::ErroDeEntradaSaida);
-        EXPECT_FALSE(std::filesystem::exists(pasta / "VXDAT90A.db.novo"));
-        ArquivoDados<EXPA> a(pasta.caminho());
-        ASSERT_EQ(a.abre(modo::SoLeitura | modo::NegaNada), 0);
-        EXPECT_EQ(a.registros(), 0);
-    }
+            ASSERT_EQ(a.abre(modo::SoLeitura | modo::NegaNada), 0);
+            EXPECT_EQ(a.registros(), 0);
+        }
 }
 
 }  // namespace

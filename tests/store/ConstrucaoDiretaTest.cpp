@@ -104,16 +104,25 @@ void constroiPeloSqlite(const std::filesystem::path& pasta, const std::vector<EX
     ASSERT_EQ(a.fecha(), 0) << a.status().texto;
 }
 
-// EXPA written directly, in batches of uneven sizes, filling `bytesPorPagina` of each page.
+// EXPA written directly, in batches of uneven sizes, filling `bytesPorPagina` of each page; with
+// `codificados`, every other batch encoded before it is added.
 void constroiDireto(const std::filesystem::path& pasta, const std::vector<EXPA>& lista,
-                    std::size_t bytesPorPagina) {
+                    std::size_t bytesPorPagina, bool codificados) {
     ArquivoDados<EXPA> a(pasta);
     ASSERT_EQ(a.criaDireto({EXPA::CP_NCERT, EXPA::CS_LINHA}, lista.size(), bytesPorPagina), 0)
         << a.status().texto;
-    for (std::size_t i = 0; i < lista.size();) {
+    for (std::size_t i = 0, n = 0; i < lista.size(); ++n) {
         const std::size_t lote = std::min<std::size_t>(lista.size() - i, 1 + i % 700);
         std::size_t gravadas = 0;
-        ASSERT_EQ(a.anexaDireto(lista.data() + i, lote, &gravadas), 0) << a.status().texto;
+        if (codificados && n % 2 == 1) {
+            RegistrosCodificados registros = a.codificacaoDireta();
+            // One more than is added, which must be left out.
+            for (std::size_t k = 0; k <= lote && i + k < lista.size(); ++k)
+                ArquivoDados<EXPA>::codificaDireto(lista[i + k], registros);
+            ASSERT_EQ(a.anexaDireto(registros, lote, &gravadas), 0) << a.status().texto;
+        } else {
+            ASSERT_EQ(a.anexaDireto(lista.data() + i, lote, &gravadas), 0) << a.status().texto;
+        }
         ASSERT_EQ(gravadas, lote);
         i += lote;
     }
@@ -170,36 +179,39 @@ TEST(ConstrucaoDireta, ReadsAsTheFileSqliteBuildsRowByRowAndKeyByKey) {
         std::vector<std::size_t> preenchimentos{caso.bytesPorPagina};
         while (caso.bytesPorPagina && preenchimentos.size() < 10)
             preenchimentos.push_back(preenchimentos.back() + 9);
-        for (const std::size_t bytes : preenchimentos) {
-            SCOPED_TRACE(bytes);
-            constroiDireto(direto.caminho(), lista, bytes);
-            const std::filesystem::path arquivo = direto / "VXDAT90A.db";
-            EXPECT_EQ(linhasDaConsulta(arquivo, "PRAGMA integrity_check"),
-                      std::vector<std::string>{"3:ok|"});
-            for (const std::string& consulta : {
-                     std::string("SELECT ") + colunas + " FROM EXPA ORDER BY rowid",
-                     std::string("SELECT ") + colunas +
-                         " FROM EXPA INDEXED BY EXPA_CP_NCERT ORDER BY NCERT",
-                     std::string("SELECT ") + colunas +
-                         " FROM EXPA INDEXED BY EXPA_CS_CODFOR_CODFUN_DATA "
-                         "ORDER BY CODFUN, DATAP1, rowid",
-                     std::string("SELECT ") + colunas +
-                         " FROM EXPA INDEXED BY EXPA_CS_LINHA ORDER BY LINHA, rowid",
-                     std::string("SELECT type, name, tbl_name, sql FROM sqlite_master"),
-                     std::string("PRAGMA journal_mode"),
-                     std::string("PRAGMA user_version"),
-                 }) {
-                SCOPED_TRACE(consulta);
-                EXPECT_EQ(linhasDaConsulta(arquivo, consulta),
-                          linhasDaConsulta(peloSqlite / "VXDAT90A.db", consulta));
+        for (const std::size_t bytes : preenchimentos)
+            for (const bool codificados : {false, true}) {
+                SCOPED_TRACE(bytes);
+                SCOPED_TRACE(codificados ? "lotes codificados antes" : "registros");
+                constroiDireto(direto.caminho(), lista, bytes, codificados);
+                const std::filesystem::path arquivo = direto / "VXDAT90A.db";
+                EXPECT_EQ(linhasDaConsulta(arquivo, "PRAGMA integrity_check"),
+                          std::vector<std::string>{"3:ok|"});
+                for (const std::string& consulta : {
+                         std::string("SELECT ") + colunas + " FROM EXPA ORDER BY rowid",
+                         std::string("SELECT ") + colunas +
+                             " FROM EXPA INDEXED BY EXPA_CP_NCERT ORDER BY NCERT",
+                         std::string("SELECT ") + colunas +
+                             " FROM EXPA INDEXED BY EXPA_CS_CODFOR_CODFUN_DATA "
+                             "ORDER BY CODFUN, DATAP1, rowid",
+                         std::string("SELECT ") + colunas +
+                             " FROM EXPA INDEXED BY EXPA_CS_LINHA ORDER BY LINHA, rowid",
+                         std::string("SELECT type, name, tbl_name, sql FROM sqlite_master"),
+                         std::string("PRAGMA journal_mode"),
+                         std::string("PRAGMA user_version"),
+                     }) {
+                    SCOPED_TRACE(consulta);
+                    EXPECT_EQ(linhasDaConsulta(arquivo, consulta),
+                              linhasDaConsulta(peloSqlite / "VXDAT90A.db", consulta));
+                }
+                for (const std::string& raiz :
+                     linhasDaConsulta(arquivo, "SELECT rootpage FROM sqlite_master")) {
+                    SCOPED_TRACE(raiz);
+                    EXPECT_GE(
+                        niveis(arquivo, static_cast<std::uint32_t>(std::stoul(raiz.substr(2)))),
+                        caso.niveisMinimos);
+                }
             }
-            for (const std::string& raiz :
-                 linhasDaConsulta(arquivo, "SELECT rootpage FROM sqlite_master")) {
-                SCOPED_TRACE(raiz);
-                EXPECT_GE(niveis(arquivo, static_cast<std::uint32_t>(std::stoul(raiz.substr(2)))),
-                          caso.niveisMinimos);
-            }
-        }
     }
 }
 
