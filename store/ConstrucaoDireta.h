@@ -13,12 +13,24 @@ namespace store {
 
 namespace direto {
 
-// A key's values, record by record: each component as 32 bits with the sign flipped, so that
-// they compare as unsigned numbers; 4 bytes a record for a key of one component (`um`), 8
-// for one of two (`dois`, the first component in the high half), which its sort reuses.
+// One component of a key: where its value stands among a record's values for the keys, its
+// bytes there, and whether it is a text (else a number of 32 bits).
+struct ComponenteDaChave {
+    std::size_t inicio;
+    std::size_t bytes;
+    bool texto;
+};
+
+// A key's values, record by record, each as its components' bytes one after the other
+// (valorNaChave), which compare as the key does. A key of at most 8 bytes keeps them as one
+// number: 4 bytes a record for one of at most 4 (`um`), 8 otherwise (`dois`), which its sort
+// reuses; a wider one keeps its bytes (`largos`).
 struct ValoresDaChave {
+    std::vector<ComponenteDaChave> componentes;
+    std::size_t largura = 0;  // the bytes of a record's value
     std::vector<std::uint32_t> um;
     std::vector<std::uint64_t> dois;
+    std::vector<std::uint8_t> largos;
 };
 
 }  // namespace direto
@@ -37,9 +49,8 @@ struct ArquivoDadosBase::ConstrucaoDireta {
     std::unique_ptr<direto::ArquivoDePaginas> arquivo;
     std::unique_ptr<direto::Arvore> tabela;
     direto::Registro registro{true};
-    std::vector<std::int32_t> valores;  // of the record being added, by field
-    // For each key (of one or two components), the field of each component, and its values.
-    std::vector<std::vector<std::size_t>> campos;
+    // The values for the keys of the record being added (CodificaRegistro), and each key's.
+    std::vector<std::uint8_t> valores;
     std::vector<direto::ValoresDaChave> chaves;
     std::uint32_t linhas = 0;
 };
