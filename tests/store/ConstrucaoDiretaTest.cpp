@@ -186,42 +186,37 @@ std::vector<std::string> consultas(const std::string& tabela, const char* coluna
     return r;
 }
 
+// The file of `lista`, with the keys `primeiras` first.
+template <class R, int... primeiras>
+Construcao construcao(std::vector<R> lista, std::vector<std::string> consultas) {
+    const auto registros = std::make_shared<const std::vector<R>>(std::move(lista));
+    return {std::string(R::descritor.nomeArquivo) + ".db", std::move(consultas),
+            [registros](const std::filesystem::path& pasta) {
+                constroiPeloSqlite(pasta, *registros, {primeiras...});
+            },
+            [registros](const std::filesystem::path& pasta, std::size_t bytes) {
+                constroiDireto(pasta, *registros, {primeiras...}, bytes);
+            }};
+}
+
 // EXPA of `n` loads (`cargas`), with the keys that its import builds first.
 Construcao deCargas(std::size_t n, bool emOrdem, bool valoresExtremos) {
-    const auto lista =
-        std::make_shared<const std::vector<EXPA>>(cargas(n, emOrdem, valoresExtremos));
-    return {"VXDAT90A.db",
-            consultas("EXPA", colunasA,
-                      {{"CP_NCERT", "NCERT"},
-                       {"CS_CODFOR_CODFUN_DATA", "CODFUN, DATAP1, rowid"},
-                       {"CS_LINHA", "LINHA, rowid"}}),
-            [lista](const std::filesystem::path& pasta) {
-                constroiPeloSqlite(pasta, *lista, {EXPA::CP_NCERT, EXPA::CS_LINHA});
-            },
-            [lista](const std::filesystem::path& pasta, std::size_t bytes) {
-                constroiDireto(pasta, *lista, {EXPA::CP_NCERT, EXPA::CS_LINHA}, bytes);
-            }};
+    return construcao<EXPA, EXPA::CP_NCERT, EXPA::CS_LINHA>(
+        cargas(n, emOrdem, valoresExtremos),
+        consultas("EXPA", colunasA,
+                  {{"CP_NCERT", "NCERT"},
+                   {"CS_CODFOR_CODFUN_DATA", "CODFUN, DATAP1, rowid"},
+                   {"CS_LINHA", "LINHA, rowid"}}));
 }
 
 // EXPC of `n` averages (`medias`), with the keys in the order its import builds them.
 Construcao deMedias(std::size_t n, bool emOrdem, bool valoresExtremos) {
-    const auto lista =
-        std::make_shared<const std::vector<EXPC>>(medias(n, emOrdem, valoresExtremos));
-    return {"VXDAT90C.db",
-            consultas("EXPC", colunasC,
-                      {{"CP_CODFOR_CODFUN_TIPO_DATA", "CODFUN, TIPO, DATA, rowid"},
-                       {"CS_FOR_FUN", "CODFUN, rowid"},
-                       {"CS_LINHA", "LINHA, rowid"}}),
-            [lista](const std::filesystem::path& pasta) {
-                constroiPeloSqlite(
-                    pasta, *lista,
-                    {EXPC::CP_CODFOR_CODFUN_TIPO_DATA, EXPC::CS_FOR_FUN, EXPC::CS_LINHA});
-            },
-            [lista](const std::filesystem::path& pasta, std::size_t bytes) {
-                constroiDireto(pasta, *lista,
-                               {EXPC::CP_CODFOR_CODFUN_TIPO_DATA, EXPC::CS_FOR_FUN, EXPC::CS_LINHA},
-                               bytes);
-            }};
+    return construcao<EXPC, EXPC::CP_CODFOR_CODFUN_TIPO_DATA, EXPC::CS_FOR_FUN, EXPC::CS_LINHA>(
+        medias(n, emOrdem, valoresExtremos),
+        consultas("EXPC", colunasC,
+                  {{"CP_CODFOR_CODFUN_TIPO_DATA", "CODFUN, TIPO, DATA, rowid"},
+                   {"CS_FOR_FUN", "CODFUN, rowid"},
+                   {"CS_LINHA", "LINHA, rowid"}}));
 }
 
 // How many levels the tree rooted at `raiz` has, following each page's first child.
