@@ -104,8 +104,8 @@ void ImportacaoDeC::importa() {
             return 0;
         }).falhaDeLeitura)
         return falhou(Falha::Comum);
-    // EXPC is built apart, straight in its pages, and put in place whole, with its keys, when it
-    // closes.
+    // EXPC is built apart, straight in its pages: its keys are written once its lines are in, and
+    // it goes in place whole when it closes.
     if (expc.criaDireto({store::EXPC::CP_CODFOR_CODFUN_TIPO_DATA, store::EXPC::CS_FOR_FUN,
                          store::EXPC::CS_LINHA},
                         totalLinhas_) != 0)
@@ -153,6 +153,8 @@ void ImportacaoDeC::importa() {
     bytes_ = tomada.bytes();
 
     c.flush();
+    // The keys' pages are written here, as the last batch's commit writes them through SQLite.
+    if (expc.flush() != 0) return falhou(Falha::Lote);
     c.fecha();
     if (expc.fecha() != 0) falhou(Falha::Comum);
 }
@@ -182,6 +184,10 @@ int ImportacaoDeC::conclui(contexto::Validacao& v) {
             store::restauraStatus(status_);
             return checks::ChecaErroEm(v, tag);
         }
+        case Falha::Lote:
+            checks::ChecaErro(v);
+            v.ui.mensagem("", " ERROS INDEXANDO C", contexto::Icone::Nenhum);
+            return status_.codigo;
     }
     return status_.codigo;
 }

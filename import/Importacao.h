@@ -114,7 +114,7 @@ class ImportacaoDeC {
     void descarta(contexto::Validacao& v);
 
   private:
-    enum class Falha { Nenhuma, Comum, Linha };
+    enum class Falha { Nenhuma, Comum, Linha, Lote };
     void importa();
 
     const std::filesystem::path pasta_;

@@ -134,10 +134,11 @@ class ArquivoDadosBase {
     // structure and the roots of its table and keys; the keys in `primeiras` first, as in a file
     // built by `criaSubstituto` with them, then the others): far cheaper for a bulk load. The
     // records take rowids 1, 2, ... in the order added; the keys, whose components must all be
-    // numbers of 32 bits or texts, are sorted and written when `fecha` puts the file in place (40,
-    // and the file left empty, when a unique key would repeat). `registrosPrevistos` sizes the
-    // memory of the keys' values; `bytesPorPagina`, when not 0, fills only that much of each page
-    // (for tests that need many pages). Until `fecha` the file is open for no other operation.
+    // numbers of 32 bits or texts, are sorted and written by `flush`, or by `fecha` before it puts
+    // the file in place (40, and the file left empty, when a unique key would repeat).
+    // `registrosPrevistos` sizes the memory of the keys' values; `bytesPorPagina`, when not 0,
+    // fills only that much of each page (for tests that need many pages). Until `fecha` the file
+    // is open for no other operation than these.
     int criaDireto(std::initializer_list<int> primeiras, std::size_t registrosPrevistos,
                    std::size_t bytesPorPagina = 0);
     // As `cria`, for a closed file replaced whole by each run, but by an empty file put in its
@@ -232,6 +233,10 @@ class ArquivoDadosBase {
     // Puts the file built apart in place of the current one when `inteiro`; else drops it,
     // leaves the file empty and the failure (status_, or an I/O error) as the status.
     int poeSubstitutoNoLugar(bool inteiro);
+    // Writes the last pages of the file built directly, its keys' and its header: what the
+    // commit of a file built apart writes (`flush`). Once only; a write refused or a unique key
+    // repeated leaves it to be dropped by `fecha`.
+    int concluiDireto();
     // The records written, the keys built, the header updated and the journal mode switched, the
     // file built directly goes in place as `fechaSubstituto` puts one.
     int fechaDireto();

@@ -71,22 +71,75 @@ std::uint64_t mascara(int bits) {
     return bits == 0 ? 0 : ~std::uint64_t{0} >> (64 - bits);
 }
 
-// Keeps the values for the key `valores` of the record whose values for the keys are `p`.
-void acrescenta(direto::ValoresDaChave& valores, const std::uint8_t* p) {
+// Keeps `chave` (valores.largura bytes) at its width.
+void guardaNaLargura(direto::ValoresDaChave& valores, const std::uint8_t* chave) {
     if (valores.largura > 8) {
-        for (const direto::ComponenteDaChave& c : valores.componentes)
-            valores.largos.insert(valores.largos.end(), p + c.inicio, p + c.inicio + c.bytes);
+        valores.largos.insert(valores.largos.end(), chave, chave + valores.largura);
         return;
     }
     std::uint64_t palavra = 0;
-    for (const direto::ComponenteDaChave& c : valores.componentes)
-        for (std::size_t b = 0; b < c.bytes; ++b)
-            palavra = palavra << 8 | p[c.inicio + b];
+    for (std::size_t b = 0; b < valores.largura; ++b)
+        palavra = palavra << 8 | chave[b];
     if (valores.largura > 4) {
         valores.dois.push_back(palavra);
     } else {
         valores.um.push_back(static_cast<std::uint32_t>(palavra));
     }
+}
+
+// Calls `f` with each value of a key kept in order, in the order added, while it gives true.
+template <class F>
+bool percorreEmOrdem(const direto::ValoresDaChave& valores, F f) {
+    std::vector<std::uint8_t> chave(valores.largura);
+    for (auto p = valores.emOrdem.begin(); p != valores.emOrdem.end();) {
+        const std::size_t comuns = *p++;
+        const auto n = static_cast<std::ptrdiff_t>(valores.largura - comuns);
+        std::copy(p, p + n, chave.begin() + static_cast<std::ptrdiff_t>(comuns));
+        p += n;
+        if (!f(chave.data())) return false;
+    }
+    return true;
+}
+
+// Keeps the value for the key `valores` of the record whose values for the keys are `p`.
+void acrescenta(direto::ValoresDaChave& valores, const std::uint8_t* p) {
+    std::uint8_t* chave = valores.atual.data();
+    for (const direto::ComponenteDaChave& c : valores.componentes) {
+        std::memcpy(chave, p + c.inicio, c.bytes);
+        chave += c.bytes;
+    }
+    chave = valores.atual.data();
+    if (valores.ordenada) {
+        const std::size_t comuns =
+            valores.emOrdem.empty()
+                ? 0
+                : static_cast<std::size_t>(
+                      std::mismatch(chave, chave + valores.largura, valores.ultimo.begin()).first -
+                      chave);
+        if (comuns == valores.largura || valores.emOrdem.empty() ||
+            chave[comuns] > valores.ultimo[comuns]) {
+            valores.emOrdem.push_back(static_cast<std::uint8_t>(comuns));
+            valores.emOrdem.insert(valores.emOrdem.end(), chave + comuns, chave + valores.largura);
+            std::copy(chave + comuns, chave + valores.largura, valores.ultimo.begin() + comuns);
+            return;
+        }
+        // The first out of order: the values before it go to their width.
+        if (valores.largura > 8) {
+            valores.largos.reserve(valores.previstos * valores.largura);
+        } else if (valores.largura > 4) {
+            valores.dois.reserve(valores.previstos);
+        } else {
+            valores.um.reserve(valores.previstos);
+        }
+        percorreEmOrdem(valores, [&](const std::uint8_t* anterior) {
+            guardaNaLargura(valores, anterior);
+            return true;
+        });
+        valores.ordenada = false;
+        valores.emOrdem = {};
+        valores.ultimo = {};
+    }
+    guardaNaLargura(valores, chave);
 }
 
 // Gives `arvore` the entries of one key in SQLite's order: its components' values (numbers and
@@ -140,15 +193,12 @@ bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::ui
         return largos ? entrada(bytesDe(r), r + 1) : entradaDaPalavra(palavra(r), r + 1);
     };
 
-    // A key whose values come in the order of adding (lines, a mill's certificates, the averages
+    // A key whose values came in the order of adding (lines, a mill's certificates, the averages
     // of a fund) is read as it stands.
-    bool ordenada = true;
-    for (std::uint32_t r = 1; r < linhas && ordenada; ++r)
-        ordenada = !menor(r, r - 1);
-    if (ordenada) {
-        for (std::uint32_t r = 0; r < linhas; ++r)
-            if (!entradaDaLinha(r)) return false;
-        return true;
+    if (valores.ordenada) {
+        std::uint32_t rowid = 0;
+        return percorreEmOrdem(valores,
+                               [&](const std::uint8_t* chave) { return entrada(chave, ++rowid); });
     }
 
     // Otherwise each entry of a key kept as a number is packed in 64 bits when it fits (each
@@ -286,13 +336,13 @@ int ArquivoDadosBase::criaDireto(std::initializer_list<int> primeiras,
             valores.componentes.push_back({inicios[campo], coluna.bytesNaChave, texto});
             valores.largura += coluna.bytesNaChave;
         }
-        if (valores.largura > 8) {
-            valores.largos.reserve(registrosPrevistos * valores.largura);
-        } else if (valores.largura > 4) {
-            valores.dois.reserve(registrosPrevistos);
-        } else {
-            valores.um.reserve(registrosPrevistos);
-        }
+        // At most a byte more than the value a record, when all of them come in order: the
+        // memory is taken only as it is filled, and never copied to grow.
+        assert(valores.largura < 256);
+        valores.previstos = registrosPrevistos;
+        valores.emOrdem.reserve(registrosPrevistos * (valores.largura + 1));
+        valores.ultimo.assign(valores.largura, 0);
+        valores.atual.assign(valores.largura, 0);
         d->chaves.push_back(std::move(valores));
     }
     direto_ = std::move(d);
@@ -320,53 +370,52 @@ int ArquivoDadosBase::anexaDireto(std::size_t n, const CodificaRegistro& codific
     return ok();
 }
 
+int ArquivoDadosBase::concluiDireto() {
+    ConstrucaoDireta& d = *direto_;
+    if (substitutoFalhou_)
+        return registraStatus(&status_, erro::ErroDeEntradaSaida, std::string(nome()));
+    if (d.concluida) return ok();
+    d.concluida = true;
+    const std::vector<Chave>& chaves = *esquema_.chaves;
+    std::vector<char> repetidas(chaves.size(), 0);
+    std::vector<std::thread> trabalhos;
+    for (std::size_t k = 0; k < chaves.size(); ++k) {
+        trabalhos.emplace_back([&, k] {
+            direto::Arvore arvore(*d.arquivo, direto::Arvore::Tipo::Indice, d.raizesDasChaves[k],
+                                  d.utilizavel, d.limite);
+            bool repetida = false;
+            if (daEntradas(arvore, d.chaves[k], d.linhas, chaves[k].unica, d.formato4, &repetida))
+                arvore.conclui();
+            repetidas[k] = repetida;
+        });
+    }
+    d.tabela->conclui();
+    for (std::thread& t : trabalhos)
+        t.join();
+    d.chaves = {};
+    if (std::find(repetidas.begin(), repetidas.end(), 1) != repetidas.end()) {
+        substitutoFalhou_ = true;
+        return registraStatus(&status_, erro::ChaveDuplicada);
+    }
+    // The header tells the pages written, and a change that readers of an earlier content under
+    // this name see as one.
+    std::uint8_t cabecalho[tamanhoDoCabecalho];
+    if (::pread(d.fd, cabecalho, sizeof cabecalho, 0) != static_cast<ssize_t>(sizeof cabecalho)) {
+        substitutoFalhou_ = true;
+        return falhaDoSistema(errno, "gravando lote");
+    }
+    const std::uint32_t mudancas = le32(cabecalho + contadorDeMudancas) + 1;
+    grava32(cabecalho + contadorDeMudancas, mudancas);
+    grava32(cabecalho + versaoValidaPara, mudancas);
+    grava32(cabecalho + paginasDoArquivo, d.arquivo->paginas());
+    d.arquivo->escreve(0, cabecalho, sizeof cabecalho);
+    if (d.arquivo->erro()) return falhaDeEscrita(d.arquivo->erro(), "gravando lote");
+    return ok();
+}
+
 int ArquivoDadosBase::fechaDireto() {
-    std::unique_ptr<ConstrucaoDireta> d = std::move(direto_);
-    bool inteiro = !substitutoFalhou_;
-    if (inteiro) {
-        const std::vector<Chave>& chaves = *esquema_.chaves;
-        std::vector<char> repetidas(chaves.size(), 0);
-        std::vector<std::thread> trabalhos;
-        for (std::size_t k = 0; k < chaves.size(); ++k) {
-            trabalhos.emplace_back([&, k] {
-                direto::Arvore arvore(*d->arquivo, direto::Arvore::Tipo::Indice,
-                                      d->raizesDasChaves[k], d->utilizavel, d->limite);
-                bool repetida = false;
-                if (daEntradas(arvore, d->chaves[k], d->linhas, chaves[k].unica, d->formato4,
-                               &repetida))
-                    arvore.conclui();
-                repetidas[k] = repetida;
-            });
-        }
-        d->tabela->conclui();
-        for (std::thread& t : trabalhos)
-            t.join();
-        if (std::find(repetidas.begin(), repetidas.end(), 1) != repetidas.end()) {
-            registraStatus(&status_, erro::ChaveDuplicada);
-            inteiro = false;
-        }
-    }
-    if (inteiro) {
-        // The header tells the pages written, and a change that readers of an earlier content
-        // under this name see as one.
-        std::uint8_t cabecalho[tamanhoDoCabecalho];
-        if (::pread(d->fd, cabecalho, sizeof cabecalho, 0) !=
-            static_cast<ssize_t>(sizeof cabecalho)) {
-            falhaDoSistema(errno, "gravando lote");
-            inteiro = false;
-        } else {
-            const std::uint32_t mudancas = le32(cabecalho + contadorDeMudancas) + 1;
-            grava32(cabecalho + contadorDeMudancas, mudancas);
-            grava32(cabecalho + versaoValidaPara, mudancas);
-            grava32(cabecalho + paginasDoArquivo, d->arquivo->paginas());
-            d->arquivo->escreve(0, cabecalho, sizeof cabecalho);
-        }
-    }
-    if (inteiro && d->arquivo->erro()) {
-        falhaDeEscrita(d->arquivo->erro(), "gravando lote");
-        inteiro = false;
-    }
-    d.reset();
+    bool inteiro = !substitutoFalhou_ && concluiDireto() == erro::Nenhum;
+    direto_.reset();
     if (inteiro) {
         // In the journal mode of the others, as `fechaSubstituto` leaves a file built apart.
         Conexao db;

@@ -22,12 +22,20 @@ struct ComponenteDaChave {
 };
 
 // A key's values, record by record, each as its components' bytes one after the other
-// (valorNaChave), which compare as the key does. A key of at most 8 bytes keeps them as one
-// number: 4 bytes a record for one of at most 4 (`um`), 8 otherwise (`dois`), which its sort
-// reuses; a wider one keeps its bytes (`largos`).
+// (valorNaChave), which compare as the key does. While they come in order, as most keys' do, each
+// is kept as the bytes it does not share with the one before: the count of those it shares, then
+// the others (`emOrdem`, a byte or two a record rather than the key's width). From the first value
+// out of order all of them are kept at their width: a key of at most 8 bytes as one number, 4
+// bytes a record for one of at most 4 (`um`), 8 otherwise (`dois`), which its sort reuses; a
+// wider one as its bytes (`largos`).
 struct ValoresDaChave {
     std::vector<ComponenteDaChave> componentes;
-    std::size_t largura = 0;  // the bytes of a record's value
+    std::size_t largura = 0;    // the bytes of a record's value
+    std::size_t previstos = 0;  // the records expected, which the values kept at their width take
+    bool ordenada = true;
+    std::vector<std::uint8_t> emOrdem;
+    std::vector<std::uint8_t> ultimo;  // the value added last, while they come in order
+    std::vector<std::uint8_t> atual;   // the value being added
     std::vector<std::uint32_t> um;
     std::vector<std::uint64_t> dois;
     std::vector<std::uint8_t> largos;
@@ -53,6 +61,7 @@ struct ArquivoDadosBase::ConstrucaoDireta {
     std::vector<std::uint8_t> valores;
     std::vector<direto::ValoresDaChave> chaves;
     std::uint32_t linhas = 0;
+    bool concluida = false;  // its keys and header written (`flush`)
 };
 
 }  // namespace store
