@@ -154,6 +154,38 @@ TEST_F(FalhasTest, RefusedWriteOfTheLoadsFailsTheRunAndLeavesNoPartOfThem) {
     EXPECT_TRUE(contem(seguinte.saida, "VALIDAÇÃO APROVADA")) << descreve(seguinte);
 }
 
+// The averages' file whose keys, written once its lines are in, would pass the limit (every other
+// file, and its lines, fit under it): the run fails at C with the write's box and C's indexing
+// box, leaves no part of the averages, and the next run is approved.
+TEST_F(FalhasTest, RefusedWriteOfTheAveragesKeysShowsTheIndexingBox) {
+    // Few loads a code for many codes: the averages' file is the largest the run writes.
+    const Execucao exemplo = cli({"exemplo", "--destino", origem.string(), "--ano",
+                                  apoio::Quinzena::ano, "--mes", apoio::Quinzena::mes, "--qz",
+                                  apoio::Quinzena::qz, "--cargas", "12000", "--fundos", "3000"});
+    ASSERT_EQ(exemplo.status, 0) << descreve(exemplo);
+    const Execucao aprovada = cli(validar(destino));
+    ASSERT_EQ(aprovada.status, 0) << descreve(aprovada);
+    const auto inteiro = static_cast<rlim_t>(fs::file_size(trabalho / "VXDAT90C.db"));
+    fs::remove_all(destino);
+    fs::create_directory(destino);
+
+    const Execucao recusada = apoio::Processo(comandoNoTrabalho(validar(destino)), raiz.caminho(),
+                                              std::nullopt, inteiro - 2 * 16384)
+                                  .espera();
+    EXPECT_EQ(recusada.status, 2) << descreve(recusada);
+    EXPECT_TRUE(contem(recusada.erros, "(VXDAT90C, gravando lote: disk I/O error)"))
+        << descreve(recusada);
+    EXPECT_TRUE(contem(recusada.erros, "ERROS INDEXANDO C")) << descreve(recusada);
+    EXPECT_FALSE(fs::exists(trabalho / "VXDAT90C.db.novo"));
+    const Execucao medias = cli({"listar", "EXPC"});
+    EXPECT_EQ(std::count(medias.saida.begin(), medias.saida.end(), '\n'), 1) << descreve(medias);
+    EXPECT_EQ(registroDeParametros(), registroAntes);
+
+    const Execucao seguinte = cli(validar(destino));
+    EXPECT_EQ(seguinte.status, 0) << descreve(seguinte);
+    EXPECT_TRUE(contem(seguinte.saida, "VALIDAÇÃO APROVADA")) << descreve(seguinte);
+}
+
 TEST_F(FalhasTest, MissingDestinationFolderShowsThePackingBoxAndLeavesNoArchive) {
     const fs::path inexistente = raiz / "sem-pasta" / "destino";
 

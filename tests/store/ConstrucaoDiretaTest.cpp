@@ -66,9 +66,14 @@ struct Sorteio {
     }
 };
 
-// `n` loads: certificates shuffled or in order, few codes and dates (many ties), or values at the
-// edges of their serial types (0, 1, negatives, the limits of 32 bits, integral reals).
-std::vector<EXPA> cargas(std::size_t n, bool certificadosEmOrdem, bool valoresExtremos) {
+// The order of the records of a case, by its key of certificates or of code, type and date:
+// shuffled, in order, or in order but for the last, the least of all (a key kept in order until
+// its last value).
+enum class Ordem { Embaralhada, EmOrdem, UltimaFora };
+
+// `n` loads: certificates in `ordem`, few codes and dates (many ties), or values at the edges of
+// their serial types (0, 1, negatives, the limits of 32 bits, integral reals).
+std::vector<EXPA> cargas(std::size_t n, Ordem ordem, bool valoresExtremos) {
     Sorteio sorteio{n * 7 + 1};
     std::vector<EXPA> r(n);
     const Long extremos[] = {0,     1,       -1,      127,     128,     -129,    32767,
@@ -91,17 +96,18 @@ std::vector<EXPA> cargas(std::size_t n, bool certificadosEmOrdem, bool valoresEx
         c.CLARIFICANTE = i % 3 ? "S" : " ";
         c.LINHA = static_cast<Long>(i) + 1;
     }
-    if (!certificadosEmOrdem) {
+    if (ordem == Ordem::Embaralhada) {
         for (std::size_t i = n; i > 1; --i)
             std::swap(r[i - 1].NCERT, r[sorteio.proximo() % i].NCERT);
     }
+    if (ordem == Ordem::UltimaFora && n > 1) r.back().NCERT = 1;
     return r;
 }
 
-// `n` averages: by code, type and date as C lists them, or shuffled; the types' bytes beyond
-// ASCII and the codes and dates at the edges of 32 bits, so that a key's text sorts as unsigned
-// bytes and its numbers by sign.
-std::vector<EXPC> medias(std::size_t n, bool emOrdem, bool valoresExtremos) {
+// `n` averages in `ordem` (by code, type and date as C lists them), with many ties; the types'
+// bytes beyond ASCII and the codes and dates at the edges of 32 bits, so that a key's text sorts
+// as unsigned bytes and its numbers by sign.
+std::vector<EXPC> medias(std::size_t n, Ordem ordem, bool valoresExtremos) {
     Sorteio sorteio{n * 5 + 3};
     std::vector<EXPC> r(n);
     const Long extremos[] = {INT_MIN, -1, 0, 1, 255, 256, INT_MAX};
@@ -117,11 +123,12 @@ std::vector<EXPC> medias(std::size_t n, bool emOrdem, bool valoresExtremos) {
         m.BRIX = sorteio.entre(0, 9999) / 100.0;
         m.ATR = 1.0 / static_cast<double>(i + 1);
     }
-    if (emOrdem) {
+    if (ordem != Ordem::Embaralhada) {
         std::sort(r.begin(), r.end(), [](const EXPC& a, const EXPC& b) {
             return std::tie(a.CODFUN, a.TIPO, a.DATA.dia) < std::tie(b.CODFUN, b.TIPO, b.DATA.dia);
         });
     }
+    if (ordem == Ordem::UltimaFora && n > 1) std::rotate(r.begin(), r.begin() + 1, r.end());
     for (std::size_t i = 0; i < n; ++i)
         r[i].LINHA = static_cast<Long>(i) + 1;
     return r;
@@ -140,10 +147,11 @@ void constroiPeloSqlite(const std::filesystem::path& pasta, const std::vector<R>
 }
 
 // The file of `lista` written directly, in batches of uneven sizes, filling `bytesPorPagina` of
-// each page.
+// each page; its keys written by `flush` before `fecha` when `comFlush`, as the import of C does.
 template <class R>
 void constroiDireto(const std::filesystem::path& pasta, const std::vector<R>& lista,
-                    std::initializer_list<int> primeiras, std::size_t bytesPorPagina) {
+                    std::initializer_list<int> primeiras, std::size_t bytesPorPagina,
+                    bool comFlush) {
     ArquivoDados<R> a(pasta);
     ASSERT_EQ(a.criaDireto(primeiras, lista.size(), bytesPorPagina), 0) << a.status().texto;
     for (std::size_t i = 0; i < lista.size();) {
@@ -152,6 +160,9 @@ void constroiDireto(const std::filesystem::path& pasta, const std::vector<R>& li
         ASSERT_EQ(a.anexaDireto(lista.data() + i, lote, &gravadas), 0) << a.status().texto;
         ASSERT_EQ(gravadas, lote);
         i += lote;
+    }
+    if (comFlush) {
+        ASSERT_EQ(a.flush(), 0) << a.status().texto;
     }
     ASSERT_EQ(a.fecha(), 0) << a.status().texto;
     EXPECT_FALSE(
@@ -188,35 +199,37 @@ std::vector<std::string> consultas(const std::string& tabela, const char* coluna
 
 // The file of `lista`, with the keys `primeiras` first.
 template <class R, int... primeiras>
-Construcao construcao(std::vector<R> lista, std::vector<std::string> consultas) {
+Construcao construcao(std::vector<R> lista, std::vector<std::string> consultas, bool comFlush) {
     const auto registros = std::make_shared<const std::vector<R>>(std::move(lista));
     return {std::string(R::descritor.nomeArquivo) + ".db", std::move(consultas),
             [registros](const std::filesystem::path& pasta) {
                 constroiPeloSqlite(pasta, *registros, {primeiras...});
             },
-            [registros](const std::filesystem::path& pasta, std::size_t bytes) {
-                constroiDireto(pasta, *registros, {primeiras...}, bytes);
+            [registros, comFlush](const std::filesystem::path& pasta, std::size_t bytes) {
+                constroiDireto(pasta, *registros, {primeiras...}, bytes, comFlush);
             }};
 }
 
 // EXPA of `n` loads (`cargas`), with the keys that its import builds first.
-Construcao deCargas(std::size_t n, bool emOrdem, bool valoresExtremos) {
+Construcao deCargas(std::size_t n, Ordem ordem, bool valoresExtremos) {
     return construcao<EXPA, EXPA::CP_NCERT, EXPA::CS_LINHA>(
-        cargas(n, emOrdem, valoresExtremos),
+        cargas(n, ordem, valoresExtremos),
         consultas("EXPA", colunasA,
                   {{"CP_NCERT", "NCERT"},
                    {"CS_CODFOR_CODFUN_DATA", "CODFUN, DATAP1, rowid"},
-                   {"CS_LINHA", "LINHA, rowid"}}));
+                   {"CS_LINHA", "LINHA, rowid"}}),
+        false);
 }
 
 // EXPC of `n` averages (`medias`), with the keys in the order its import builds them.
-Construcao deMedias(std::size_t n, bool emOrdem, bool valoresExtremos) {
+Construcao deMedias(std::size_t n, Ordem ordem, bool valoresExtremos) {
     return construcao<EXPC, EXPC::CP_CODFOR_CODFUN_TIPO_DATA, EXPC::CS_FOR_FUN, EXPC::CS_LINHA>(
-        medias(n, emOrdem, valoresExtremos),
+        medias(n, ordem, valoresExtremos),
         consultas("EXPC", colunasC,
                   {{"CP_CODFOR_CODFUN_TIPO_DATA", "CODFUN, TIPO, DATA, rowid"},
                    {"CS_FOR_FUN", "CODFUN, rowid"},
-                   {"CS_LINHA", "LINHA, rowid"}}));
+                   {"CS_LINHA", "LINHA, rowid"}}),
+        true);
 }
 
 // How many levels the tree rooted at `raiz` has, following each page's first child.
@@ -239,32 +252,35 @@ int niveis(const std::filesystem::path& caminho, std::uint32_t raiz) {
 TEST(ConstrucaoDireta, ReadsAsTheFileSqliteBuildsRowByRowAndKeyByKey) {
     struct Caso {
         const char* nome;
-        Construcao (*constroi)(std::size_t n, bool emOrdem, bool valoresExtremos);
+        Construcao (*constroi)(std::size_t n, Ordem ordem, bool valoresExtremos);
         std::size_t registros;
-        bool emOrdem;  // certificates, or averages by key
+        Ordem ordem;
         bool valoresExtremos;
         std::size_t bytesPorPagina;  // 0: whole pages
         int niveisMinimos;           // of every tree
     };
     const Caso casos[] = {
-        {"vazio", deCargas, 0, true, false, 0, 1},
-        {"uma carga", deCargas, 1, true, false, 0, 1},
-        {"poucas folhas", deCargas, 230, false, false, 0, 1},
-        {"duas camadas", deCargas, 30000, false, false, 0, 2},
-        {"chave ordenada em partes", deCargas, 70000, false, false, 0, 2},
-        {"chaves de 64 bits ou mais", deCargas, 5000, false, true, 0, 2},
-        {"três camadas ou mais", deCargas, 6000, false, false, 600, 3},
-        {"páginas mínimas", deCargas, 3000, true, true, 120, 3},
-        {"médias vazias", deMedias, 0, true, false, 0, 1},
-        {"médias em ordem", deMedias, 20000, true, false, 0, 2},
-        {"médias fora de ordem", deMedias, 20000, false, false, 0, 2},
-        {"médias com tipos e números extremos", deMedias, 4000, false, true, 500, 3},
-        {"médias extremas em ordem", deMedias, 4000, true, true, 0, 2},
+        {"vazio", deCargas, 0, Ordem::EmOrdem, false, 0, 1},
+        {"uma carga", deCargas, 1, Ordem::EmOrdem, false, 0, 1},
+        {"poucas folhas", deCargas, 230, Ordem::Embaralhada, false, 0, 1},
+        {"duas camadas", deCargas, 30000, Ordem::Embaralhada, false, 0, 2},
+        {"chave ordenada em partes", deCargas, 70000, Ordem::Embaralhada, false, 0, 2},
+        {"chaves de 64 bits ou mais", deCargas, 5000, Ordem::Embaralhada, true, 0, 2},
+        {"três camadas ou mais", deCargas, 6000, Ordem::Embaralhada, false, 600, 3},
+        {"certificados em ordem até o último", deCargas, 20000, Ordem::UltimaFora, false, 0, 2},
+        {"páginas mínimas", deCargas, 3000, Ordem::EmOrdem, true, 120, 3},
+        {"médias vazias", deMedias, 0, Ordem::EmOrdem, false, 0, 1},
+        {"médias em ordem", deMedias, 20000, Ordem::EmOrdem, false, 0, 2},
+        {"médias fora de ordem", deMedias, 20000, Ordem::Embaralhada, false, 0, 2},
+        {"médias com tipos e números extremos", deMedias, 4000, Ordem::Embaralhada, true, 500, 3},
+        {"médias extremas em ordem", deMedias, 4000, Ordem::EmOrdem, true, 0, 2},
+        {"médias em ordem até a última", deMedias, 20000, Ordem::UltimaFora, false, 0, 2},
+        {"médias extremas em ordem até a última", deMedias, 4000, Ordem::UltimaFora, true, 500, 3},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const Construcao construcao =
-            caso.constroi(caso.registros, caso.emOrdem, caso.valoresExtremos);
+            caso.constroi(caso.registros, caso.ordem, caso.valoresExtremos);
         apoio::PastaTemporaria peloSqlite, direto;
         construcao.peloSqlite(peloSqlite.caminho());
         // Several fills of the pages, so that some of them end exactly full.
