@@ -110,14 +110,10 @@ void acrescenta(direto::ValoresDaChave& valores, const std::uint8_t* p) {
     }
     chave = valores.atual.data();
     if (valores.ordenada) {
-        const std::size_t comuns =
-            valores.emOrdem.empty()
-                ? 0
-                : static_cast<std::size_t>(
-                      std::mismatch(chave, chave + valores.largura, valores.ultimo.begin()).first -
-                      chave);
-        if (comuns == valores.largura || valores.emOrdem.empty() ||
-            chave[comuns] > valores.ultimo[comuns]) {
+        // `ultimo` starts as zeros, above no value, as its reading back (percorreEmOrdem) does.
+        const auto comuns = static_cast<std::size_t>(
+            std::mismatch(chave, chave + valores.largura, valores.ultimo.begin()).first - chave);
+        if (comuns == valores.largura || chave[comuns] > valores.ultimo[comuns]) {
             valores.emOrdem.push_back(static_cast<std::uint8_t>(comuns));
             valores.emOrdem.insert(valores.emOrdem.end(), chave + comuns, chave + valores.largura);
             std::copy(chave + comuns, chave + valores.largura, valores.ultimo.begin() + comuns);

@@ -34,7 +34,7 @@ struct ValoresDaChave {
     std::size_t previstos = 0;  // the records expected, which the values kept at their width take
     bool ordenada = true;
     std::vector<std::uint8_t> emOrdem;
-    std::vector<std::uint8_t> ultimo;  // the value added last, while they come in order
+    std::vector<std::uint8_t> ultimo;  // the value added last (zeros before the first)
     std::vector<std::uint8_t> atual;   // the value being added
     std::vector<std::uint32_t> um;
     std::vector<std::uint64_t> dois;
