@@ -283,7 +283,7 @@ class ConversaoDeCargas {
             r = codificacao_;
             r.bytes.reserve(t.linhas() * bytesPorRegistro);
             r.fins.reserve(t.linhas());
-            r.valores.reserve(t.linhas() * r.campos);
+            r.chaves.reserve(t.linhas() * r.bytesDaChave);
             std::uint32_t inicio = 0;
             for (std::size_t i = 0; i < t.linhas(); ++i) {
                 t.cargas.push_back(cargaDaLinha(

@@ -98,28 +98,28 @@ void ImportacaoDeC::importa() {
         falha_ = f;
         status_ = store::ultimoStatus();
     };
-    // EXPC is built apart and put in place whole when it closes; its lines come by code, and
-    // dated within a code, so every key is kept as they are added.
-    if (c.abre() != 0 ||
-        expc.criaSubstituto({store::EXPC::CP_CODFOR_CODFUN_TIPO_DATA, store::EXPC::CS_FOR_FUN,
-                             store::EXPC::CS_LINHA}) != 0 ||
-        c.stream() != 0 || expc.stream() != 0)
-        return falhou(Falha::Comum);
+    if (c.abre() != 0 || c.stream() != 0) return falhou(Falha::Comum);
     if (leLinhas(c, [&](std::string_view) {
             ++totalLinhas_;
             return 0;
         }).falhaDeLeitura)
         return falhou(Falha::Comum);
+    // EXPC is built apart, straight in its pages: its keys are written once its lines are in, and
+    // it goes in place whole when it closes.
+    if (expc.criaDireto({store::EXPC::CP_CODFOR_CODFUN_TIPO_DATA, store::EXPC::CS_FOR_FUN,
+                         store::EXPC::CS_LINHA},
+                        totalLinhas_) != 0)
+        return falhou(Falha::Comum);
 
-    // The lines are stored many per statement. A statement that fails is told by its first line,
-    // the first not stored, as the line whose append failed.
+    // The lines are stored in batches. A batch that fails is told by the first line not stored,
+    // as the line whose append failed.
     constexpr std::size_t tamanhoDoLote = 256;
     std::vector<store::EXPC> lote;
     std::vector<std::string> textos(tamanhoDoLote);  // reused: no allocation per line
     auto grava = [&] {
         std::size_t gravados = 0;
         const bool gravou =
-            expc.anexaVarios(lote.data(), lote.size(), &gravados) == store::erro::Nenhum;
+            expc.anexaDireto(lote.data(), lote.size(), &gravados) == store::erro::Nenhum;
         registros_ += static_cast<std::int64_t>(gravados);
         if (!gravou) {
             linhaDaFalha_ = textos[gravados];
@@ -153,9 +153,10 @@ void ImportacaoDeC::importa() {
     bytes_ = tomada.bytes();
 
     c.flush();
+    // The keys' pages are written here, as the last batch's commit writes them through SQLite.
     if (expc.flush() != 0) return falhou(Falha::Lote);
     c.fecha();
-    if (expc.constroi() != 0 || expc.fecha() != 0) falhou(Falha::Comum);
+    if (expc.fecha() != 0) falhou(Falha::Comum);
 }
 
 int ImportacaoDeC::conclui(contexto::Validacao& v) {

@@ -456,6 +456,7 @@ int ArquivoDadosBase::confirmaTransacao(bool reabre) {
 }
 
 int ArquivoDadosBase::flush() {
+    if (direto_) return concluiDireto();
     if (!db_.aberta()) return registraStatus(&status_, erro::ArquivoNaoAberto, std::string(nome()));
     return confirmaTransacao(exclusivo_);
 }

@@ -21,6 +21,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -61,7 +62,9 @@ struct Esquema {
         std::string nome;
         const char* tipoSql;    // INTEGER, REAL or BLOB
         std::string padraoSql;  // the cleared value: 0, 0.0 or a blob of blanks
-        bool inteiro32;         // a number of 32 bits, which a key built directly can take
+        // The bytes of its value in a key built directly: 4 for a number of 32 bits, its width
+        // for a text; 0 when such a key cannot take it.
+        std::size_t bytesNaChave;
     };
     const Descritor* descritor = nullptr;
     std::vector<Coluna> colunas;
@@ -70,13 +73,13 @@ struct Esquema {
 
 // Records encoded ahead, on any thread, for the content begun by `criaDireto`
 // (ArquivoDadosBase::codificacaoDireta, ArquivoDados::codificaDireto): each one's bytes as the
-// file stores it and the value of each of its fields that is a number of 32 bits.
+// file stores it and its values for the keys.
 struct RegistrosCodificados {
-    bool formato4 = true;  // the file's schema format allows the serial types of 0 and 1
-    std::size_t campos = 0;
+    bool formato4 = true;          // the file's schema format allows the serial types of 0 and 1
+    std::size_t bytesDaChave = 0;  // of each record's values for the keys
     std::vector<std::uint8_t> bytes;
-    std::vector<std::uint32_t> fins;    // where each record's bytes end
-    std::vector<std::int32_t> valores;  // `campos` a record, by field position
+    std::vector<std::uint32_t> fins;   // where each record's bytes end
+    std::vector<std::uint8_t> chaves;  // `bytesDaChave` a record, as CodificaRegistro gives them
 
     std::size_t quantos() const { return fins.size(); }
 };
@@ -145,10 +148,11 @@ class ArquivoDadosBase {
     // structure and the roots of its table and keys; the keys in `primeiras` first, as in a file
     // built by `criaSubstituto` with them, then the others): far cheaper for a bulk load. The
     // records take rowids 1, 2, ... in the order added; the keys, whose components must all be
-    // numbers of 32 bits, are sorted and written when `fecha` puts the file in place (40, and the
-    // file left empty, when a unique key would repeat). `registrosPrevistos` sizes the memory of
-    // the keys' values; `bytesPorPagina`, when not 0, fills only that much of each page (for
-    // tests that need many pages). Until `fecha` the file is open for no other operation.
+    // numbers of 32 bits or texts, are sorted and written by `flush`, or by `fecha` before it puts
+    // the file in place (40, and the file left empty, when a unique key would repeat).
+    // `registrosPrevistos` sizes the memory of the keys' values; `bytesPorPagina`, when not 0,
+    // fills only that much of each page (for tests that need many pages). Until `fecha` the file
+    // is open for no other operation than these.
     int criaDireto(std::initializer_list<int> primeiras, std::size_t registrosPrevistos,
                    std::size_t bytesPorPagina = 0);
     // Empty, for records encoded for the content begun by `criaDireto`. REQUIRES: begun.
@@ -201,10 +205,11 @@ class ArquivoDadosBase {
     // Adds `n` records as `anexa` would, many per statement; *gravados counts those stored before
     // a failure.
     int anexaVarios(std::size_t n, const VinculaRegistro& vincula, std::size_t* gravados);
-    // Encodes record `i` of a series into `registro`, and the value of each of its fields that
-    // is a number of 32 bits into `valores` (by field position; the others left alone).
+    // Encodes record `i` of a series into `registro`, and into `chave` the value of each of its
+    // fields that a key built directly can take, as that key holds it (direto::valorNaChave),
+    // one after the other in the fields' order.
     using CodificaRegistro =
-        std::function<void(std::size_t i, direto::Registro& registro, std::int32_t* valores)>;
+        std::function<void(std::size_t i, direto::Registro& registro, std::uint8_t* chave)>;
     // Adds `n` records to the content begun by `criaDireto`; *gravados counts those stored
     // before a failure.
     int anexaDireto(std::size_t n, const CodificaRegistro& codifica, std::size_t* gravados);
@@ -247,6 +252,10 @@ class ArquivoDadosBase {
     // Puts the file built apart in place of the current one when `inteiro`; else drops it,
     // leaves the file empty and the failure (status_, or an I/O error) as the status.
     int poeSubstitutoNoLugar(bool inteiro);
+    // Writes the last pages of the file built directly, its keys' and its header: what the
+    // commit of a file built apart writes (`flush`). Once only; a write refused or a unique key
+    // repeated leaves it to be dropped by `fecha`.
+    int concluiDireto();
     // The records written, the keys built, the header updated and the journal mode switched, the
     // file built directly goes in place as `fechaSubstituto` puts one.
     int fechaDireto();
@@ -301,8 +310,8 @@ struct Tipo<Long> {
     static std::string padrao() { return "0"; }
     static void vincula(Comando& s, int i, Long v) { s.vincula(i, v); }
     static void le(const Comando& s, int i, Long& v) { v = s.inteiro(i); }
-    static constexpr bool inteiro32 = true;
-    static std::int32_t inteiro(Long v) { return v; }
+    static constexpr std::size_t bytesNaChave = 4;
+    static void naChave(std::uint8_t* p, Long v) { direto::valorNaChave(p, v); }
     static void codifica(direto::Registro& r, Long v) { r.inteiro(v); }
 };
 template <>
@@ -311,7 +320,7 @@ struct Tipo<Real> {
     static std::string padrao() { return "0.0"; }
     static void vincula(Comando& s, int i, Real v) { s.vincula(i, v); }
     static void le(const Comando& s, int i, Real& v) { v = s.real(i); }
-    static constexpr bool inteiro32 = false;
+    static constexpr std::size_t bytesNaChave = 0;
     static void codifica(direto::Registro& r, Real v) { r.real(v); }
 };
 template <>
@@ -320,8 +329,8 @@ struct Tipo<Data> {
     static std::string padrao() { return "0"; }
     static void vincula(Comando& s, int i, Data v) { s.vincula(i, v.dia); }
     static void le(const Comando& s, int i, Data& v) { v.dia = s.inteiro(i); }
-    static constexpr bool inteiro32 = true;
-    static std::int32_t inteiro(Data v) { return v.dia; }
+    static constexpr std::size_t bytesNaChave = 4;
+    static void naChave(std::uint8_t* p, Data v) { direto::valorNaChave(p, v.dia); }
     static void codifica(direto::Registro& r, Data v) { r.inteiro(v.dia); }
 };
 template <int D, int P>
@@ -332,7 +341,7 @@ struct Tipo<Decimal<D, P>> {
     static void le(const Comando& s, int i, Decimal<D, P>& v) {
         v = Decimal<D, P>::deUnidades(s.inteiro64(i));
     }
-    static constexpr bool inteiro32 = false;
+    static constexpr std::size_t bytesNaChave = 0;
     static void codifica(direto::Registro& r, Decimal<D, P> v) { r.inteiro(v.unidades()); }
 };
 // SQL literal of a blob of n blanks, the cleared value of a text column.
@@ -346,8 +355,9 @@ struct Tipo<Texto<N>> {
         s.vinculaBlob(i, v.dados(), N, true);
     }
     static void le(const Comando& s, int i, Texto<N>& v) { v.define(s.blob(i)); }
-    static constexpr bool inteiro32 = false;
+    static constexpr std::size_t bytesNaChave = N;
     static void codifica(direto::Registro& r, const Texto<N>& v) { r.blob(v.dados(), N); }
+    static void naChave(std::uint8_t* p, const Texto<N>& v) { std::memcpy(p, v.dados(), N); }
 };
 
 template <class R, class C>
@@ -363,7 +373,7 @@ const Esquema& esquemaDe() {
             [&](auto... c) {
                 (e.colunas.push_back({std::string(c.nome), Tipo<MembroDe<R, decltype(c)>>::sql,
                                       Tipo<MembroDe<R, decltype(c)>>::padrao(),
-                                      Tipo<MembroDe<R, decltype(c)>>::inteiro32}),
+                                      Tipo<MembroDe<R, decltype(c)>>::bytesNaChave}),
                  ...);
             },
             R::campos());
@@ -410,17 +420,17 @@ class ArquivoDados final : public ArquivoDadosBase {
                       477);
         return ArquivoDadosBase::anexaDireto(
             n,
-            [registros](std::size_t i, direto::Registro& registro, std::int32_t* valores) {
-                codificaRegistro(registros[i], registro, valores);
+            [registros](std::size_t i, direto::Registro& registro, std::uint8_t* chave) {
+                codificaRegistro(registros[i], registro, chave);
             },
             gravados);
     }
     // Appends `r` to `saida`, encoded as anexaDireto would encode it; any thread may.
     static void codificaDireto(const R& r, RegistrosCodificados& saida) {
-        assert(saida.campos == std::tuple_size_v<decltype(R::campos())>);
         direto::Registro registro(saida.formato4);
-        saida.valores.resize(saida.valores.size() + saida.campos);
-        codificaRegistro(r, registro, saida.valores.data() + saida.valores.size() - saida.campos);
+        saida.chaves.resize(saida.chaves.size() + saida.bytesDaChave);
+        codificaRegistro(r, registro,
+                         saida.chaves.data() + saida.chaves.size() - saida.bytesDaChave);
         const std::size_t inicio = saida.bytes.size();
         saida.bytes.resize(inicio + registro.tamanho());
         registro.gravaEm(saida.bytes.data() + inicio);
@@ -456,19 +466,21 @@ class ArquivoDados final : public ArquivoDadosBase {
     template <class C>
     using Membro = detalhe::MembroDe<R, C>;
 
-    static void codificaRegistro(const R& r, direto::Registro& registro, std::int32_t* valores) {
-        int i = 0;
+    static void codificaRegistro(const R& r, direto::Registro& registro, std::uint8_t* chave) {
         std::apply(
             [&](auto... c) {
                 ((detalhe::Tipo<Membro<decltype(c)>>::codifica(registro, r.*c.membro),
-                  valorInteiro(r.*c.membro, valores + i++)),
+                  naChave(r.*c.membro, &chave)),
                  ...);
             },
             R::campos());
     }
     template <class T>
-    static void valorInteiro(const T& v, std::int32_t* valor) {
-        if constexpr (detalhe::Tipo<T>::inteiro32) *valor = detalhe::Tipo<T>::inteiro(v);
+    static void naChave(const T& v, std::uint8_t** chave) {
+        if constexpr (detalhe::Tipo<T>::bytesNaChave > 0) {
+            detalhe::Tipo<T>::naChave(*chave, v);
+            *chave += detalhe::Tipo<T>::bytesNaChave;
+        }
     }
 
     static void vinculaRegistro(Comando& stmt, const R& r, int primeiro) {

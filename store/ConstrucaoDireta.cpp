@@ -10,6 +10,7 @@
 #include <array>
 #include <cassert>
 #include <cerrno>
+#include <cstring>
 #include <numeric>
 #include <thread>
 
@@ -66,82 +67,161 @@ int bitsPara(std::uint64_t v) {
     return n;
 }
 
-constexpr std::uint32_t sinal = 0x80000000u;
-
-// A key's component as the build keeps it, and back.
-std::uint32_t semSinal(std::int32_t v) {
-    return static_cast<std::uint32_t>(v) ^ sinal;
-}
-std::int32_t comSinal(std::uint32_t u) {
-    return static_cast<std::int32_t>(u ^ sinal);
-}
-
 std::uint64_t mascara(int bits) {
     return bits == 0 ? 0 : ~std::uint64_t{0} >> (64 - bits);
 }
 
-// Gives `arvore` the entries of one key in SQLite's order: its components' values (numbers),
-// then the rowid. `valores` holds them by rowid (from 1), and is let go or reused once they are
-// sorted. False when a write failed, or when a unique key met a value twice (*repetida then).
+// Keeps `chave` (valores.largura bytes) at its width.
+void guardaNaLargura(direto::ValoresDaChave& valores, const std::uint8_t* chave) {
+    if (valores.largura > 8) {
+        valores.largos.insert(valores.largos.end(), chave, chave + valores.largura);
+        return;
+    }
+    std::uint64_t palavra = 0;
+    for (std::size_t b = 0; b < valores.largura; ++b)
+        palavra = palavra << 8 | chave[b];
+    if (valores.largura > 4) {
+        valores.dois.push_back(palavra);
+    } else {
+        valores.um.push_back(static_cast<std::uint32_t>(palavra));
+    }
+}
+
+// Calls `f` with each value of a key kept in order, in the order added, while it gives true.
+template <class F>
+bool percorreEmOrdem(const direto::ValoresDaChave& valores, F f) {
+    std::vector<std::uint8_t> chave(valores.largura);
+    for (auto p = valores.emOrdem.begin(); p != valores.emOrdem.end();) {
+        const std::size_t comuns = *p++;
+        const auto n = static_cast<std::ptrdiff_t>(valores.largura - comuns);
+        std::copy(p, p + n, chave.begin() + static_cast<std::ptrdiff_t>(comuns));
+        p += n;
+        if (!f(chave.data())) return false;
+    }
+    return true;
+}
+
+// Keeps the value for the key `valores` of the record whose values for the keys are `p`.
+void acrescenta(direto::ValoresDaChave& valores, const std::uint8_t* p) {
+    std::uint8_t* chave = valores.atual.data();
+    for (const direto::ComponenteDaChave& c : valores.componentes) {
+        std::memcpy(chave, p + c.inicio, c.bytes);
+        chave += c.bytes;
+    }
+    chave = valores.atual.data();
+    if (valores.ordenada) {
+        // `ultimo` starts as zeros, above no value, as its reading back (percorreEmOrdem) does.
+        const auto comuns = static_cast<std::size_t>(
+            std::mismatch(chave, chave + valores.largura, valores.ultimo.begin()).first - chave);
+        if (comuns == valores.largura || chave[comuns] > valores.ultimo[comuns]) {
+            valores.emOrdem.push_back(static_cast<std::uint8_t>(comuns));
+            valores.emOrdem.insert(valores.emOrdem.end(), chave + comuns, chave + valores.largura);
+            std::copy(chave + comuns, chave + valores.largura, valores.ultimo.begin() + comuns);
+            return;
+        }
+        // The first out of order: the values before it go to their width.
+        if (valores.largura > 8) {
+            valores.largos.reserve(valores.previstos * valores.largura);
+        } else if (valores.largura > 4) {
+            valores.dois.reserve(valores.previstos);
+        } else {
+            valores.um.reserve(valores.previstos);
+        }
+        percorreEmOrdem(valores, [&](const std::uint8_t* anterior) {
+            guardaNaLargura(valores, anterior);
+            return true;
+        });
+        valores.ordenada = false;
+        valores.emOrdem = {};
+        valores.ultimo = {};
+    }
+    guardaNaLargura(valores, chave);
+}
+
+// Gives `arvore` the entries of one key in SQLite's order: its components' values (numbers and
+// texts, the latter as blobs), then the rowid. `valores` holds them by rowid (from 1), and is let
+// go or reused once they are sorted. False when a write failed, or when a unique key met a value
+// twice (*repetida then).
 bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::uint32_t linhas,
                 bool unica, bool formato4, bool* repetida) {
-    const bool dois = !valores.dois.empty();
+    const std::size_t largura = valores.largura;
+    const bool largos = largura > 8;
+    const bool dois = largura > 4;
     auto palavra = [&](std::uint32_t r) -> std::uint64_t {
         return dois ? valores.dois[r] : valores.um[r];
     };
+    auto bytesDe = [&](std::uint32_t r) {
+        return valores.largos.data() + std::size_t{r} * largura;
+    };
+    auto menor = [&](std::uint32_t a, std::uint32_t b) {
+        return largos ? std::memcmp(bytesDe(a), bytesDe(b), largura) < 0 : palavra(a) < palavra(b);
+    };
+
     direto::Registro registro(formato4);
-    std::uint64_t anterior = 0;
-    bool primeira = true;
-    auto entrada = [&](std::uint64_t chave, std::uint32_t rowid) {
+    std::vector<std::uint8_t> anterior;
+    auto entrada = [&](const std::uint8_t* chave, std::uint32_t rowid) {
         if (unica) {
-            if (!primeira && chave == anterior) {
+            if (!anterior.empty() && std::memcmp(chave, anterior.data(), largura) == 0) {
                 *repetida = true;
                 return false;
             }
-            anterior = chave;
-            primeira = false;
+            anterior.assign(chave, chave + largura);
         }
         registro.limpa();
-        if (dois) registro.inteiro(comSinal(static_cast<std::uint32_t>(chave >> 32)));
-        registro.inteiro(comSinal(static_cast<std::uint32_t>(chave)));
+        for (const direto::ComponenteDaChave& c : valores.componentes) {
+            if (c.texto) {
+                registro.blob(chave, c.bytes);
+            } else {
+                registro.inteiro(direto::valorDaChave(chave));
+            }
+            chave += c.bytes;
+        }
         registro.inteiro(rowid);
         return arvore.adicionaEntrada(registro);
     };
+    std::uint8_t bytes[8];
+    auto entradaDaPalavra = [&](std::uint64_t w, std::uint32_t rowid) {
+        for (int b = 0; b < 8; ++b)
+            bytes[b] = static_cast<std::uint8_t>(w >> (56 - 8 * b));
+        return entrada(bytes + 8 - largura, rowid);
+    };
+    auto entradaDaLinha = [&](std::uint32_t r) {
+        return largos ? entrada(bytesDe(r), r + 1) : entradaDaPalavra(palavra(r), r + 1);
+    };
 
-    // A key whose values come in the order of adding (lines, a mill's certificates) is read as
-    // it stands.
-    bool ordenada = true;
-    for (std::uint32_t r = 1; r < linhas && ordenada; ++r)
-        ordenada = palavra(r - 1) <= palavra(r);
-    if (ordenada) {
-        for (std::uint32_t r = 0; r < linhas; ++r)
-            if (!entrada(palavra(r), r + 1)) return false;
-        return true;
+    // A key whose values came in the order of adding (lines, a mill's certificates, the averages
+    // of a fund) is read as it stands.
+    if (valores.ordenada) {
+        std::uint32_t rowid = 0;
+        return percorreEmOrdem(valores,
+                               [&](const std::uint8_t* chave) { return entrada(chave, ++rowid); });
     }
 
-    // Otherwise each entry is packed in 64 bits when it fits (each component less its least
-    // value, then the rowid), which sorts as the key does, in the place of a key of two
-    // components; else the rowids are sorted by the key.
-    std::uint32_t minimo[2] = {~0u, ~0u}, maximo[2] = {0, 0};  // the first component, the last
-    for (std::uint32_t r = 0; r < linhas; ++r) {
-        const std::uint64_t w = palavra(r);
-        for (int j = 0; j < 2; ++j) {
-            const auto v = static_cast<std::uint32_t>(j == 0 ? w >> 32 : w);
-            minimo[j] = std::min(minimo[j], v);
-            maximo[j] = std::max(maximo[j], v);
+    // Otherwise each entry of a key kept as a number is packed in 64 bits when it fits (each
+    // half of the number less its least value, then the rowid), which sorts as the key does, in
+    // the place of a key of 8 bytes; else the rowids are sorted by the key.
+    std::uint32_t minimo[2] = {~0u, ~0u}, maximo[2] = {0, 0};  // the high half, the low one
+    if (!largos) {
+        for (std::uint32_t r = 0; r < linhas; ++r) {
+            const std::uint64_t w = palavra(r);
+            for (int j = 0; j < 2; ++j) {
+                const auto v = static_cast<std::uint32_t>(j == 0 ? w >> 32 : w);
+                minimo[j] = std::min(minimo[j], v);
+                maximo[j] = std::max(maximo[j], v);
+            }
         }
     }
     const int bitsDoRowid = bitsPara(linhas);
     const int bitsDoPrimeiro = dois ? bitsPara(maximo[0] - minimo[0]) : 0;
     const int bitsDoUltimo = bitsPara(maximo[1] - minimo[1]);
-    if (bitsDoPrimeiro + bitsDoUltimo + bitsDoRowid > 64) {
+    if (largos || bitsDoPrimeiro + bitsDoUltimo + bitsDoRowid > 64) {
         std::vector<std::uint32_t> ordem(linhas);
         std::iota(ordem.begin(), ordem.end(), 0u);
         std::sort(ordem.begin(), ordem.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return palavra(a) < palavra(b) || (palavra(a) == palavra(b) && a < b);
+            return menor(a, b) || (!menor(b, a) && a < b);
         });
         for (const std::uint32_t r : ordem)
-            if (!entrada(palavra(r), r + 1)) return false;
+            if (!entradaDaLinha(r)) return false;
         return true;
     }
     std::vector<std::uint64_t> juntas;
@@ -161,7 +241,7 @@ bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::ui
         u >>= bitsDoRowid;
         const std::uint64_t ultimo = minimo[1] + (u & mascara(bitsDoUltimo));
         const std::uint64_t primeiro = dois ? minimo[0] + (u >> bitsDoUltimo) : 0;
-        if (!entrada(primeiro << 32 | ultimo, rowid)) return false;
+        if (!entradaDaPalavra(primeiro << 32 | ultimo, rowid)) return false;
     }
     return true;
 }
@@ -232,42 +312,43 @@ int ArquivoDadosBase::criaDireto(std::initializer_list<int> primeiras,
     d->tabela = std::make_unique<direto::Arvore>(*d->arquivo, direto::Arvore::Tipo::Tabela,
                                                  raizDaTabela, d->utilizavel, d->limite);
     d->registro = direto::Registro(d->formato4);
-    d->valores.assign(esquema_.colunas.size(), 0);
+    // Where each column's value stands among a record's values for the keys.
+    std::vector<std::size_t> inicios;
+    std::size_t bytes = 0;
+    for (const Esquema::Coluna& coluna : esquema_.colunas) {
+        inicios.push_back(bytes);
+        bytes += coluna.bytesNaChave;
+    }
+    d->valores.assign(bytes, 0);
     for (const Chave& c : chaves) {
-        std::vector<std::size_t> campos;
+        direto::ValoresDaChave valores;
         for (std::string_view componente : c.componentes) {
             std::size_t campo = 0;
             while (esquema_.colunas[campo].nome != componente)
                 ++campo;
-            assert(esquema_.colunas[campo].inteiro32);
-            campos.push_back(campo);
+            const Esquema::Coluna& coluna = esquema_.colunas[campo];
+            const bool texto = std::string_view(coluna.tipoSql) == "BLOB";
+            assert(coluna.bytesNaChave == 4 || (texto && coluna.bytesNaChave > 0));
+            valores.componentes.push_back({inicios[campo], coluna.bytesNaChave, texto});
+            valores.largura += coluna.bytesNaChave;
         }
-        assert(campos.size() == 1 || campos.size() == 2);
-        direto::ValoresDaChave valores;
-        if (campos.size() == 1) {
-            valores.um.reserve(registrosPrevistos);
-        } else {
-            valores.dois.reserve(registrosPrevistos);
-        }
+        // At most a byte more than the value a record, when all of them come in order: the
+        // memory is taken only as it is filled, and never copied to grow.
+        assert(valores.largura < 256);
+        valores.previstos = registrosPrevistos;
+        valores.emOrdem.reserve(registrosPrevistos * (valores.largura + 1));
+        valores.ultimo.assign(valores.largura, 0);
+        valores.atual.assign(valores.largura, 0);
         d->chaves.push_back(std::move(valores));
-        d->campos.push_back(std::move(campos));
     }
     direto_ = std::move(d);
     substitutoFalhou_ = false;
     return ok();
 }
 
-void ArquivoDadosBase::ConstrucaoDireta::guardaChaves(const std::int32_t* valoresDoRegistro) {
-    for (std::size_t k = 0; k < campos.size(); ++k) {
-        const std::vector<std::size_t>& componentes = campos[k];
-        const std::uint32_t ultimo = semSinal(valoresDoRegistro[componentes.back()]);
-        if (componentes.size() == 1) {
-            chaves[k].um.push_back(ultimo);
-        } else {
-            chaves[k].dois.push_back(
-                std::uint64_t{semSinal(valoresDoRegistro[componentes[0]])} << 32 | ultimo);
-        }
-    }
+void ArquivoDadosBase::ConstrucaoDireta::guardaChaves(const std::uint8_t* valoresDoRegistro) {
+    for (direto::ValoresDaChave& valoresDaChave : chaves)
+        acrescenta(valoresDaChave, valoresDoRegistro);
 }
 
 ArquivoDadosBase::ConstrucaoDireta* ArquivoDadosBase::construcaoAberta() {
@@ -285,7 +366,7 @@ ArquivoDadosBase::ConstrucaoDireta* ArquivoDadosBase::construcaoAberta() {
 RegistrosCodificados ArquivoDadosBase::codificacaoDireta() const {
     RegistrosCodificados registros;
     registros.formato4 = direto_->formato4;
-    registros.campos = direto_->valores.size();
+    registros.bytesDaChave = direto_->valores.size();
     return registros;
 }
 
@@ -311,64 +392,63 @@ int ArquivoDadosBase::anexaDireto(const RegistrosCodificados& registros, std::si
     *gravados = 0;
     ConstrucaoDireta* d = construcaoAberta();
     if (!d) return status_.codigo;
-    assert(registros.campos == d->valores.size() && n <= registros.quantos());
+    assert(registros.bytesDaChave == d->valores.size() && n <= registros.quantos());
     for (; *gravados < n; ++*gravados) {
         const std::uint32_t inicio = *gravados ? registros.fins[*gravados - 1] : 0;
         if (!d->tabela->adicionaLinha(++d->linhas, registros.bytes.data() + inicio,
                                       registros.fins[*gravados] - inicio))
             return falhaDeEscrita(d->arquivo->erro(), "incluindo");
-        d->guardaChaves(registros.valores.data() + *gravados * registros.campos);
+        d->guardaChaves(registros.chaves.data() + *gravados * registros.bytesDaChave);
     }
     return ok();
 }
 
+int ArquivoDadosBase::concluiDireto() {
+    ConstrucaoDireta& d = *direto_;
+    if (substitutoFalhou_)
+        return registraStatus(&status_, erro::ErroDeEntradaSaida, std::string(nome()));
+    if (d.concluida) return ok();
+    d.concluida = true;
+    const std::vector<Chave>& chaves = *esquema_.chaves;
+    std::vector<char> repetidas(chaves.size(), 0);
+    std::vector<std::thread> trabalhos;
+    for (std::size_t k = 0; k < chaves.size(); ++k) {
+        trabalhos.emplace_back([&, k] {
+            direto::Arvore arvore(*d.arquivo, direto::Arvore::Tipo::Indice, d.raizesDasChaves[k],
+                                  d.utilizavel, d.limite);
+            bool repetida = false;
+            if (daEntradas(arvore, d.chaves[k], d.linhas, chaves[k].unica, d.formato4, &repetida))
+                arvore.conclui();
+            repetidas[k] = repetida;
+        });
+    }
+    d.tabela->conclui();
+    for (std::thread& t : trabalhos)
+        t.join();
+    d.chaves = {};
+    if (std::find(repetidas.begin(), repetidas.end(), 1) != repetidas.end()) {
+        substitutoFalhou_ = true;
+        return registraStatus(&status_, erro::ChaveDuplicada);
+    }
+    // The header tells the pages written, and a change that readers of an earlier content under
+    // this name see as one.
+    std::uint8_t cabecalho[tamanhoDoCabecalho];
+    if (::pread(d.fd, cabecalho, sizeof cabecalho, 0) != static_cast<ssize_t>(sizeof cabecalho)) {
+        substitutoFalhou_ = true;
+        return falhaDoSistema(errno, "gravando lote");
+    }
+    const std::uint32_t mudancas = le32(cabecalho + contadorDeMudancas) + 1;
+    grava32(cabecalho + contadorDeMudancas, mudancas);
+    grava32(cabecalho + versaoValidaPara, mudancas);
+    grava32(cabecalho + paginasDoArquivo, d.arquivo->paginas());
+    d.arquivo->escreve(0, cabecalho, sizeof cabecalho);
+    if (d.arquivo->erro()) return falhaDeEscrita(d.arquivo->erro(), "gravando lote");
+    return ok();
+}
+
 int ArquivoDadosBase::fechaDireto() {
-    std::unique_ptr<ConstrucaoDireta> d = std::move(direto_);
-    bool inteiro = !substitutoFalhou_;
-    if (inteiro) {
-        const std::vector<Chave>& chaves = *esquema_.chaves;
-        std::vector<char> repetidas(chaves.size(), 0);
-        std::vector<std::thread> trabalhos;
-        for (std::size_t k = 0; k < chaves.size(); ++k) {
-            trabalhos.emplace_back([&, k] {
-                direto::Arvore arvore(*d->arquivo, direto::Arvore::Tipo::Indice,
-                                      d->raizesDasChaves[k], d->utilizavel, d->limite);
-                bool repetida = false;
-                if (daEntradas(arvore, d->chaves[k], d->linhas, chaves[k].unica, d->formato4,
-                               &repetida))
-                    arvore.conclui();
-                repetidas[k] = repetida;
-            });
-        }
-        d->tabela->conclui();
-        for (std::thread& t : trabalhos)
-            t.join();
-        if (std::find(repetidas.begin(), repetidas.end(), 1) != repetidas.end()) {
-            registraStatus(&status_, erro::ChaveDuplicada);
-            inteiro = false;
-        }
-    }
-    if (inteiro) {
-        // The header tells the pages written, and a change that readers of an earlier content
-        // under this name see as one.
-        std::uint8_t cabecalho[tamanhoDoCabecalho];
-        if (::pread(d->fd, cabecalho, sizeof cabecalho, 0) !=
-            static_cast<ssize_t>(sizeof cabecalho)) {
-            falhaDoSistema(errno, "gravando lote");
-            inteiro = false;
-        } else {
-            const std::uint32_t mudancas = le32(cabecalho + contadorDeMudancas) + 1;
-            grava32(cabecalho + contadorDeMudancas, mudancas);
-            grava32(cabecalho + versaoValidaPara, mudancas);
-            grava32(cabecalho + paginasDoArquivo, d->arquivo->paginas());
-            d->arquivo->escreve(0, cabecalho, sizeof cabecalho);
-        }
-    }
-    if (inteiro && d->arquivo->erro()) {
-        falhaDeEscrita(d->arquivo->erro(), "gravando lote");
-        inteiro = false;
-    }
-    d.reset();
+    bool inteiro = !substitutoFalhou_ && concluiDireto() == erro::Nenhum;
+    direto_.reset();
     if (inteiro) {
         // In the journal mode of the others, as `fechaSubstituto` leaves a file built apart.
         Conexao db;

@@ -13,12 +13,32 @@ namespace store {
 
 namespace direto {
 
-// A key's values, record by record: each component as 32 bits with the sign flipped, so that
-// they compare as unsigned numbers; 4 bytes a record for a key of one component (`um`), 8
-// for one of two (`dois`, the first component in the high half), which its sort reuses.
+// One component of a key: where its value stands among a record's values for the keys, its
+// bytes there, and whether it is a text (else a number of 32 bits).
+struct ComponenteDaChave {
+    std::size_t inicio;
+    std::size_t bytes;
+    bool texto;
+};
+
+// A key's values, record by record, each as its components' bytes one after the other
+// (valorNaChave), which compare as the key does. While they come in order, as most keys' do, each
+// is kept as the bytes it does not share with the one before: the count of those it shares, then
+// the others (`emOrdem`, a byte or two a record rather than the key's width). From the first value
+// out of order all of them are kept at their width: a key of at most 8 bytes as one number, 4
+// bytes a record for one of at most 4 (`um`), 8 otherwise (`dois`), which its sort reuses; a
+// wider one as its bytes (`largos`).
 struct ValoresDaChave {
+    std::vector<ComponenteDaChave> componentes;
+    std::size_t largura = 0;    // the bytes of a record's value
+    std::size_t previstos = 0;  // the records expected, which the values kept at their width take
+    bool ordenada = true;
+    std::vector<std::uint8_t> emOrdem;
+    std::vector<std::uint8_t> ultimo;  // the value added last (zeros before the first)
+    std::vector<std::uint8_t> atual;   // the value being added
     std::vector<std::uint32_t> um;
     std::vector<std::uint64_t> dois;
+    std::vector<std::uint8_t> largos;
 };
 
 }  // namespace direto
@@ -29,9 +49,8 @@ struct ArquivoDadosBase::ConstrucaoDireta {
     ConstrucaoDireta& operator=(const ConstrucaoDireta&) = delete;
     ~ConstrucaoDireta();
 
-    // Adds the values of the keys' components of the record just added, from `valores` (by
-    // field).
-    void guardaChaves(const std::int32_t* valores);
+    // Adds the values for the keys of the record just added, as CodificaRegistro gives them.
+    void guardaChaves(const std::uint8_t* valores);
 
     int fd = -1;  // the file built apart, open for writing
     std::uint32_t utilizavel = 0;
@@ -41,11 +60,11 @@ struct ArquivoDadosBase::ConstrucaoDireta {
     std::unique_ptr<direto::ArquivoDePaginas> arquivo;
     std::unique_ptr<direto::Arvore> tabela;
     direto::Registro registro{true};
-    std::vector<std::int32_t> valores;  // of the record being added, by field
-    // For each key (of one or two components), the field of each component, and its values.
-    std::vector<std::vector<std::size_t>> campos;
+    // The values for the keys of the record being added (CodificaRegistro), and each key's.
+    std::vector<std::uint8_t> valores;
     std::vector<direto::ValoresDaChave> chaves;
     std::uint32_t linhas = 0;
+    bool concluida = false;  // its keys and header written (`flush`)
 };
 
 }  // namespace store

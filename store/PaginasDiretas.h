@@ -49,6 +49,14 @@ void anexaVarint(std::vector<std::uint8_t>& saida, std::uint64_t v);
 // A number of 4 bytes, most significant first, as the file's header and pages hold them.
 std::uint32_t le32(const std::uint8_t* p);
 void grava32(std::uint8_t* p, std::uint32_t v);
+// A number of 32 bits as a key built directly holds it: its 4 bytes with the sign flipped, most
+// significant first, so that keys compare as their bytes do (as a text of fixed width does).
+inline void valorNaChave(std::uint8_t* p, std::int32_t v) {
+    grava32(p, static_cast<std::uint32_t>(v) ^ 0x80000000u);
+}
+inline std::int32_t valorDaChave(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(le32(p) ^ 0x80000000u);
+}
 
 // The database file being written, by page number (from 1), keeping the first failure.
 class ArquivoDePaginas {

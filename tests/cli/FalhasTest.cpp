@@ -49,6 +49,30 @@ class FalhasTest : public apoio::QuinzenaNaLinhaDeComando {
         return e.saida;
     }
 
+    // A validation in which no file may grow past `limite` bytes, refused.
+    Execucao validaRecusada(rlim_t limite) const {
+        const Execucao e = apoio::Processo(comandoNoTrabalho(validar(destino)), raiz.caminho(),
+                                           std::nullopt, limite)
+                               .espera();
+        EXPECT_EQ(e.status, 2) << descreve(e);
+        EXPECT_TRUE(contem(e.erros, "Erro grave")) << descreve(e);
+        return e;
+    }
+
+    // After a run refused at the data file `arquivo` of table `tabela`: no part of its new content
+    // left, nor its file built apart, the parameters unchanged, and the next run approved.
+    void confereRecusaSemSobras(const std::string& arquivo, const std::string& tabela) const {
+        EXPECT_FALSE(std::filesystem::exists(trabalho / (arquivo + ".db.novo")));
+        const Execucao listagem = cli({"listar", tabela});
+        EXPECT_EQ(std::count(listagem.saida.begin(), listagem.saida.end(), '\n'), 1)
+            << descreve(listagem);
+        EXPECT_EQ(registroDeParametros(), registroAntes);
+
+        const Execucao seguinte = cli(validar(destino));
+        EXPECT_EQ(seguinte.status, 0) << descreve(seguinte);
+        EXPECT_TRUE(contem(seguinte.saida, "VALIDAÇÃO APROVADA")) << descreve(seguinte);
+    }
+
     std::string registroAntes;
 };
 
@@ -137,21 +161,32 @@ TEST_F(FalhasTest, RefusedWriteOfTheLoadsFailsTheRunAndLeavesNoPartOfThem) {
     grande.escreve(origem);
     ASSERT_LT(fs::file_size(origem / grande.nomeA()), 1'500'000u);
 
-    const Execucao recusada = apoio::Processo(comandoNoTrabalho(validar(destino)), raiz.caminho(),
-                                              std::nullopt, 1'500'000)
-                                  .espera();
-    EXPECT_EQ(recusada.status, 2) << descreve(recusada);
-    EXPECT_TRUE(contem(recusada.erros, "Erro grave")) << descreve(recusada);
+    const Execucao recusada = validaRecusada(1'500'000);
     EXPECT_TRUE(contem(recusada.erros, "(VXDAT90A, ")) << descreve(recusada);
     EXPECT_TRUE(contem(recusada.erros, "Conversão de Arquivo A")) << descreve(recusada);
-    EXPECT_FALSE(fs::exists(trabalho / "VXDAT90A.db.novo"));
-    const Execucao cargas = cli({"listar", "EXPA"});
-    EXPECT_EQ(std::count(cargas.saida.begin(), cargas.saida.end(), '\n'), 1) << descreve(cargas);
-    EXPECT_EQ(registroDeParametros(), registroAntes);
+    confereRecusaSemSobras("VXDAT90A", "EXPA");
+}
 
-    const Execucao seguinte = cli(validar(destino));
-    EXPECT_EQ(seguinte.status, 0) << descreve(seguinte);
-    EXPECT_TRUE(contem(seguinte.saida, "VALIDAÇÃO APROVADA")) << descreve(seguinte);
+// The averages' file whose keys, written once its lines are in, would pass the limit (every other
+// file, and its lines, fit under it): the run fails at C with the write's box and C's indexing
+// box, leaves no part of the averages, and the next run is approved.
+TEST_F(FalhasTest, RefusedWriteOfTheAveragesKeysShowsTheIndexingBox) {
+    // Few loads a code for many codes: the averages' file is the largest the run writes.
+    const Execucao exemplo = cli({"exemplo", "--destino", origem.string(), "--ano",
+                                  apoio::Quinzena::ano, "--mes", apoio::Quinzena::mes, "--qz",
+                                  apoio::Quinzena::qz, "--cargas", "12000", "--fundos", "3000"});
+    ASSERT_EQ(exemplo.status, 0) << descreve(exemplo);
+    const Execucao aprovada = cli(validar(destino));
+    ASSERT_EQ(aprovada.status, 0) << descreve(aprovada);
+    const auto inteiro = static_cast<rlim_t>(fs::file_size(trabalho / "VXDAT90C.db"));
+    fs::remove_all(destino);
+    fs::create_directory(destino);
+
+    const Execucao recusada = validaRecusada(inteiro - 2 * 16384);
+    EXPECT_TRUE(contem(recusada.erros, "(VXDAT90C, gravando lote: disk I/O error)"))
+        << descreve(recusada);
+    EXPECT_TRUE(contem(recusada.erros, "ERROS INDEXANDO C")) << descreve(recusada);
+    confereRecusaSemSobras("VXDAT90C", "EXPC");
 }
 
 TEST_F(FalhasTest, MissingDestinationFolderShowsThePackingBoxAndLeavesNoArchive) {

@@ -701,8 +701,9 @@ TEST(ArquivoDadosDiscoCheio, RefusedWriteOfAContentBuiltApartLeavesTheFileEmpty)
 }
 
 // As a content built apart, one written directly whose write is refused, while the loads come or
-// once they are all in (the keys' pages, written last), is dropped and the file left empty; the
-// failure reads as SQLite's own would, naming the step.
+// once they are all in (the keys' pages, written last, by `flush` or else by `fecha`), is dropped
+// and the file left empty; the failure reads as SQLite's own would, naming the step, and comes at
+// the step that writes what passes the limit.
 TEST(ArquivoDadosDiscoCheio, RefusedWriteOfAFileWrittenDirectlyLeavesItEmpty) {
     const std::vector<EXPA> cargas = cargasNumeradas(1, 20000);
     // The records given as they are, or encoded before.
@@ -724,29 +725,42 @@ TEST(ArquivoDadosDiscoCheio, RefusedWriteOfAFileWrittenDirectlyLeavesItEmpty) {
         ASSERT_EQ(a.fecha(), 0);
         inteiro = std::filesystem::file_size(pasta / "VXDAT90A.db");
     }
+    enum class Etapa { Carga, Flush, Fecha };
     struct Caso {
         rlim_t limite;
         const char* onde;
+        bool comFlush;  // the keys written by `flush` before `fecha`
+        Etapa recusada;
     };
-    for (const Caso caso :
-         {Caso{256 * 1024, "incluindo"}, Caso{inteiro - 2 * 16384, "gravando lote"}})
+    for (const Caso caso : {Caso{256 * 1024, "incluindo", true, Etapa::Carga},
+                            Caso{inteiro - 2 * 16384, "gravando lote", false, Etapa::Fecha},
+                            Caso{inteiro - 2 * 16384, "gravando lote", true, Etapa::Flush}})
         for (const bool codificados : {false, true}) {
-            SCOPED_TRACE(caso.onde);
+            SCOPED_TRACE(std::string(caso.onde) + (caso.comFlush ? ", com flush" : ""));
             SCOPED_TRACE(codificados);
             apoio::PastaTemporaria pasta;
             comUmaCarga(pasta.caminho());
             const int codigo = codigoNumDiscoCheio(caso.limite, [&] {
                 ArquivoDados<EXPA> a(pasta.caminho());
                 int codigo = constroi(a, codificados);
-                const bool naCarga = codigo != 0;
+                Etapa etapa = Etapa::Carga;
+                if (codigo == 0 && caso.comFlush) {
+                    etapa = Etapa::Flush;
+                    codigo = a.flush();
+                }
                 const int fechando = a.fecha();
-                if (codigo == 0) codigo = fechando;
+                if (codigo == 0) {
+                    etapa = Etapa::Fecha;
+                    codigo = fechando;
+                }
                 const std::string esperado =
                     textoDoErro(codigo) + " (VXDAT90A, " + caso.onde + ": disk I/O error)";
                 const bool comoOSqlite =
                     a.status().texto == esperado && ultimoStatus().texto == esperado;
-                const bool ondeEsperado = naCarga == (std::string(caso.onde) == "incluindo");
-                return codigo == 0 ? 100 : !comoOSqlite ? 101 : !ondeEsperado ? 102 : codigo;
+                return codigo == 0              ? 100
+                       : !comoOSqlite           ? 101
+                       : etapa != caso.recusada ? 102
+                                                : codigo;
             });
             EXPECT_EQ(codigo, erro::ErroDeEntradaSaida);
             EXPECT_FALSE(std::filesystem::exists(pasta / "VXDAT90A.db.novo"));

@@ -1,6 +1,7 @@
-// The loads' file written straight in SQLite's format must read, through SQLite, exactly as the
-// one SQLite builds from the same loads: every row by rowid, with its values' types, and every key
-// in its order, whatever the shape of its trees.
+// A data file written straight in SQLite's format must read, through SQLite, exactly as the one
+// SQLite builds from the same records (loads, and averages, whose key has a text component): every
+// row by rowid, with its values' types, and every key in its order, whatever the shape of its
+// trees.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -9,7 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "apoio/Apoio.h"
@@ -62,9 +66,14 @@ struct Sorteio {
     }
 };
 
-// `n` loads: certificates shuffled or in order, few codes and dates (many ties), or values at the
-// edges of their serial types (0, 1, negatives, the limits of 32 bits, integral reals).
-std::vector<EXPA> cargas(std::size_t n, bool certificadosEmOrdem, bool valoresExtremos) {
+// The order of the records of a case, by its key of certificates or of code, type and date:
+// shuffled, in order, or in order but for the last, the least of all (a key kept in order until
+// its last value).
+enum class Ordem { Embaralhada, EmOrdem, UltimaFora };
+
+// `n` loads: certificates in `ordem`, few codes and dates (many ties), or values at the edges of
+// their serial types (0, 1, negatives, the limits of 32 bits, integral reals).
+std::vector<EXPA> cargas(std::size_t n, Ordem ordem, bool valoresExtremos) {
     Sorteio sorteio{n * 7 + 1};
     std::vector<EXPA> r(n);
     const Long extremos[] = {0,     1,       -1,      127,     128,     -129,    32767,
@@ -87,30 +96,65 @@ std::vector<EXPA> cargas(std::size_t n, bool certificadosEmOrdem, bool valoresEx
         c.CLARIFICANTE = i % 3 ? "S" : " ";
         c.LINHA = static_cast<Long>(i) + 1;
     }
-    if (!certificadosEmOrdem) {
+    if (ordem == Ordem::Embaralhada) {
         for (std::size_t i = n; i > 1; --i)
             std::swap(r[i - 1].NCERT, r[sorteio.proximo() % i].NCERT);
     }
+    if (ordem == Ordem::UltimaFora && n > 1) r.back().NCERT = 1;
     return r;
 }
 
-// EXPA built by SQLite's own writer, every key built after the load.
-void constroiPeloSqlite(const std::filesystem::path& pasta, const std::vector<EXPA>& lista) {
-    ArquivoDados<EXPA> a(pasta);
-    ASSERT_EQ(a.criaSubstituto({EXPA::CP_NCERT, EXPA::CS_LINHA}), 0) << a.status().texto;
+// `n` averages in `ordem` (by code, type and date as C lists them), with many ties; the types'
+// bytes beyond ASCII and the codes and dates at the edges of 32 bits, so that a key's text sorts
+// as unsigned bytes and its numbers by sign.
+std::vector<EXPC> medias(std::size_t n, Ordem ordem, bool valoresExtremos) {
+    Sorteio sorteio{n * 5 + 3};
+    std::vector<EXPC> r(n);
+    const Long extremos[] = {INT_MIN, -1, 0, 1, 255, 256, INT_MAX};
+    const char* const tipos[] = {"1", "2", " ", "\x80", "\xff"};
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPC& m = r[i];
+        m.CODFUN = valoresExtremos ? extremos[sorteio.proximo() % 7] : sorteio.entre(1, 60);
+        m.TIPO = tipos[sorteio.proximo() % (valoresExtremos ? 5 : 2)];
+        m.DATA = valoresExtremos ? Data{extremos[sorteio.proximo() % 7]}
+                                 : dataDe(sorteio.entre(1, 15), 3, 2021);
+        m.TONFOR = decltype(m.TONFOR)::deUnidades(sorteio.entre(0, 9999999));
+        m.CARFOR = sorteio.entre(0, 300);
+        m.BRIX = sorteio.entre(0, 9999) / 100.0;
+        m.ATR = 1.0 / static_cast<double>(i + 1);
+    }
+    if (ordem != Ordem::Embaralhada) {
+        std::sort(r.begin(), r.end(), [](const EXPC& a, const EXPC& b) {
+            return std::tie(a.CODFUN, a.TIPO, a.DATA.dia) < std::tie(b.CODFUN, b.TIPO, b.DATA.dia);
+        });
+    }
+    if (ordem == Ordem::UltimaFora && n > 1) std::rotate(r.begin(), r.begin() + 1, r.end());
+    for (std::size_t i = 0; i < n; ++i)
+        r[i].LINHA = static_cast<Long>(i) + 1;
+    return r;
+}
+
+// The file of `lista` built by SQLite's own writer, every key built after the load.
+template <class R>
+void constroiPeloSqlite(const std::filesystem::path& pasta, const std::vector<R>& lista,
+                        std::initializer_list<int> primeiras) {
+    ArquivoDados<R> a(pasta);
+    ASSERT_EQ(a.criaSubstituto(primeiras), 0) << a.status().texto;
     std::size_t gravadas = 0;
     ASSERT_EQ(a.anexaVarios(lista.data(), lista.size(), &gravadas), 0) << a.status().texto;
     ASSERT_EQ(a.constroi(), 0) << a.status().texto;
     ASSERT_EQ(a.fecha(), 0) << a.status().texto;
 }
 
-// EXPA written directly, in batches of uneven sizes, filling `bytesPorPagina` of each page; with
-// `codificados`, every other batch encoded before it is added.
-void constroiDireto(const std::filesystem::path& pasta, const std::vector<EXPA>& lista,
-                    std::size_t bytesPorPagina, bool codificados) {
-    ArquivoDados<EXPA> a(pasta);
-    ASSERT_EQ(a.criaDireto({EXPA::CP_NCERT, EXPA::CS_LINHA}, lista.size(), bytesPorPagina), 0)
-        << a.status().texto;
+// The file of `lista` written directly, in batches of uneven sizes, filling `bytesPorPagina` of
+// each page; its keys written by `flush` before `fecha` when `comFlush`, as the import of C does;
+// with `codificados`, every other batch encoded before it is added, as the import of A does.
+template <class R>
+void constroiDireto(const std::filesystem::path& pasta, const std::vector<R>& lista,
+                    std::initializer_list<int> primeiras, std::size_t bytesPorPagina, bool comFlush,
+                    bool codificados) {
+    ArquivoDados<R> a(pasta);
+    ASSERT_EQ(a.criaDireto(primeiras, lista.size(), bytesPorPagina), 0) << a.status().texto;
     for (std::size_t i = 0, n = 0; i < lista.size(); ++n) {
         const std::size_t lote = std::min<std::size_t>(lista.size() - i, 1 + i % 700);
         std::size_t gravadas = 0;
@@ -118,7 +162,7 @@ void constroiDireto(const std::filesystem::path& pasta, const std::vector<EXPA>&
             RegistrosCodificados registros = a.codificacaoDireta();
             // One more than is added, which must be left out.
             for (std::size_t k = 0; k <= lote && i + k < lista.size(); ++k)
-                ArquivoDados<EXPA>::codificaDireto(lista[i + k], registros);
+                ArquivoDados<R>::codificaDireto(lista[i + k], registros);
             ASSERT_EQ(a.anexaDireto(registros, lote, &gravadas), 0) << a.status().texto;
         } else {
             ASSERT_EQ(a.anexaDireto(lista.data() + i, lote, &gravadas), 0) << a.status().texto;
@@ -126,8 +170,77 @@ void constroiDireto(const std::filesystem::path& pasta, const std::vector<EXPA>&
         ASSERT_EQ(gravadas, lote);
         i += lote;
     }
+    if (comFlush) {
+        ASSERT_EQ(a.flush(), 0) << a.status().texto;
+    }
     ASSERT_EQ(a.fecha(), 0) << a.status().texto;
-    EXPECT_FALSE(std::filesystem::exists(pasta / "VXDAT90A.db.novo"));
+    EXPECT_FALSE(
+        std::filesystem::exists(pasta / (std::string(R::descritor.nomeArquivo) + ".db.novo")));
+}
+
+// A data file built both ways from the same records: its name, the queries that read it whole
+// (by rowid and through each key), and the two builds.
+struct Construcao {
+    std::string arquivo;
+    std::vector<std::string> consultas;
+    std::function<void(const std::filesystem::path&)> peloSqlite;
+    std::function<void(const std::filesystem::path&, std::size_t bytesPorPagina, bool codificados)>
+        direto;
+};
+
+const char* const colunasA =
+    "rowid, CODFUN, NCERT, PLACA, DATAP1, PESOLIQ, BRIX, LSAC, TEMP, PBU, CLARIFICANTE, LINHA";
+const char* const colunasC =
+    "rowid, CODFUN, TIPO, DATA, TONFOR, TONANA, CARFOR, CARANA, BRIX, "
+    "POL, PZA, FIBRA, PC, AR, FDEP, ATR, LINHA";
+
+// The queries that read a file whole: by rowid, through each of `chaves` (its index's name and
+// the order it gives), and its structure.
+std::vector<std::string> consultas(const std::string& tabela, const char* colunas,
+                                   const std::vector<std::pair<const char*, const char*>>& chaves) {
+    const std::string selecao = std::string("SELECT ") + colunas + " FROM " + tabela;
+    std::vector<std::string> r{selecao + " ORDER BY rowid"};
+    for (const auto& [indice, ordem] : chaves)
+        r.push_back(selecao + " INDEXED BY " + tabela + "_" + indice + " ORDER BY " + ordem);
+    r.insert(r.end(), {"SELECT type, name, tbl_name, sql FROM sqlite_master", "PRAGMA journal_mode",
+                       "PRAGMA user_version"});
+    return r;
+}
+
+// The file of `lista`, with the keys `primeiras` first.
+template <class R, int... primeiras>
+Construcao construcao(std::vector<R> lista, std::vector<std::string> consultas, bool comFlush) {
+    const auto registros = std::make_shared<const std::vector<R>>(std::move(lista));
+    return {std::string(R::descritor.nomeArquivo) + ".db", std::move(consultas),
+            [registros](const std::filesystem::path& pasta) {
+                constroiPeloSqlite(pasta, *registros, {primeiras...});
+            },
+            [registros, comFlush](const std::filesystem::path& pasta, std::size_t bytes,
+                                  bool codificados) {
+                constroiDireto(pasta, *registros, {primeiras...}, bytes, comFlush, codificados);
+            }};
+}
+
+// EXPA of `n` loads (`cargas`), with the keys that its import builds first.
+Construcao deCargas(std::size_t n, Ordem ordem, bool valoresExtremos) {
+    return construcao<EXPA, EXPA::CP_NCERT, EXPA::CS_LINHA>(
+        cargas(n, ordem, valoresExtremos),
+        consultas("EXPA", colunasA,
+                  {{"CP_NCERT", "NCERT"},
+                   {"CS_CODFOR_CODFUN_DATA", "CODFUN, DATAP1, rowid"},
+                   {"CS_LINHA", "LINHA, rowid"}}),
+        false);
+}
+
+// EXPC of `n` averages (`medias`), with the keys in the order its import builds them.
+Construcao deMedias(std::size_t n, Ordem ordem, bool valoresExtremos) {
+    return construcao<EXPC, EXPC::CP_CODFOR_CODFUN_TIPO_DATA, EXPC::CS_FOR_FUN, EXPC::CS_LINHA>(
+        medias(n, ordem, valoresExtremos),
+        consultas("EXPC", colunasC,
+                  {{"CP_CODFOR_CODFUN_TIPO_DATA", "CODFUN, TIPO, DATA, rowid"},
+                   {"CS_FOR_FUN", "CODFUN, rowid"},
+                   {"CS_LINHA", "LINHA, rowid"}}),
+        true);
 }
 
 // How many levels the tree rooted at `raiz` has, following each page's first child.
@@ -147,34 +260,40 @@ int niveis(const std::filesystem::path& caminho, std::uint32_t raiz) {
     return n + 1;
 }
 
-const char* const colunas =
-    "rowid, CODFUN, NCERT, PLACA, DATAP1, PESOLIQ, BRIX, LSAC, TEMP, PBU, CLARIFICANTE, LINHA";
-
 TEST(ConstrucaoDireta, ReadsAsTheFileSqliteBuildsRowByRowAndKeyByKey) {
     struct Caso {
         const char* nome;
-        std::size_t cargas;
-        bool certificadosEmOrdem;
+        Construcao (*constroi)(std::size_t n, Ordem ordem, bool valoresExtremos);
+        std::size_t registros;
+        Ordem ordem;
         bool valoresExtremos;
         std::size_t bytesPorPagina;  // 0: whole pages
         int niveisMinimos;           // of every tree
     };
     const Caso casos[] = {
-        {"vazio", 0, true, false, 0, 1},
-        {"uma carga", 1, true, false, 0, 1},
-        {"poucas folhas", 230, false, false, 0, 1},
-        {"duas camadas", 30000, false, false, 0, 2},
-        {"chave ordenada em partes", 70000, false, false, 0, 2},
-        {"chaves de 64 bits ou mais", 5000, false, true, 0, 2},
-        {"três camadas ou mais", 6000, false, false, 600, 3},
-        {"páginas mínimas", 3000, true, true, 120, 3},
+        {"vazio", deCargas, 0, Ordem::EmOrdem, false, 0, 1},
+        {"uma carga", deCargas, 1, Ordem::EmOrdem, false, 0, 1},
+        {"poucas folhas", deCargas, 230, Ordem::Embaralhada, false, 0, 1},
+        {"duas camadas", deCargas, 30000, Ordem::Embaralhada, false, 0, 2},
+        {"chave ordenada em partes", deCargas, 70000, Ordem::Embaralhada, false, 0, 2},
+        {"chaves de 64 bits ou mais", deCargas, 5000, Ordem::Embaralhada, true, 0, 2},
+        {"três camadas ou mais", deCargas, 6000, Ordem::Embaralhada, false, 600, 3},
+        {"certificados em ordem até o último", deCargas, 20000, Ordem::UltimaFora, false, 0, 2},
+        {"páginas mínimas", deCargas, 3000, Ordem::EmOrdem, true, 120, 3},
+        {"médias vazias", deMedias, 0, Ordem::EmOrdem, false, 0, 1},
+        {"médias em ordem", deMedias, 20000, Ordem::EmOrdem, false, 0, 2},
+        {"médias fora de ordem", deMedias, 20000, Ordem::Embaralhada, false, 0, 2},
+        {"médias com tipos e números extremos", deMedias, 4000, Ordem::Embaralhada, true, 500, 3},
+        {"médias extremas em ordem", deMedias, 4000, Ordem::EmOrdem, true, 0, 2},
+        {"médias em ordem até a última", deMedias, 20000, Ordem::UltimaFora, false, 0, 2},
+        {"médias extremas em ordem até a última", deMedias, 4000, Ordem::UltimaFora, true, 500, 3},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        const std::vector<EXPA> lista =
-            cargas(caso.cargas, caso.certificadosEmOrdem, caso.valoresExtremos);
+        const Construcao construcao =
+            caso.constroi(caso.registros, caso.ordem, caso.valoresExtremos);
         apoio::PastaTemporaria peloSqlite, direto;
-        constroiPeloSqlite(peloSqlite.caminho(), lista);
+        construcao.peloSqlite(peloSqlite.caminho());
         // Several fills of the pages, so that some of them end exactly full.
         std::vector<std::size_t> preenchimentos{caso.bytesPorPagina};
         while (caso.bytesPorPagina && preenchimentos.size() < 10)
@@ -183,26 +302,14 @@ TEST(ConstrucaoDireta, ReadsAsTheFileSqliteBuildsRowByRowAndKeyByKey) {
             for (const bool codificados : {false, true}) {
                 SCOPED_TRACE(bytes);
                 SCOPED_TRACE(codificados ? "lotes codificados antes" : "registros");
-                constroiDireto(direto.caminho(), lista, bytes, codificados);
-                const std::filesystem::path arquivo = direto / "VXDAT90A.db";
+                construcao.direto(direto.caminho(), bytes, codificados);
+                const std::filesystem::path arquivo = direto / construcao.arquivo;
                 EXPECT_EQ(linhasDaConsulta(arquivo, "PRAGMA integrity_check"),
                           std::vector<std::string>{"3:ok|"});
-                for (const std::string& consulta : {
-                         std::string("SELECT ") + colunas + " FROM EXPA ORDER BY rowid",
-                         std::string("SELECT ") + colunas +
-                             " FROM EXPA INDEXED BY EXPA_CP_NCERT ORDER BY NCERT",
-                         std::string("SELECT ") + colunas +
-                             " FROM EXPA INDEXED BY EXPA_CS_CODFOR_CODFUN_DATA "
-                             "ORDER BY CODFUN, DATAP1, rowid",
-                         std::string("SELECT ") + colunas +
-                             " FROM EXPA INDEXED BY EXPA_CS_LINHA ORDER BY LINHA, rowid",
-                         std::string("SELECT type, name, tbl_name, sql FROM sqlite_master"),
-                         std::string("PRAGMA journal_mode"),
-                         std::string("PRAGMA user_version"),
-                     }) {
+                for (const std::string& consulta : construcao.consultas) {
                     SCOPED_TRACE(consulta);
                     EXPECT_EQ(linhasDaConsulta(arquivo, consulta),
-                              linhasDaConsulta(peloSqlite / "VXDAT90A.db", consulta));
+                              linhasDaConsulta(peloSqlite / construcao.arquivo, consulta));
                 }
                 for (const std::string& raiz :
                      linhasDaConsulta(arquivo, "SELECT rootpage FROM sqlite_master")) {
