@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/ApoioCli.h"
+#include "store/Sqlite.h"
 
 namespace {
 
@@ -128,13 +129,23 @@ TEST_F(FalhasTest, RunKilledDuringAnImportLeavesTheNextRunApprovedAndTheParamete
     // name, until its last line.
     const fs::path copiaDeC = trabalho / grande.nomeC();
     const fs::path expaAberto = trabalho / "VXDAT90A.db.novo";
+    // The run's start goes into the history on a thread of its own, beside the copy.
+    const auto inicioRegistrado = [&] {
+        store::Conexao db;
+        if (db.abre(trabalho / "HISTORICO.db", store::Acesso::Leitura, store::Perfil::Bruto) !=
+            store::sqlite::Ok)
+            return false;
+        store::Comando c(db, "SELECT count(*) FROM execucao");
+        return c.passo() == store::sqlite::Linha && c.inteiro64(0) > 0;
+    };
+    const auto emCurso = [&] {
+        return fs::exists(copiaDeC) && fs::exists(expaAberto) && inicioRegistrado();
+    };
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(fs::exists(copiaDeC) && fs::exists(expaAberto)) && !run.terminou() &&
-           std::chrono::steady_clock::now() < limite)
+    while (!emCurso() && !run.terminou() && std::chrono::steady_clock::now() < limite)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(fs::exists(copiaDeC) && fs::exists(expaAberto)) << descreve(run.mata(SIGKILL));
-    // Into the lines of A, which take far longer than this.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // At once: the lines of A are read in a few tens of milliseconds.
+    ASSERT_TRUE(emCurso()) << descreve(run.mata(SIGKILL));
     const Execucao morto = run.mata(SIGKILL);
     ASSERT_EQ(morto.sinal, SIGKILL)
         << "a validação terminou antes de ser morta: " << descreve(morto);
