@@ -46,8 +46,9 @@ template <class R>
 bool registroDoFundo(const R&) {
     return true;
 }
-// The same choice made by SQLite, reading C's file: the day records are skipped in the key's
-// pages, never read column by column (TIPO is stored as a blob of its one byte).
+// The same choice made by SQLite, reading C's file by its key of code, type and date: the day
+// records are skipped in the key's own pages, neither fetched from the table nor read column by
+// column (TIPO is stored as a blob of its one byte).
 template <class R>
 std::string_view condicaoDoFundo() {
     return {};
@@ -57,13 +58,15 @@ std::string_view condicaoDoFundo<store::EXPC>() {
     return "\"TIPO\" IN (x'32', x'33')";
 }
 
-// What each record gives its fund: the first of its kind counts.
+// What each record gives its fund: the first of its kind in the file's order counts, whatever
+// the order it comes in.
 void somaAoFundo(FundoDaQuinzena& f, const store::EXPC& r) {
     const bool quinzena = r.TIPO[0] == '2';
     std::optional<Medias>& medias = quinzena ? f.quinzenaDeclarada : f.safraDeclarada;
-    if (medias) return;
+    std::int64_t& linha = quinzena ? f.linhaQuinzena : f.linhaSafra;
+    if (medias && linha <= r.LINHA) return;
     medias = mediasDoRegistro(r);
-    (quinzena ? f.linhaQuinzena : f.linhaSafra) = r.LINHA;
+    linha = r.LINHA;
 }
 
 void somaAoFundo(FundoDaQuinzena& f, const store::EXPCC& r) {
@@ -106,7 +109,7 @@ class FonteDaLista {
 };
 
 // The records of data file R in `pasta` a fund takes, in the order of its key `chave` (one that
-// starts with the code; ties in physical order), a record at a time. Opened as the run's own
+// starts with the code), a record at a time. Opened as the run's own
 // stages open their files, not read-only: the last connection to close a file folds and removes
 // its log, which a read-only one cannot, and the run leaves no log its stages would not.
 template <class R>
@@ -253,7 +256,7 @@ int percorreFundosDosArquivos(const std::filesystem::path& pastaTrabalho,
         if (rc == store::erro::FimDosRegistros) rc = 0;
         if (rc != 0) return store::registraStatus(status, rc, texto.status().texto);
     }
-    FonteDoArquivo<store::EXPC> c(pastaTrabalho, store::EXPC::CS_FOR_FUN, status);
+    FonteDoArquivo<store::EXPC> c(pastaTrabalho, store::EXPC::CP_CODFOR_CODFUN_TIPO_DATA, status);
     FonteDoArquivo<store::EXPCC> imagem(pastaTrabalho, store::EXPCC::CP_CODFOR_CODFUN_TIPO_DATA,
                                         status);
     FonteDaLista fonteD(d);

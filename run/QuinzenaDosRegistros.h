@@ -33,8 +33,9 @@ Medias mediasDoRegistro(const store::MediasQualidade& r);
 // The funds of a fortnight, in ascending code order: one per code that has a record of type "2"
 // or "3" in C, a record in the image or a line in D (a code of B alone has nothing to follow).
 // The supplier's name and CPF/CNPJ come from B (UTF-8, without trailing blanks); the first record
-// of each code and type in C, and the first line of each code in D, count; C's day records do
-// not. With no line of D at all the funds carry no financial figures.
+// of each code and type in C (in the file's order, its lowest LINHA), and the first line of each
+// code in D, count; C's day records do not. With no line of D at all the funds carry no financial
+// figures.
 std::vector<FundoDaQuinzena> fundosDosRegistros(const std::vector<store::EXPB>& b,
                                                 const std::vector<store::EXPC>& c,
                                                 const std::vector<store::EXPCC>& imagem,
