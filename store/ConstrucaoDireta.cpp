@@ -80,32 +80,87 @@ std::uint64_t mascara(int bits) {
     return bits == 0 ? 0 : ~std::uint64_t{0} >> (64 - bits);
 }
 
+// An entry of a key: its components as ValoresDaChave keeps them, and its rowid.
+struct Entrada {
+    std::uint64_t chave;
+    std::uint32_t rowid;
+};
+
+// The least number of entries a part of a key has, when it is built in parts side by side: the
+// trees of fewer entries are built faster than the threads are started.
+constexpr std::size_t entradasPorParte = 8192;
+
+// Gives `arvore` the `n` entries of a key, `entrada(i)` the i-th in SQLite's order: cut in up to
+// four parts, the first one built on this thread and each other one on a thread of its own, then
+// joined in order; a tree of the same entries, though not of the same pages, as one built in
+// one pass. False when a write failed, or when a unique key met a value twice (*repetida then).
+template <typename DaEntrada>
+bool constroiEmPartes(direto::Arvore& arvore, std::size_t n, bool dois, bool unica,
+                      const DaEntrada& entrada, bool* repetida) {
+    auto valores = [dois](const Entrada& e, std::int64_t* v) -> std::size_t {
+        std::size_t k = 0;
+        if (dois) v[k++] = comSinal(static_cast<std::uint32_t>(e.chave >> 32));
+        v[k++] = comSinal(static_cast<std::uint32_t>(e.chave));
+        v[k++] = e.rowid;
+        return k;
+    };
+    // The entries from `inicio` to `fim` but the first one, which a part leaves to the join.
+    auto daParte = [&](direto::Arvore& a, std::size_t inicio, std::size_t fim, bool parte,
+                       char* repetiu) {
+        std::uint64_t anterior = inicio ? entrada(inicio - 1).chave : 0;
+        std::int64_t v[3];
+        for (std::size_t i = inicio; i < fim; ++i) {
+            const Entrada e = entrada(i);
+            if (unica && i > 0 && e.chave == anterior) {
+                *repetiu = 1;
+                return false;
+            }
+            anterior = e.chave;
+            if ((i > inicio || !parte) && !a.adicionaEntrada(v, valores(e, v))) return false;
+        }
+        return true;
+    };
+
+    const std::size_t partes = std::clamp<std::size_t>(n / entradasPorParte, 1, 4);
+    std::array<std::size_t, 5> limite;
+    for (std::size_t i = 0; i <= partes; ++i)
+        limite[i] = n * i / partes;
+    std::vector<direto::Arvore> arvores;
+    arvores.reserve(partes - 1);
+    std::array<char, 4> feitas{}, repetiram{};
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < partes; ++i) {
+        arvores.push_back(arvore.parte());
+        threads.emplace_back([&, i] {
+            feitas[i] = daParte(arvores[i - 1], limite[i], limite[i + 1], true, &repetiram[i]);
+        });
+    }
+    feitas[0] = daParte(arvore, 0, limite[1], false, &repetiram[0]);
+    for (std::thread& t : threads)
+        t.join();
+    bool feito = true;
+    for (std::size_t i = 0; i < partes && feito; ++i) {
+        feito = feitas[i];
+        *repetida = repetiram[i];
+        if (feito && i > 0) {
+            std::int64_t v[3];
+            feito = arvore.junta(arvores[i - 1], v, valores(entrada(limite[i]), v));
+        }
+    }
+    return feito;
+}
+
 // Gives `arvore` the entries of one key in SQLite's order: its components' values (numbers),
 // then the rowid. `valores` holds them by rowid (from 1), and is let go or reused once they are
 // sorted. False when a write failed, or when a unique key met a value twice (*repetida then).
 bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::uint32_t linhas,
-                bool unica, bool formato4, bool* repetida) {
+                bool unica, bool* repetida) {
     const bool dois = !valores.dois.empty();
     auto palavra = [&](std::uint32_t r) -> std::uint64_t {
         return dois ? valores.dois[r] : valores.um[r];
     };
-    direto::Registro registro(formato4);
-    std::uint64_t anterior = 0;
-    bool primeira = true;
-    auto entrada = [&](std::uint64_t chave, std::uint32_t rowid) {
-        if (unica) {
-            if (!primeira && chave == anterior) {
-                *repetida = true;
-                return false;
-            }
-            anterior = chave;
-            primeira = false;
-        }
-        registro.limpa();
-        if (dois) registro.inteiro(comSinal(static_cast<std::uint32_t>(chave >> 32)));
-        registro.inteiro(comSinal(static_cast<std::uint32_t>(chave)));
-        registro.inteiro(rowid);
-        return arvore.adicionaEntrada(registro);
+    auto emPartes = [&](const auto& entrada) {
+        return constroiEmPartes(arvore, linhas, dois, unica, entrada, repetida);
     };
 
     // A key whose values come in the order of adding (lines, a mill's certificates) is read as
@@ -114,9 +169,10 @@ bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::ui
     for (std::uint32_t r = 1; r < linhas && ordenada; ++r)
         ordenada = palavra(r - 1) <= palavra(r);
     if (ordenada) {
-        for (std::uint32_t r = 0; r < linhas; ++r)
-            if (!entrada(palavra(r), r + 1)) return false;
-        return true;
+        return emPartes([&](std::size_t i) {
+            const auto r = static_cast<std::uint32_t>(i);
+            return Entrada{palavra(r), r + 1};
+        });
     }
 
     // Otherwise each entry is packed in 64 bits when it fits (each component less its least
@@ -140,9 +196,7 @@ bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::ui
         std::sort(ordem.begin(), ordem.end(), [&](std::uint32_t a, std::uint32_t b) {
             return palavra(a) < palavra(b) || (palavra(a) == palavra(b) && a < b);
         });
-        for (const std::uint32_t r : ordem)
-            if (!entrada(palavra(r), r + 1)) return false;
-        return true;
+        return emPartes([&](std::size_t i) { return Entrada{palavra(ordem[i]), ordem[i] + 1}; });
     }
     std::vector<std::uint64_t> juntas;
     std::vector<std::uint64_t>& chaves = dois ? valores.dois : juntas;
@@ -156,14 +210,14 @@ bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::ui
     }
     valores.um = {};
     ordenaEmPartes(chaves);
-    for (std::uint64_t u : chaves) {
+    return emPartes([&](std::size_t i) {
+        std::uint64_t u = chaves[i];
         const auto rowid = static_cast<std::uint32_t>(u & mascara(bitsDoRowid));
         u >>= bitsDoRowid;
         const std::uint64_t ultimo = minimo[1] + (u & mascara(bitsDoUltimo));
         const std::uint64_t primeiro = dois ? minimo[0] + (u >> bitsDoUltimo) : 0;
-        if (!entrada(primeiro << 32 | ultimo, rowid)) return false;
-    }
-    return true;
+        return Entrada{primeiro << 32 | ultimo, rowid};
+    });
 }
 
 }  // namespace
@@ -229,8 +283,9 @@ int ArquivoDadosBase::criaDireto(std::initializer_list<int> primeiras,
     assert(le32(cabecalho + maiorRaizAutoVacuum) == 0 && raizDaTabela > 1);
     d->arquivo = std::make_unique<direto::ArquivoDePaginas>(d->fd, pagina,
                                                             le32(cabecalho + paginasDoArquivo));
-    d->tabela = std::make_unique<direto::Arvore>(*d->arquivo, direto::Arvore::Tipo::Tabela,
-                                                 raizDaTabela, d->utilizavel, d->limite);
+    d->tabela =
+        std::make_unique<direto::Arvore>(*d->arquivo, direto::Arvore::Tipo::Tabela, raizDaTabela,
+                                         d->utilizavel, d->limite, d->formato4);
     d->registro = direto::Registro(d->formato4);
     d->valores.assign(esquema_.colunas.size(), 0);
     for (const Chave& c : chaves) {
@@ -295,10 +350,9 @@ int ArquivoDadosBase::fechaDireto() {
         for (std::size_t k = 0; k < chaves.size(); ++k) {
             trabalhos.emplace_back([&, k] {
                 direto::Arvore arvore(*d->arquivo, direto::Arvore::Tipo::Indice,
-                                      d->raizesDasChaves[k], d->utilizavel, d->limite);
+                                      d->raizesDasChaves[k], d->utilizavel, d->limite, d->formato4);
                 bool repetida = false;
-                if (daEntradas(arvore, d->chaves[k], d->linhas, chaves[k].unica, d->formato4,
-                               &repetida))
+                if (daEntradas(arvore, d->chaves[k], d->linhas, chaves[k].unica, &repetida))
                     arvore.conclui();
                 repetidas[k] = repetida;
             });
