@@ -37,26 +37,28 @@ constexpr std::size_t formatoDoEsquema = 44;
 constexpr std::size_t maiorRaizAutoVacuum = 52;
 constexpr std::size_t versaoValidaPara = 92;
 
-// Sorts `chaves` a quarter on each of four threads, then merges the quarters, two merges side by
-// side and then one: a large key's sort was the longest part of closing the file.
-void ordenaEmPartes(std::vector<std::uint64_t>& chaves) {
-    constexpr std::size_t partes = 4;
-    if (chaves.size() < (std::size_t{1} << 16)) {
-        std::sort(chaves.begin(), chaves.end());
-        return;
-    }
-    std::array<std::vector<std::uint64_t>::iterator, partes + 1> limite;
-    for (std::size_t i = 0; i <= partes; ++i)
-        limite[i] = chaves.begin() + static_cast<std::ptrdiff_t>(chaves.size() * i / partes);
+// The most parts a key's sort or build is cut in, each on a thread of its own.
+constexpr std::size_t maisPartes = 4;
+
+// Sorts `chaves` a quarter on each of four threads, when there are many (a large key's sort was
+// the longest part of closing the file); the quarters' bounds, from 0 to chaves.size(), which the
+// build merges as it reads them.
+std::vector<std::size_t> ordenaEmQuartos(std::vector<std::uint64_t>& chaves) {
+    const std::size_t quartos = chaves.size() < (std::size_t{1} << 16) ? 1 : maisPartes;
+    std::vector<std::size_t> limite(quartos + 1);
+    for (std::size_t i = 0; i <= quartos; ++i)
+        limite[i] = chaves.size() * i / quartos;
+    auto ordena = [&](std::size_t i) {
+        std::sort(chaves.begin() + static_cast<std::ptrdiff_t>(limite[i]),
+                  chaves.begin() + static_cast<std::ptrdiff_t>(limite[i + 1]));
+    };
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < partes; ++i)
-        threads.emplace_back([&limite, i] { std::sort(limite[i], limite[i + 1]); });
+    for (std::size_t i = 1; i < quartos; ++i)
+        threads.emplace_back(ordena, i);
+    ordena(0);
     for (std::thread& t : threads)
         t.join();
-    std::thread metade([&limite] { std::inplace_merge(limite[0], limite[1], limite[2]); });
-    std::inplace_merge(limite[2], limite[3], limite[4]);
-    metade.join();
-    std::inplace_merge(limite[0], limite[2], limite[4]);
+    return limite;
 }
 
 int bitsPara(std::uint64_t v) {
@@ -90,13 +92,27 @@ struct Entrada {
 // trees of fewer entries are built faster than the threads are started.
 constexpr std::size_t entradasPorParte = 8192;
 
-// Gives `arvore` the `n` entries of a key, `entrada(i)` the i-th in SQLite's order: cut in up to
-// four parts, the first one built on this thread and each other one on a thread of its own, then
-// joined in order; a tree of the same entries, though not of the same pages, as one built in
-// one pass. False when a write failed, or when a unique key met a value twice (*repetida then).
+std::size_t partesPara(std::size_t entradas) {
+    return std::clamp<std::size_t>(entradas / entradasPorParte, 1, maisPartes);
+}
+
+// The entries of a key from `inicio`, `n` of them, `entrada(i)` the i-th in SQLite's order.
 template <typename DaEntrada>
-bool constroiEmPartes(direto::Arvore& arvore, std::size_t n, bool dois, bool unica,
-                      const DaEntrada& entrada, bool* repetida) {
+struct Trecho {
+    const DaEntrada& entrada;
+    std::size_t inicio;
+    std::size_t n;
+    Entrada proxima() { return entrada(inicio++); }
+};
+
+// Gives `arvore` a key's entries cut in `partes` parts that follow each other in SQLite's order,
+// `daParte(j)` the j-th (its number of entries `n`, and `proxima()`), the first one not empty:
+// the first part built on this thread and each other one on a thread of its own, then joined in
+// order; a tree of the same entries, though not of the same pages, as one built in one pass.
+// False when a write failed, or when a unique key met a value twice (*repetida then).
+template <typename DaParte>
+bool constroiEmPartes(direto::Arvore& arvore, std::size_t partes, bool dois, bool unica,
+                      const DaParte& daParte, bool* repetida) {
     auto valores = [dois](const Entrada& e, std::int64_t* v) -> std::size_t {
         std::size_t k = 0;
         if (dois) v[k++] = comSinal(static_cast<std::uint32_t>(e.chave >> 32));
@@ -104,50 +120,64 @@ bool constroiEmPartes(direto::Arvore& arvore, std::size_t n, bool dois, bool uni
         v[k++] = e.rowid;
         return k;
     };
-    // The entries from `inicio` to `fim` but the first one, which a part leaves to the join.
-    auto daParte = [&](direto::Arvore& a, std::size_t inicio, std::size_t fim, bool parte,
-                       char* repetiu) {
-        std::uint64_t anterior = inicio ? entrada(inicio - 1).chave : 0;
-        std::int64_t v[3];
-        for (std::size_t i = inicio; i < fim; ++i) {
-            const Entrada e = entrada(i);
-            if (unica && i > 0 && e.chave == anterior) {
-                *repetiu = 1;
-                return false;
-            }
-            anterior = e.chave;
-            if ((i > inicio || !parte) && !a.adicionaEntrada(v, valores(e, v))) return false;
-        }
-        return true;
+    struct Feita {
+        bool inteira = true;
+        bool repetiu = false;
+        std::size_t n = 0;
+        Entrada primeira{};  // which a part leaves to the join
+        std::uint64_t ultima = 0;
     };
-
-    const std::size_t partes = std::clamp<std::size_t>(n / entradasPorParte, 1, 4);
-    std::array<std::size_t, 5> limite;
-    for (std::size_t i = 0; i <= partes; ++i)
-        limite[i] = n * i / partes;
+    std::array<Feita, maisPartes> feitas;
+    auto constroi = [&](direto::Arvore& a, std::size_t j) {
+        auto parte = daParte(j);
+        Feita& f = feitas[j];
+        f.n = parte.n;
+        std::int64_t v[3];
+        for (std::size_t i = 0; i < f.n; ++i) {
+            const Entrada e = parte.proxima();
+            if (i == 0) {
+                f.primeira = e;
+            } else if (unica && e.chave == f.ultima) {
+                f.repetiu = true;
+                f.inteira = false;
+                return;
+            }
+            f.ultima = e.chave;
+            if ((i > 0 || j == 0) && !a.adicionaEntrada(v, valores(e, v))) {
+                f.inteira = false;
+                return;
+            }
+        }
+    };
     std::vector<direto::Arvore> arvores;
-    arvores.reserve(partes - 1);
-    std::array<char, 4> feitas{}, repetiram{};
+    arvores.reserve(partes);
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < partes; ++i) {
+    for (std::size_t j = 1; j < partes; ++j) {
         arvores.push_back(arvore.parte());
-        threads.emplace_back([&, i] {
-            feitas[i] = daParte(arvores[i - 1], limite[i], limite[i + 1], true, &repetiram[i]);
-        });
+        threads.emplace_back([&, j] { constroi(arvores[j - 1], j); });
     }
-    feitas[0] = daParte(arvore, 0, limite[1], false, &repetiram[0]);
+    constroi(arvore, 0);
     for (std::thread& t : threads)
         t.join();
-    bool feito = true;
-    for (std::size_t i = 0; i < partes && feito; ++i) {
-        feito = feitas[i];
-        *repetida = repetiram[i];
-        if (feito && i > 0) {
-            std::int64_t v[3];
-            feito = arvore.junta(arvores[i - 1], v, valores(entrada(limite[i]), v));
+    for (std::size_t j = 0; j < partes; ++j) {
+        if (!feitas[j].inteira) {
+            *repetida = feitas[j].repetiu;
+            return false;
         }
     }
-    return feito;
+    std::uint64_t ultima = feitas[0].ultima;
+    for (std::size_t j = 1; j < partes; ++j) {
+        const Feita& f = feitas[j];
+        if (f.n == 0) continue;
+        if (unica && f.primeira.chave == ultima) {
+            *repetida = true;
+            return false;
+        }
+        std::int64_t v[3];
+        if (!arvore.junta(arvores[j - 1], v, valores(f.primeira, v))) return false;
+        ultima = f.ultima;
+    }
+    return true;
 }
 
 // Gives `arvore` the entries of one key in SQLite's order: its components' values (numbers),
@@ -159,8 +189,17 @@ bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::ui
     auto palavra = [&](std::uint32_t r) -> std::uint64_t {
         return dois ? valores.dois[r] : valores.um[r];
     };
+    // Parts of equal numbers of entries, `entrada(i)` the i-th.
     auto emPartes = [&](const auto& entrada) {
-        return constroiEmPartes(arvore, linhas, dois, unica, entrada, repetida);
+        const std::size_t partes = partesPara(linhas);
+        return constroiEmPartes(
+            arvore, partes, dois, unica,
+            [&](std::size_t j) {
+                const std::size_t inicio = std::size_t{linhas} * j / partes;
+                return Trecho<std::decay_t<decltype(entrada)>>{
+                    entrada, inicio, std::size_t{linhas} * (j + 1) / partes - inicio};
+            },
+            repetida);
     };
 
     // A key whose values come in the order of adding (lines, a mill's certificates) is read as
@@ -209,15 +248,61 @@ bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::ui
         chaves[r] = u;
     }
     valores.um = {};
-    ordenaEmPartes(chaves);
-    return emPartes([&](std::size_t i) {
-        std::uint64_t u = chaves[i];
+    const std::vector<std::size_t> quartos = ordenaEmQuartos(chaves);
+    auto desempacota = [&](std::uint64_t u) {
         const auto rowid = static_cast<std::uint32_t>(u & mascara(bitsDoRowid));
         u >>= bitsDoRowid;
         const std::uint64_t ultimo = minimo[1] + (u & mascara(bitsDoUltimo));
         const std::uint64_t primeiro = dois ? minimo[0] + (u >> bitsDoUltimo) : 0;
         return Entrada{primeiro << 32 | ultimo, rowid};
-    });
+    };
+    // The parts of the build split the packed entries by value, at about the same place of
+    // each quarter; each part merges the quarters' entries between its bounds as it reads them.
+    // The packed entries are all different: the least one of all starts the first part.
+    const std::size_t partes = partesPara(linhas);
+    std::array<std::uint64_t, maisPartes + 1> corte{};
+    corte[0] = chaves[0];
+    for (std::size_t q = 0; q + 1 < quartos.size(); ++q)
+        corte[0] = std::min(corte[0], chaves[quartos[q]]);
+    for (std::size_t j = 1; j < partes; ++j) {
+        std::array<std::uint64_t, maisPartes> candidatos{};
+        const std::size_t k = quartos.size() - 1;
+        for (std::size_t q = 0; q < k; ++q)
+            candidatos[q] = chaves[quartos[q] + (quartos[q + 1] - quartos[q]) * j / partes];
+        std::sort(candidatos.begin(), candidatos.begin() + static_cast<std::ptrdiff_t>(k));
+        corte[j] = std::max(candidatos[k / 2], j == 1 ? corte[0] + 1 : corte[j - 1]);
+    }
+    struct Intercalacao {
+        const std::vector<std::uint64_t>& chaves;
+        const decltype(desempacota)& entrada;
+        std::array<std::size_t, maisPartes> em{}, fim{};
+        std::size_t k;
+        std::size_t n = 0;
+        Entrada proxima() {
+            std::size_t menor = maisPartes;
+            for (std::size_t q = 0; q < k; ++q)
+                if (em[q] < fim[q] && (menor == maisPartes || chaves[em[q]] < chaves[em[menor]]))
+                    menor = q;
+            return entrada(chaves[em[menor]++]);
+        }
+    };
+    return constroiEmPartes(
+        arvore, partes, dois, unica,
+        [&](std::size_t j) {
+            Intercalacao parte{chaves, desempacota, {}, {}, quartos.size() - 1};
+            for (std::size_t q = 0; q < parte.k; ++q) {
+                const auto inicio = chaves.begin() + static_cast<std::ptrdiff_t>(quartos[q]);
+                const auto fim = chaves.begin() + static_cast<std::ptrdiff_t>(quartos[q + 1]);
+                auto limite = [&](std::size_t c) {
+                    return c < partes ? std::lower_bound(inicio, fim, corte[c]) : fim;
+                };
+                parte.em[q] = static_cast<std::size_t>(limite(j) - chaves.begin());
+                parte.fim[q] = static_cast<std::size_t>(limite(j + 1) - chaves.begin());
+                parte.n += parte.fim[q] - parte.em[q];
+            }
+            return parte;
+        },
+        repetida);
 }
 
 }  // namespace

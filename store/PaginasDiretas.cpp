@@ -59,38 +59,31 @@ std::uint8_t tipoDoInteiro(std::int64_t v, bool formato4, int* bytes) {
     return *bytes = 8, 6;
 }
 
-// An index's entry of integers as its cell: the record's size, its header's size, the serial
-// types, the values; each size one byte, as few integers keep them under 128.
-class CelulaDeInteiros {
-  public:
-    CelulaDeInteiros(const std::int64_t* valores, std::size_t n, bool formato4)
-        : valores_(valores), n_(n) {
-        assert(n > 0 && n <= Arvore::maisInteiros);
-        for (std::size_t i = 0; i < n; ++i) {
-            tipos_[i] = tipoDoInteiro(valores[i], formato4, &bytes_[i]);
-            corpo_ += static_cast<std::size_t>(bytes_[i]);
-        }
-    }
-    std::size_t tamanho() const { return 2 + n_ + corpo_; }
-    void gravaEm(std::uint8_t* p) const {
-        *p++ = static_cast<std::uint8_t>(1 + n_ + corpo_);
-        *p++ = static_cast<std::uint8_t>(1 + n_);
-        std::memcpy(p, tipos_, n_);
-        p += n_;
-        for (std::size_t i = 0; i < n_; ++i) {
-            gravaGrandeFinal(p, static_cast<std::uint64_t>(valores_[i]), bytes_[i]);
-            p += bytes_[i];
-        }
-    }
+// Room past a cell of integers written by gravaCelulaDeInteiros, which stores 8 bytes at a time.
+constexpr std::size_t folgaDaCelula = 8;
 
-  private:
-    const std::int64_t* valores_;
-    std::size_t n_;
-    std::size_t corpo_ = 0;
-    std::uint8_t tipos_[Arvore::maisInteiros];
-    int bytes_[Arvore::maisInteiros];
-};
-
+// Writes at `p` the cell of an index's entry of the `n` integers `valores`: the record's size,
+// its header's size, the serial types, the values, each size in one byte (few integers keep them
+// under 128); the cell's size. `formato4`: as in Registro. Each value is stored as 8 bytes, most
+// significant first, of which the next one keeps the ones past its own: `p` needs
+// folgaDaCelula bytes past the cell.
+std::size_t gravaCelulaDeInteiros(std::uint8_t* p, const std::int64_t* valores, std::size_t n,
+                                  bool formato4) {
+    assert(n > 0 && n <= Arvore::maisInteiros);
+    std::uint8_t* corpo = p + 2 + n;
+    for (std::size_t i = 0; i < n; ++i) {
+        int bytes;
+        p[2 + i] = tipoDoInteiro(valores[i], formato4, &bytes);
+        const std::uint64_t v = static_cast<std::uint64_t>(valores[i]) << ((64 - 8 * bytes) & 63);
+        const std::uint64_t grandeFinal = __builtin_bswap64(v);
+        std::memcpy(corpo, &grandeFinal, sizeof grandeFinal);
+        corpo += bytes;
+    }
+    const auto tamanho = static_cast<std::size_t>(corpo - p);
+    p[0] = static_cast<std::uint8_t>(tamanho - 1);
+    p[1] = static_cast<std::uint8_t>(1 + n);
+    return tamanho;
+}
 }  // namespace
 
 std::uint32_t le32(const std::uint8_t* p) {
@@ -213,7 +206,7 @@ std::size_t Arvore::maiorRegistro() const {
     return tipo_ == Tipo::Tabela ? u - 35 : (u - 12) * 64 / 255 - 23;
 }
 
-bool Arvore::cabe(const Nivel& nivel, bool folha, std::size_t celula) const {
+inline bool Arvore::cabe(const Nivel& nivel, bool folha, std::size_t celula) const {
     // A page takes at least two cells, so that one going up never leaves it empty.
     if (nivel.celulas < 2) return true;
     const std::size_t ocupado = (folha ? cabecalhoDeFolha : cabecalhoInterior) +
@@ -222,7 +215,7 @@ bool Arvore::cabe(const Nivel& nivel, bool folha, std::size_t celula) const {
     return ocupado <= limite_;
 }
 
-std::uint8_t* Arvore::acrescentaCelula(std::size_t n, std::size_t tamanho) {
+inline std::uint8_t* Arvore::acrescentaCelula(std::size_t n, std::size_t tamanho) {
     Nivel& nivel = niveis_[n];
     const std::size_t cabecalho = n == 0 ? cabecalhoDeFolha : cabecalhoInterior;
     nivel.conteudo -= tamanho;
@@ -314,10 +307,10 @@ bool Arvore::adicionaLinha(std::int64_t rowid, const Registro& registro) {
 
 bool Arvore::adicionaEntrada(const std::int64_t* valores, std::size_t n) {
     assert(tipo_ == Tipo::Indice);
-    const CelulaDeInteiros entrada(valores, n, formato4_);
-    const std::size_t celula = entrada.tamanho();
-    if (!cabe(niveis_[0], true, celula) && !fechaSubindoUltima(0)) return false;
-    entrada.gravaEm(acrescentaCelula(0, celula));
+    std::uint8_t celula[2 + 9 * maisInteiros + folgaDaCelula];
+    const std::size_t tamanho = gravaCelulaDeInteiros(celula, valores, n, formato4_);
+    if (!cabe(niveis_[0], true, tamanho) && !fechaSubindoUltima(0)) return false;
+    std::memcpy(acrescentaCelula(0, tamanho), celula, tamanho);
     return true;
 }
 
@@ -327,9 +320,8 @@ bool Arvore::junta(Arvore& parte, const std::int64_t* primeira, std::size_t n) {
     if (folha.celulas == 0) return adicionaEntrada(primeira, n);
     // The leaf being filled ends before the part, under its first entry; what went up from the
     // part's leaves follows, and its last leaf is the one being filled.
-    const CelulaDeInteiros entrada(primeira, n, formato4_);
-    std::vector<std::uint8_t> acima(filho + entrada.tamanho());
-    entrada.gravaEm(acima.data() + filho);
+    std::vector<std::uint8_t> acima(filho + 2 + 9 * maisInteiros + folgaDaCelula);
+    acima.resize(filho + gravaCelulaDeInteiros(acima.data() + filho, primeira, n, formato4_));
     const std::uint32_t numero = arquivo_.novaPagina();
     if (!escreve(0, numero, 0)) return false;
     grava32(acima.data(), numero);
