@@ -272,24 +272,38 @@ bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::ui
         std::sort(candidatos.begin(), candidatos.begin() + static_cast<std::ptrdiff_t>(k));
         corte[j] = std::max(candidatos[k / 2], j == 1 ? corte[0] + 1 : corte[j - 1]);
     }
+    // The least of the quarters' next entries, chosen without branches that the order of the
+    // values would decide; a quarter read to its end stands last, after every entry of another.
     struct Intercalacao {
         const std::vector<std::uint64_t>& chaves;
         const decltype(desempacota)& entrada;
-        std::array<std::size_t, maisPartes> em{}, fim{};
         std::size_t k;
+        std::array<std::size_t, maisPartes> em{}, fim{};
+        std::array<std::uint64_t, maisPartes> proximas{};
+        std::array<bool, maisPartes> lidos{};
         std::size_t n = 0;
+        void avanca(std::size_t q) {
+            lidos[q] = em[q] == fim[q];
+            proximas[q] = lidos[q] ? ~std::uint64_t{0} : chaves[em[q]];
+        }
         Entrada proxima() {
-            std::size_t menor = maisPartes;
-            for (std::size_t q = 0; q < k; ++q)
-                if (em[q] < fim[q] && (menor == maisPartes || chaves[em[q]] < chaves[em[menor]]))
-                    menor = q;
-            return entrada(chaves[em[menor]++]);
+            std::size_t menor = 0;
+            for (std::size_t q = 1; q < k; ++q) {
+                // Bitwise, so that both sides are computed and no branch is taken.
+                const bool antes = (proximas[q] < proximas[menor]) |
+                                   ((proximas[q] == proximas[menor]) & lidos[menor]);
+                menor = antes ? q : menor;
+            }
+            const std::uint64_t u = proximas[menor];
+            ++em[menor];
+            avanca(menor);
+            return entrada(u);
         }
     };
     return constroiEmPartes(
         arvore, partes, dois, unica,
         [&](std::size_t j) {
-            Intercalacao parte{chaves, desempacota, {}, {}, quartos.size() - 1};
+            Intercalacao parte{chaves, desempacota, quartos.size() - 1};
             for (std::size_t q = 0; q < parte.k; ++q) {
                 const auto inicio = chaves.begin() + static_cast<std::ptrdiff_t>(quartos[q]);
                 const auto fim = chaves.begin() + static_cast<std::ptrdiff_t>(quartos[q + 1]);
@@ -299,6 +313,7 @@ bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::ui
                 parte.em[q] = static_cast<std::size_t>(limite(j) - chaves.begin());
                 parte.fim[q] = static_cast<std::size_t>(limite(j + 1) - chaves.begin());
                 parte.n += parte.fim[q] - parte.em[q];
+                parte.avanca(q);
             }
             return parte;
         },
