@@ -1,6 +1,7 @@
 // A data file built apart straight in SQLite's file format: SQLite makes the empty file, its
 // table's leaves are written as the records come, and its keys are sorted and written when it
-// closes, each on a thread of its own; then SQLite switches its journal mode and it goes in place.
+// closes, each on a thread of its own and a large one in parts on more; then SQLite switches its
+// journal mode and it goes in place.
 #include "store/ConstrucaoDireta.h"
 
 #include <fcntl.h>
