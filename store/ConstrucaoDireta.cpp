@@ -1,6 +1,7 @@
 // A data file built apart straight in SQLite's file format: SQLite makes the empty file, its
 // table's leaves are written as the records come, and its keys are sorted and written when it
-// closes, each on a thread of its own; then SQLite switches its journal mode and it goes in place.
+// closes, each on a thread of its own and a large one in parts on more; then SQLite switches its
+// journal mode and it goes in place.
 #include "store/ConstrucaoDireta.h"
 
 #include <fcntl.h>
@@ -38,26 +39,28 @@ constexpr std::size_t formatoDoEsquema = 44;
 constexpr std::size_t maiorRaizAutoVacuum = 52;
 constexpr std::size_t versaoValidaPara = 92;
 
-// Sorts `chaves` a quarter on each of four threads, then merges the quarters, two merges side by
-// side and then one: a large key's sort was the longest part of closing the file.
-void ordenaEmPartes(std::vector<std::uint64_t>& chaves) {
-    constexpr std::size_t partes = 4;
-    if (chaves.size() < (std::size_t{1} << 16)) {
-        std::sort(chaves.begin(), chaves.end());
-        return;
-    }
-    std::array<std::vector<std::uint64_t>::iterator, partes + 1> limite;
-    for (std::size_t i = 0; i <= partes; ++i)
-        limite[i] = chaves.begin() + static_cast<std::ptrdiff_t>(chaves.size() * i / partes);
+// The most parts a key's sort or build is cut in, each on a thread of its own.
+constexpr std::size_t maisPartes = 4;
+
+// Sorts `chaves` a quarter on each of four threads, when there are many (a large key's sort was
+// the longest part of closing the file); the quarters' bounds, from 0 to chaves.size(), which the
+// build merges as it reads them.
+std::vector<std::size_t> ordenaEmQuartos(std::vector<std::uint64_t>& chaves) {
+    const std::size_t quartos = chaves.size() < (std::size_t{1} << 16) ? 1 : maisPartes;
+    std::vector<std::size_t> limite(quartos + 1);
+    for (std::size_t i = 0; i <= quartos; ++i)
+        limite[i] = chaves.size() * i / quartos;
+    auto ordena = [&](std::size_t i) {
+        std::sort(chaves.begin() + static_cast<std::ptrdiff_t>(limite[i]),
+                  chaves.begin() + static_cast<std::ptrdiff_t>(limite[i + 1]));
+    };
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < partes; ++i)
-        threads.emplace_back([&limite, i] { std::sort(limite[i], limite[i + 1]); });
+    for (std::size_t i = 1; i < quartos; ++i)
+        threads.emplace_back(ordena, i);
+    ordena(0);
     for (std::thread& t : threads)
         t.join();
-    std::thread metade([&limite] { std::inplace_merge(limite[0], limite[1], limite[2]); });
-    std::inplace_merge(limite[2], limite[3], limite[4]);
-    metade.join();
-    std::inplace_merge(limite[0], limite[2], limite[4]);
+    return limite;
 }
 
 int bitsPara(std::uint64_t v) {
@@ -87,17 +90,36 @@ void guardaNaLargura(direto::ValoresDaChave& valores, const std::uint8_t* chave)
     }
 }
 
+// An entry of a key: its components' bytes as ValoresDaChave keeps them (valid until the next
+// entry is read), and its rowid.
+struct Entrada {
+    const std::uint8_t* chave;
+    std::uint32_t rowid;
+};
+
+// Reads back the values of a key kept in order from `p`, as `acrescenta` kept them: the count of
+// the bytes each shares with the one before, then the others.
+struct EmOrdem {
+    const std::uint8_t* p = nullptr;
+    std::vector<std::uint8_t> chave;  // the value read last, zeros before the first
+    std::uint32_t rowid = 0;          // its rowid
+    std::size_t n = 0;                // the entries it gives, as a part of a build
+    Entrada proxima() {
+        const std::size_t comuns = *p++;
+        const std::size_t resto = chave.size() - comuns;
+        std::memcpy(chave.data() + comuns, p, resto);
+        p += resto;
+        return {chave.data(), ++rowid};
+    }
+};
+
 // Calls `f` with each value of a key kept in order, in the order added, while it gives true.
 template <class F>
 bool percorreEmOrdem(const direto::ValoresDaChave& valores, F f) {
-    std::vector<std::uint8_t> chave(valores.largura);
-    for (auto p = valores.emOrdem.begin(); p != valores.emOrdem.end();) {
-        const std::size_t comuns = *p++;
-        const auto n = static_cast<std::ptrdiff_t>(valores.largura - comuns);
-        std::copy(p, p + n, chave.begin() + static_cast<std::ptrdiff_t>(comuns));
-        p += n;
-        if (!f(chave.data())) return false;
-    }
+    EmOrdem leitor{valores.emOrdem.data(), std::vector<std::uint8_t>(valores.largura)};
+    const std::uint8_t* fim = valores.emOrdem.data() + valores.emOrdem.size();
+    while (leitor.p != fim)
+        if (!f(leitor.proxima().chave)) return false;
     return true;
 }
 
@@ -138,6 +160,145 @@ void acrescenta(direto::ValoresDaChave& valores, const std::uint8_t* p) {
     guardaNaLargura(valores, chave);
 }
 
+// Writes a key's entries in its tree: as cells of integers in place when every component is a
+// number, else as records, whose texts go as blobs.
+class Escritor {
+  public:
+    Escritor(const std::vector<direto::ComponenteDaChave>& componentes, bool formato4)
+        : componentes_(componentes),
+          registro_(formato4),
+          inteiros_(std::none_of(componentes.begin(), componentes.end(),
+                                 [](const direto::ComponenteDaChave& c) { return c.texto; })) {
+        assert(componentes.size() < direto::Arvore::maisInteiros);
+    }
+
+    bool adiciona(direto::Arvore& arvore, const Entrada& e) {
+        if (!inteiros_) return arvore.adicionaEntrada(registro(e));
+        std::int64_t v[direto::Arvore::maisInteiros];
+        std::size_t n = 0;
+        const std::uint8_t* chave = e.chave;
+        for (const direto::ComponenteDaChave& c : componentes_) {
+            v[n++] = direto::valorDaChave(chave);
+            chave += c.bytes;
+        }
+        v[n++] = e.rowid;
+        return arvore.adicionaEntrada(v, n);
+    }
+
+    const direto::Registro& registro(const Entrada& e) {
+        registro_.limpa();
+        const std::uint8_t* chave = e.chave;
+        for (const direto::ComponenteDaChave& c : componentes_) {
+            if (c.texto) {
+                registro_.blob(chave, c.bytes);
+            } else {
+                registro_.inteiro(direto::valorDaChave(chave));
+            }
+            chave += c.bytes;
+        }
+        registro_.inteiro(e.rowid);
+        return registro_;
+    }
+
+  private:
+    const std::vector<direto::ComponenteDaChave>& componentes_;
+    direto::Registro registro_;
+    bool inteiros_;
+};
+
+// The least number of entries a part of a key has, when it is built in parts side by side: the
+// trees of fewer entries are built faster than the threads are started.
+constexpr std::size_t entradasPorParte = 8192;
+
+std::size_t partesPara(std::size_t entradas) {
+    return std::clamp<std::size_t>(entradas / entradasPorParte, 1, maisPartes);
+}
+
+// The entries of a key from `inicio`, `n` of them, `entrada(i, bytes)` the i-th in SQLite's
+// order, whose components it writes at `bytes` (8 of them) when they are not kept as bytes.
+template <typename DaEntrada>
+struct Trecho {
+    const DaEntrada& entrada;
+    std::size_t inicio;
+    std::size_t n;
+    std::uint8_t bytes[8] = {};
+    Entrada proxima() { return entrada(inicio++, bytes); }
+};
+
+// Gives `arvore` the entries of the key `valores` cut in `partes` parts that follow each other in
+// SQLite's order, `daParte(j)` the j-th (its number of entries `n`, and `proxima()`), the first
+// one not empty: the first part built on this thread and each other one on a thread of its own,
+// then joined in order; a tree of the same entries, though not of the same pages, as one built in
+// one pass. False when a write failed, or when a unique key met a value twice (*repetida then).
+template <typename DaParte>
+bool constroiEmPartes(direto::Arvore& arvore, std::size_t partes,
+                      const direto::ValoresDaChave& valores, bool formato4, bool unica,
+                      const DaParte& daParte, bool* repetida) {
+    const std::size_t largura = valores.largura;
+    struct Feita {
+        bool inteira = true;
+        bool repetiu = false;
+        std::size_t n = 0;
+        std::vector<std::uint8_t> primeira;  // which a part leaves to the join
+        std::uint32_t rowidDaPrimeira = 0;
+        std::vector<std::uint8_t> ultima;  // of a unique key
+    };
+    std::array<Feita, maisPartes> feitas;
+    auto constroi = [&](direto::Arvore& a, std::size_t j) {
+        auto parte = daParte(j);
+        Feita& f = feitas[j];
+        f.n = parte.n;
+        Escritor escritor(valores.componentes, formato4);
+        for (std::size_t i = 0; i < f.n; ++i) {
+            const Entrada e = parte.proxima();
+            if (i == 0) {
+                f.primeira.assign(e.chave, e.chave + largura);
+                f.rowidDaPrimeira = e.rowid;
+            } else if (unica && std::memcmp(e.chave, f.ultima.data(), largura) == 0) {
+                f.repetiu = true;
+                f.inteira = false;
+                return;
+            }
+            if (unica) f.ultima.assign(e.chave, e.chave + largura);
+            if ((i > 0 || j == 0) && !escritor.adiciona(a, e)) {
+                f.inteira = false;
+                return;
+            }
+        }
+    };
+    std::vector<direto::Arvore> arvores;
+    arvores.reserve(partes);
+    std::vector<std::thread> threads;
+    for (std::size_t j = 1; j < partes; ++j) {
+        arvores.push_back(arvore.parte());
+        threads.emplace_back([&, j] { constroi(arvores[j - 1], j); });
+    }
+    constroi(arvore, 0);
+    for (std::thread& t : threads)
+        t.join();
+    for (std::size_t j = 0; j < partes; ++j) {
+        if (!feitas[j].inteira) {
+            *repetida = feitas[j].repetiu;
+            return false;
+        }
+    }
+    const std::vector<std::uint8_t>* ultima = &feitas[0].ultima;
+    Escritor escritor(valores.componentes, formato4);
+    for (std::size_t j = 1; j < partes; ++j) {
+        const Feita& f = feitas[j];
+        if (f.n == 0) continue;
+        if (unica && f.primeira == *ultima) {
+            *repetida = true;
+            return false;
+        }
+        if (!arvore.junta(arvores[j - 1],
+                          escritor.registro(Entrada{f.primeira.data(), f.rowidDaPrimeira})))
+            return false;
+        ultima = &f.ultima;
+    }
+    return true;
+}
+
 // Gives `arvore` the entries of one key in SQLite's order: its components' values (numbers and
 // texts, the latter as blobs), then the rowid. `valores` holds them by rowid (from 1), and is let
 // go or reused once they are sorted. False when a write failed, or when a unique key met a value
@@ -156,45 +317,31 @@ bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::ui
     auto menor = [&](std::uint32_t a, std::uint32_t b) {
         return largos ? std::memcmp(bytesDe(a), bytesDe(b), largura) < 0 : palavra(a) < palavra(b);
     };
-
-    direto::Registro registro(formato4);
-    std::vector<std::uint8_t> anterior;
-    auto entrada = [&](const std::uint8_t* chave, std::uint32_t rowid) {
-        if (unica) {
-            if (!anterior.empty() && std::memcmp(chave, anterior.data(), largura) == 0) {
-                *repetida = true;
-                return false;
-            }
-            anterior.assign(chave, chave + largura);
-        }
-        registro.limpa();
-        for (const direto::ComponenteDaChave& c : valores.componentes) {
-            if (c.texto) {
-                registro.blob(chave, c.bytes);
-            } else {
-                registro.inteiro(direto::valorDaChave(chave));
-            }
-            chave += c.bytes;
-        }
-        registro.inteiro(rowid);
-        return arvore.adicionaEntrada(registro);
-    };
-    std::uint8_t bytes[8];
-    auto entradaDaPalavra = [&](std::uint64_t w, std::uint32_t rowid) {
+    // The entry of a key kept as the number `w`, its components written at `bytes`.
+    auto daPalavra = [largura](std::uint64_t w, std::uint32_t rowid, std::uint8_t* bytes) {
         for (int b = 0; b < 8; ++b)
             bytes[b] = static_cast<std::uint8_t>(w >> (56 - 8 * b));
-        return entrada(bytes + 8 - largura, rowid);
+        return Entrada{bytes + 8 - largura, rowid};
     };
-    auto entradaDaLinha = [&](std::uint32_t r) {
-        return largos ? entrada(bytesDe(r), r + 1) : entradaDaPalavra(palavra(r), r + 1);
+    const std::size_t partes = partesPara(linhas);
+    auto emPartes = [&](const auto& daParte) {
+        return constroiEmPartes(arvore, partes, valores, formato4, unica, daParte, repetida);
     };
 
     // A key whose values came in the order of adding (lines, a mill's certificates, the averages
-    // of a fund) is read as it stands.
+    // of a fund) is read as it stands: each part from the value before its first, which one
+    // reading up to the last part's start finds.
     if (valores.ordenada) {
-        std::uint32_t rowid = 0;
-        return percorreEmOrdem(valores,
-                               [&](const std::uint8_t* chave) { return entrada(chave, ++rowid); });
+        std::array<EmOrdem, maisPartes> inicios;
+        EmOrdem leitor{valores.emOrdem.data(), std::vector<std::uint8_t>(largura)};
+        for (std::size_t j = 0; j < partes; ++j) {
+            const std::size_t inicio = std::size_t{linhas} * j / partes;
+            while (leitor.rowid < inicio)
+                leitor.proxima();
+            inicios[j] = leitor;
+            inicios[j].n = std::size_t{linhas} * (j + 1) / partes - inicio;
+        }
+        return emPartes([&](std::size_t j) { return inicios[j]; });
     }
 
     // Otherwise each entry of a key kept as a number is packed in 64 bits when it fits (each
@@ -214,15 +361,24 @@ bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::ui
     const int bitsDoRowid = bitsPara(linhas);
     const int bitsDoPrimeiro = dois ? bitsPara(maximo[0] - minimo[0]) : 0;
     const int bitsDoUltimo = bitsPara(maximo[1] - minimo[1]);
+    // Parts of equal numbers of entries, `entrada(i, bytes)` the i-th.
+    auto emTrechos = [&](const auto& entrada) {
+        return emPartes([&](std::size_t j) {
+            const std::size_t inicio = std::size_t{linhas} * j / partes;
+            return Trecho<std::decay_t<decltype(entrada)>>{
+                entrada, inicio, std::size_t{linhas} * (j + 1) / partes - inicio};
+        });
+    };
     if (largos || bitsDoPrimeiro + bitsDoUltimo + bitsDoRowid > 64) {
         std::vector<std::uint32_t> ordem(linhas);
         std::iota(ordem.begin(), ordem.end(), 0u);
         std::sort(ordem.begin(), ordem.end(), [&](std::uint32_t a, std::uint32_t b) {
             return menor(a, b) || (!menor(b, a) && a < b);
         });
-        for (const std::uint32_t r : ordem)
-            if (!entradaDaLinha(r)) return false;
-        return true;
+        return emTrechos([&](std::size_t i, std::uint8_t* bytes) {
+            const std::uint32_t r = ordem[i];
+            return largos ? Entrada{bytesDe(r), r + 1} : daPalavra(palavra(r), r + 1, bytes);
+        });
     }
     std::vector<std::uint64_t> juntas;
     std::vector<std::uint64_t>& chaves = dois ? valores.dois : juntas;
@@ -235,15 +391,73 @@ bool daEntradas(direto::Arvore& arvore, direto::ValoresDaChave& valores, std::ui
         chaves[r] = u;
     }
     valores.um = {};
-    ordenaEmPartes(chaves);
-    for (std::uint64_t u : chaves) {
+    const std::vector<std::size_t> quartos = ordenaEmQuartos(chaves);
+    auto desempacota = [&](std::uint64_t u, std::uint8_t* bytes) {
         const auto rowid = static_cast<std::uint32_t>(u & mascara(bitsDoRowid));
         u >>= bitsDoRowid;
         const std::uint64_t ultimo = minimo[1] + (u & mascara(bitsDoUltimo));
         const std::uint64_t primeiro = dois ? minimo[0] + (u >> bitsDoUltimo) : 0;
-        if (!entradaDaPalavra(primeiro << 32 | ultimo, rowid)) return false;
+        return daPalavra(primeiro << 32 | ultimo, rowid, bytes);
+    };
+    // The parts of the build split the packed entries by value, at about the same place of
+    // each quarter; each part merges the quarters' entries between its bounds as it reads them.
+    // The packed entries are all different: the least one of all starts the first part.
+    std::array<std::uint64_t, maisPartes + 1> corte{};
+    corte[0] = chaves[0];
+    for (std::size_t q = 0; q + 1 < quartos.size(); ++q)
+        corte[0] = std::min(corte[0], chaves[quartos[q]]);
+    for (std::size_t j = 1; j < partes; ++j) {
+        std::array<std::uint64_t, maisPartes> candidatos{};
+        const std::size_t k = quartos.size() - 1;
+        for (std::size_t q = 0; q < k; ++q)
+            candidatos[q] = chaves[quartos[q] + (quartos[q + 1] - quartos[q]) * j / partes];
+        std::sort(candidatos.begin(), candidatos.begin() + static_cast<std::ptrdiff_t>(k));
+        corte[j] = std::max(candidatos[k / 2], j == 1 ? corte[0] + 1 : corte[j - 1]);
     }
-    return true;
+    // The least of the quarters' next entries, chosen without branches that the order of the
+    // values would decide; a quarter read to its end stands last, after every entry of another.
+    struct Intercalacao {
+        const std::vector<std::uint64_t>& chaves;
+        const decltype(desempacota)& entrada;
+        std::size_t k;
+        std::array<std::size_t, maisPartes> em{}, fim{};
+        std::array<std::uint64_t, maisPartes> proximas{};
+        std::array<bool, maisPartes> lidos{};
+        std::size_t n = 0;
+        std::uint8_t bytes[8] = {};
+        void avanca(std::size_t q) {
+            lidos[q] = em[q] == fim[q];
+            proximas[q] = lidos[q] ? ~std::uint64_t{0} : chaves[em[q]];
+        }
+        Entrada proxima() {
+            std::size_t menor = 0;
+            for (std::size_t q = 1; q < k; ++q) {
+                // Bitwise, so that both sides are computed and no branch is taken.
+                const bool antes = (proximas[q] < proximas[menor]) |
+                                   ((proximas[q] == proximas[menor]) & lidos[menor]);
+                menor = antes ? q : menor;
+            }
+            const std::uint64_t u = proximas[menor];
+            ++em[menor];
+            avanca(menor);
+            return entrada(u, bytes);
+        }
+    };
+    return emPartes([&](std::size_t j) {
+        Intercalacao parte{chaves, desempacota, quartos.size() - 1};
+        for (std::size_t q = 0; q < parte.k; ++q) {
+            const auto inicio = chaves.begin() + static_cast<std::ptrdiff_t>(quartos[q]);
+            const auto fim = chaves.begin() + static_cast<std::ptrdiff_t>(quartos[q + 1]);
+            auto limite = [&](std::size_t c) {
+                return c < partes ? std::lower_bound(inicio, fim, corte[c]) : fim;
+            };
+            parte.em[q] = static_cast<std::size_t>(limite(j) - chaves.begin());
+            parte.fim[q] = static_cast<std::size_t>(limite(j + 1) - chaves.begin());
+            parte.n += parte.fim[q] - parte.em[q];
+            parte.avanca(q);
+        }
+        return parte;
+    });
 }
 
 }  // namespace
@@ -309,8 +523,9 @@ int ArquivoDadosBase::criaDireto(std::initializer_list<int> primeiras,
     assert(le32(cabecalho + maiorRaizAutoVacuum) == 0 && raizDaTabela > 1);
     d->arquivo = std::make_unique<direto::ArquivoDePaginas>(d->fd, pagina,
                                                             le32(cabecalho + paginasDoArquivo));
-    d->tabela = std::make_unique<direto::Arvore>(*d->arquivo, direto::Arvore::Tipo::Tabela,
-                                                 raizDaTabela, d->utilizavel, d->limite);
+    d->tabela =
+        std::make_unique<direto::Arvore>(*d->arquivo, direto::Arvore::Tipo::Tabela, raizDaTabela,
+                                         d->utilizavel, d->limite, d->formato4);
     d->registro = direto::Registro(d->formato4);
     // Where each column's value stands among a record's values for the keys.
     std::vector<std::size_t> inicios;
@@ -415,7 +630,7 @@ int ArquivoDadosBase::concluiDireto() {
     for (std::size_t k = 0; k < chaves.size(); ++k) {
         trabalhos.emplace_back([&, k] {
             direto::Arvore arvore(*d.arquivo, direto::Arvore::Tipo::Indice, d.raizesDasChaves[k],
-                                  d.utilizavel, d.limite);
+                                  d.utilizavel, d.limite, d.formato4);
             bool repetida = false;
             if (daEntradas(arvore, d.chaves[k], d.linhas, chaves[k].unica, d.formato4, &repetida))
                 arvore.conclui();

@@ -39,6 +39,51 @@ void grava16(std::uint8_t* p, std::size_t v) {
     p[1] = static_cast<std::uint8_t>(v);
 }
 
+std::size_t le16(const std::uint8_t* p) {
+    return std::size_t{p[0]} << 8 | p[1];
+}
+
+// The serial type SQLite stores the integer `v` in, the smallest it chooses, and the bytes of
+// its body at *bytes. `formato4`: as in Registro.
+std::uint8_t tipoDoInteiro(std::int64_t v, bool formato4, int* bytes) {
+    if (formato4 && (v == 0 || v == 1)) {
+        *bytes = 0;
+        return static_cast<std::uint8_t>(8 + v);
+    }
+    const std::uint64_t u = v < 0 ? ~static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    if (u <= 127) return *bytes = 1, 1;
+    if (u <= 32767) return *bytes = 2, 2;
+    if (u <= 8388607) return *bytes = 3, 3;
+    if (u <= 2147483647) return *bytes = 4, 4;
+    if (u <= 140737488355327LL) return *bytes = 6, 5;
+    return *bytes = 8, 6;
+}
+
+// Room past a cell of integers written by gravaCelulaDeInteiros, which stores 8 bytes at a time.
+constexpr std::size_t folgaDaCelula = 8;
+
+// Writes at `p` the cell of an index's entry of the `n` integers `valores`: the record's size,
+// its header's size, the serial types, the values, each size in one byte (few integers keep them
+// under 128); the cell's size. `formato4`: as in Registro. Each value is stored as 8 bytes, most
+// significant first, of which the next one keeps the ones past its own: `p` needs
+// folgaDaCelula bytes past the cell.
+std::size_t gravaCelulaDeInteiros(std::uint8_t* p, const std::int64_t* valores, std::size_t n,
+                                  bool formato4) {
+    assert(n > 0 && n <= Arvore::maisInteiros);
+    std::uint8_t* corpo = p + 2 + n;
+    for (std::size_t i = 0; i < n; ++i) {
+        int bytes;
+        p[2 + i] = tipoDoInteiro(valores[i], formato4, &bytes);
+        const std::uint64_t v = static_cast<std::uint64_t>(valores[i]) << ((64 - 8 * bytes) & 63);
+        const std::uint64_t grandeFinal = __builtin_bswap64(v);
+        std::memcpy(corpo, &grandeFinal, sizeof grandeFinal);
+        corpo += bytes;
+    }
+    const auto tamanho = static_cast<std::size_t>(corpo - p);
+    p[0] = static_cast<std::uint8_t>(tamanho - 1);
+    p[1] = static_cast<std::uint8_t>(1 + n);
+    return tamanho;
+}
 }  // namespace
 
 std::uint32_t le32(const std::uint8_t* p) {
@@ -76,28 +121,8 @@ void anexaVarint(std::vector<std::uint8_t>& saida, std::uint64_t v) {
 
 void Registro::inteiro(std::int64_t v) {
     assert(tamanhoTipos_ < capacidade && tamanhoCorpo_ + 8 <= capacidade);
-    if (formato4_ && (v == 0 || v == 1)) {
-        tipos_[tamanhoTipos_++] = static_cast<std::uint8_t>(8 + v);
-        return;
-    }
-    // The smallest of the sizes SQLite stores a signed integer in, as it chooses it.
-    const std::uint64_t u = v < 0 ? ~static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    std::uint8_t tipo;
     int bytes;
-    if (u <= 127) {
-        tipo = 1, bytes = 1;
-    } else if (u <= 32767) {
-        tipo = 2, bytes = 2;
-    } else if (u <= 8388607) {
-        tipo = 3, bytes = 3;
-    } else if (u <= 2147483647) {
-        tipo = 4, bytes = 4;
-    } else if (u <= 140737488355327LL) {
-        tipo = 5, bytes = 6;
-    } else {
-        tipo = 6, bytes = 8;
-    }
-    tipos_[tamanhoTipos_++] = tipo;
+    tipos_[tamanhoTipos_++] = tipoDoInteiro(v, formato4_, &bytes);
     gravaGrandeFinal(&corpo_[tamanhoCorpo_], static_cast<std::uint64_t>(v), bytes);
     tamanhoCorpo_ += static_cast<std::size_t>(bytes);
 }
@@ -158,15 +183,21 @@ bool ArquivoDePaginas::escreve(std::uint64_t posicao, const std::uint8_t* dados,
 }
 
 Arvore::Arvore(ArquivoDePaginas& arquivo, Tipo tipo, std::uint32_t raiz, std::size_t utilizavel,
-               std::size_t limite)
+               std::size_t limite, bool formato4)
     : arquivo_(arquivo),
       tipo_(tipo),
       raiz_(raiz),
       utilizavel_(utilizavel),
       limite_(limite),
-      niveis_(1),
-      pagina_(arquivo.tamanhoPagina()) {
-    assert(raiz > 1 && limite <= utilizavel);
+      formato4_(formato4) {
+    assert((raiz > 1 || (raiz == 0 && tipo == Tipo::Indice)) && limite <= utilizavel);
+    novoNivel();
+}
+
+void Arvore::novoNivel() {
+    niveis_.emplace_back();
+    niveis_.back().pagina.assign(arquivo_.tamanhoPagina(), 0);
+    niveis_.back().conteudo = utilizavel_;
 }
 
 std::size_t Arvore::maiorRegistro() const {
@@ -175,74 +206,81 @@ std::size_t Arvore::maiorRegistro() const {
     return tipo_ == Tipo::Tabela ? u - 35 : (u - 12) * 64 / 255 - 23;
 }
 
-bool Arvore::cabe(const Nivel& nivel, bool folha, std::size_t celula) const {
+inline bool Arvore::cabe(const Nivel& nivel, bool folha, std::size_t celula) const {
     // A page takes at least two cells, so that one going up never leaves it empty.
-    if (nivel.inicios.size() < 2) return true;
+    if (nivel.celulas < 2) return true;
     const std::size_t ocupado = (folha ? cabecalhoDeFolha : cabecalhoInterior) +
-                                ponteiro * (nivel.inicios.size() + 1) + nivel.celulas.size() +
+                                ponteiro * (nivel.celulas + 1) + (utilizavel_ - nivel.conteudo) +
                                 celula;
     return ocupado <= limite_;
+}
+
+inline std::uint8_t* Arvore::acrescentaCelula(std::size_t n, std::size_t tamanho) {
+    Nivel& nivel = niveis_[n];
+    const std::size_t cabecalho = n == 0 ? cabecalhoDeFolha : cabecalhoInterior;
+    nivel.conteudo -= tamanho;
+    grava16(nivel.pagina.data() + cabecalho + ponteiro * nivel.celulas++, nivel.conteudo);
+    return nivel.pagina.data() + nivel.conteudo;
 }
 
 bool Arvore::escreve(std::size_t n, std::uint32_t numero, std::uint32_t direita) {
     Nivel& nivel = niveis_[n];
     const bool folha = n == 0;
     const bool tabela = tipo_ == Tipo::Tabela;
-    std::uint8_t* p = pagina_.data();
-    std::memset(p, 0, pagina_.size());
+    std::uint8_t* p = nivel.pagina.data();
     const std::size_t cabecalho = folha ? cabecalhoDeFolha : cabecalhoInterior;
-    const std::size_t conteudo = utilizavel_ - nivel.celulas.size();
-    assert(cabecalho + ponteiro * nivel.inicios.size() <= conteudo && !nivel.inicios.empty());
+    const std::size_t fimDosPonteiros = cabecalho + ponteiro * nivel.celulas;
+    assert(fimDosPonteiros <= nivel.conteudo && nivel.celulas > 0);
     p[0] = folha ? (tabela ? folhaDeTabela : folhaDeIndice)
                  : (tabela ? interiorDeTabela : interiorDeIndice);
-    grava16(p + 3, nivel.inicios.size());
-    grava16(p + 5, conteudo == 65536 ? 0 : conteudo);
+    grava16(p + 1, 0);  // no free blocks
+    grava16(p + 3, nivel.celulas);
+    grava16(p + 5, nivel.conteudo == 65536 ? 0 : nivel.conteudo);
+    p[7] = 0;  // no fragmented bytes
     if (!folha) grava32(p + 8, direita);
-    for (std::size_t i = 0; i < nivel.inicios.size(); ++i)
-        grava16(p + cabecalho + ponteiro * i, conteudo + nivel.inicios[i]);
-    std::memcpy(p + conteudo, nivel.celulas.data(), nivel.celulas.size());
-    nivel.celulas.clear();
-    nivel.inicios.clear();
+    // What is free between the offsets and the cells holds no bytes of an earlier page.
+    std::memset(p + fimDosPonteiros, 0, nivel.conteudo - fimDosPonteiros);
+    nivel.celulas = 0;
+    nivel.conteudo = utilizavel_;
     return arquivo_.escrevePagina(numero, p);
 }
 
 bool Arvore::sobe(std::size_t n, const std::vector<std::uint8_t>& celula) {
-    if (niveis_.size() == n) niveis_.emplace_back();
+    if (n == 1 && raiz_ == 0) {
+        acimaDaParte_.push_back(celula);
+        return true;
+    }
+    if (niveis_.size() == n) novoNivel();
     if (!cabe(niveis_[n], false, celula.size()) && !fechaSubindoUltima(n)) return false;
-    Nivel& nivel = niveis_[n];
-    nivel.inicios.push_back(static_cast<std::uint32_t>(nivel.celulas.size()));
-    nivel.celulas.insert(nivel.celulas.end(), celula.begin(), celula.end());
+    std::memcpy(acrescentaCelula(n, celula.size()), celula.data(), celula.size());
     return true;
 }
 
 bool Arvore::fechaSubindoUltima(std::size_t n) {
     Nivel& nivel = niveis_[n];
-    const std::size_t inicio = nivel.inicios.back();
+    const std::size_t cabecalho = n == 0 ? cabecalhoDeFolha : cabecalhoInterior;
+    // The cells lie in order from the usable end down: the last one ends where the one before
+    // it begins.
+    const std::size_t fim =
+        nivel.celulas > 1 ? le16(nivel.pagina.data() + cabecalho + ponteiro * (nivel.celulas - 2))
+                          : utilizavel_;
+    const std::uint8_t* ultima = nivel.pagina.data() + nivel.conteudo;
+    const std::uint8_t* depois = nivel.pagina.data() + fim;
     std::vector<std::uint8_t> acima(filho);
     std::uint32_t direita = 0;
     if (n == 0) {
         // An index's leaf: its last entry goes up whole.
-        acima.insert(acima.end(), nivel.celulas.begin() + static_cast<std::ptrdiff_t>(inicio),
-                     nivel.celulas.end());
+        acima.insert(acima.end(), ultima, depois);
     } else {
-        direita = le32(nivel.celulas.data() + inicio);
-        acima.insert(acima.end(),
-                     nivel.celulas.begin() + static_cast<std::ptrdiff_t>(inicio + filho),
-                     nivel.celulas.end());
+        direita = le32(ultima);
+        acima.insert(acima.end(), ultima + filho, depois);
     }
-    nivel.celulas.resize(inicio);
-    nivel.inicios.pop_back();
+    --nivel.celulas;
+    nivel.conteudo = fim;
     const std::uint32_t numero = arquivo_.novaPagina();
     if (!escreve(n, numero, direita)) return false;
     grava32(acima.data(), numero);
     return sobe(n + 1, acima);
-}
-
-std::uint8_t* Arvore::acrescentaCelula(Nivel& nivel, std::size_t tamanho) {
-    const std::size_t inicio = nivel.celulas.size();
-    nivel.inicios.push_back(static_cast<std::uint32_t>(inicio));
-    nivel.celulas.resize(inicio + tamanho);
-    return nivel.celulas.data() + inicio;
 }
 
 std::uint8_t* Arvore::celulaDaLinha(std::int64_t rowid, std::size_t tamanho) {
@@ -258,7 +296,7 @@ std::uint8_t* Arvore::celulaDaLinha(std::int64_t rowid, std::size_t tamanho) {
         anexaVarint(acima, static_cast<std::uint64_t>(ultimoRowid_));
         if (!sobe(1, acima)) return nullptr;
     }
-    std::uint8_t* p = acrescentaCelula(niveis_[0], celula);
+    std::uint8_t* p = acrescentaCelula(0, celula);
     p += gravaVarint(p, tamanho);
     p += gravaVarint(p, static_cast<std::uint64_t>(rowid));
     ultimoRowid_ = rowid;
@@ -277,18 +315,48 @@ bool Arvore::adicionaLinha(std::int64_t rowid, const std::uint8_t* bytes, std::s
     return p != nullptr;
 }
 
+bool Arvore::adicionaEntrada(const std::int64_t* valores, std::size_t n) {
+    assert(tipo_ == Tipo::Indice);
+    std::uint8_t celula[2 + 9 * maisInteiros + folgaDaCelula];
+    const std::size_t tamanho = gravaCelulaDeInteiros(celula, valores, n, formato4_);
+    if (!cabe(niveis_[0], true, tamanho) && !fechaSubindoUltima(0)) return false;
+    std::memcpy(acrescentaCelula(0, tamanho), celula, tamanho);
+    return true;
+}
+
 bool Arvore::adicionaEntrada(const Registro& registro) {
     assert(tipo_ == Tipo::Indice && registro.tamanho() <= maiorRegistro());
     const std::size_t tamanho = registro.tamanho();
     const std::size_t celula = tamanhoDoVarint(tamanho) + tamanho;
     if (!cabe(niveis_[0], true, celula) && !fechaSubindoUltima(0)) return false;
-    std::uint8_t* p = acrescentaCelula(niveis_[0], celula);
+    std::uint8_t* p = acrescentaCelula(0, celula);
     registro.gravaEm(p + gravaVarint(p, tamanho));
     return true;
 }
 
+bool Arvore::junta(Arvore& parte, const Registro& primeira) {
+    assert(tipo_ == Tipo::Indice && raiz_ != 0 && parte.raiz_ == 0 && niveis_[0].celulas > 0);
+    Nivel& folha = parte.niveis_[0];
+    if (folha.celulas == 0) return adicionaEntrada(primeira);
+    // The leaf being filled ends before the part, under its first entry; what went up from the
+    // part's leaves follows, and its last leaf is the one being filled.
+    const std::size_t tamanho = primeira.tamanho();
+    std::vector<std::uint8_t> acima(filho + tamanhoDoVarint(tamanho) + tamanho);
+    primeira.gravaEm(acima.data() + filho + gravaVarint(acima.data() + filho, tamanho));
+    const std::uint32_t numero = arquivo_.novaPagina();
+    if (!escreve(0, numero, 0)) return false;
+    grava32(acima.data(), numero);
+    if (!sobe(1, acima)) return false;
+    for (const std::vector<std::uint8_t>& celula : parte.acimaDaParte_)
+        if (!sobe(1, celula)) return false;
+    parte.acimaDaParte_.clear();
+    std::swap(niveis_[0], folha);
+    return true;
+}
+
 bool Arvore::conclui() {
-    if (niveis_[0].inicios.empty()) return arquivo_.erro() == 0;
+    assert(raiz_ != 0);
+    if (niveis_[0].celulas == 0) return arquivo_.erro() == 0;
     // Bottom up: each level's last page holds what was given after its last cell went up, and
     // points to the last page of the level below; the top one is the root.
     std::uint32_t direita = 0;

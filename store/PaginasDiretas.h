@@ -87,13 +87,25 @@ class ArquivoDePaginas {
 // One B-tree built in one pass: the caller gives its content in order and `conclui` writes the
 // pages left; every leaf ends at the same depth, no page is empty, and the top page goes to
 // `raiz`, the root page SQLite gave the tree (left as SQLite made it when nothing is added).
+//
+// An index may also be built in parts side by side: each part (`Arvore::parte`) on a thread of
+// its own writes its leaves, and the tree of the parts before it takes it whole (`junta`).
 class Arvore {
   public:
     enum class Tipo { Tabela, Indice };
+    // The most integers an index's entry of integers has (adicionaEntrada).
+    static constexpr std::size_t maisInteiros = 8;
+
     // `utilizavel`: the usable bytes of a page; `limite` (at most that): the bytes of each page
-    // filled, smaller only to make many pages of few records.
+    // filled, smaller only to make many pages of few records; `formato4` as in Registro.
     Arvore(ArquivoDePaginas& arquivo, Tipo tipo, std::uint32_t raiz, std::size_t utilizavel,
-           std::size_t limite);
+           std::size_t limite, bool formato4);
+    // A part of this index, of its file and page sizes, built on a thread of its own: the
+    // entries given after the first entry of the part, which goes to `junta`. Its leaves are
+    // written as they fill; what would go up from them is kept for the join.
+    Arvore parte() const {
+        return Arvore(arquivo_, Tipo::Indice, 0, utilizavel_, limite_, formato4_);
+    }
     // The largest record a page of this tree holds whole, without overflow pages.
     std::size_t maiorRegistro() const;
     // Tables: the record `registro`, of rowid `rowid`, greater than every rowid given before.
@@ -105,26 +117,36 @@ class Arvore {
     // Indexes: the entry `registro` (the key's values, then the rowid), after every entry given
     // before in the key's order. REQUIRES: registro.tamanho() <= maiorRegistro().
     bool adicionaEntrada(const Registro& registro);
+    // The same for an entry of the `n` integers `valores`, written in place in the leaf.
+    // REQUIRES: 0 < n <= maisInteiros.
+    bool adicionaEntrada(const std::int64_t* valores, std::size_t n);
+    // Indexes: the part `parte`, whose first entry is `primeira`, after every entry given
+    // before; `parte` is left empty. REQUIRES: an entry given before.
+    bool junta(Arvore& parte, const Registro& primeira);
     // Writes the pages left, the top one at `raiz`. False when a write failed
     // (ArquivoDePaginas::erro).
     bool conclui();
 
   private:
-    // The cells of the page being filled at one level: leaves at 0. An interior cell is the
-    // child's page number followed by what stands after that child in its parent: a table's
-    // rowid key, an index's whole entry. A page that is full goes up with its last cell (an
-    // index's leaf with its last entry), so that the next one never starts empty.
+    // The page being filled at one level (leaves at 0), as it is written: the array of the
+    // cells' offsets after the header, the cells from the usable end down, in order. An interior
+    // cell is the child's page number followed by what stands after that child in its parent: a
+    // table's rowid key, an index's whole entry. A page that is full goes up with its last cell
+    // (an index's leaf with its last entry), so that the next one never starts empty.
     struct Nivel {
-        std::vector<std::uint8_t> celulas;
-        std::vector<std::uint32_t> inicios;
+        std::vector<std::uint8_t> pagina;
+        std::size_t celulas = 0;
+        std::size_t conteudo = 0;  // where the last cell begins
     };
 
+    void novoNivel();
     bool cabe(const Nivel& nivel, bool folha, std::size_t celula) const;
     // The cell of a table's record of `tamanho` bytes and rowid `rowid`, its size and rowid
     // written: where the record goes; nullptr when a write failed.
     std::uint8_t* celulaDaLinha(std::int64_t rowid, std::size_t tamanho);
-    // Room for a cell of `tamanho` bytes at the end of the page of `nivel`, to write it in.
-    static std::uint8_t* acrescentaCelula(Nivel& nivel, std::size_t tamanho);
+    // Room for a cell of `tamanho` bytes after the others of the page of level `n`, to write it
+    // in.
+    std::uint8_t* acrescentaCelula(std::size_t n, std::size_t tamanho);
     // Writes the page of level `n` at `numero`, with `direita` as an interior page's rightmost
     // pointer, and empties it.
     bool escreve(std::size_t n, std::uint32_t numero, std::uint32_t direita);
@@ -136,12 +158,14 @@ class Arvore {
 
     ArquivoDePaginas& arquivo_;
     Tipo tipo_;
-    std::uint32_t raiz_;
+    std::uint32_t raiz_;  // 0 for a part
     std::size_t utilizavel_;
     std::size_t limite_;
+    bool formato4_;
     std::vector<Nivel> niveis_;
     std::int64_t ultimoRowid_ = 0;
-    std::vector<std::uint8_t> pagina_;
+    // A part's cells for the level above its leaves, in order.
+    std::vector<std::vector<std::uint8_t>> acimaDaParte_;
 };
 
 }  // namespace store::direto

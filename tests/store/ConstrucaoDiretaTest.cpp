@@ -322,4 +322,41 @@ TEST(ConstrucaoDireta, ReadsAsTheFileSqliteBuildsRowByRowAndKeyByKey) {
     }
 }
 
+// A certificate given twice fails the close and leaves the file empty, whether its key is read
+// as it comes or sorted, the two loads within one of the parts the key is built in or one at the
+// end of a part and the other at the start of the next.
+TEST(ConstrucaoDireta, ACertificateGivenTwiceLeavesTheFileEmpty) {
+    struct Caso {
+        const char* nome;
+        std::size_t cargas;
+        Ordem ordem;
+        std::size_t repetida;  // the load given the certificate of the one before it
+    };
+    const Caso casos[] = {
+        {"em ordem, numa parte", 70000, Ordem::EmOrdem, 100},
+        {"em ordem, no começo da segunda parte", 70000, Ordem::EmOrdem, 17500},
+        {"em ordem, no começo da última parte", 70000, Ordem::EmOrdem, 52500},
+        {"em ordem, na última carga", 70000, Ordem::EmOrdem, 69999},
+        {"fora de ordem", 70000, Ordem::Embaralhada, 35000},
+        {"poucas, fora de ordem", 300, Ordem::Embaralhada, 1},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        std::vector<EXPA> lista = cargas(caso.cargas, caso.ordem, false);
+        lista[caso.repetida].NCERT = lista[caso.repetida - 1].NCERT;
+        apoio::PastaTemporaria pasta;
+        {
+            ArquivoDados<EXPA> a(pasta.caminho());
+            ASSERT_EQ(a.criaDireto({EXPA::CP_NCERT, EXPA::CS_LINHA}, lista.size()), 0);
+            std::size_t gravadas = 0;
+            ASSERT_EQ(a.anexaDireto(lista.data(), lista.size(), &gravadas), 0);
+            EXPECT_EQ(a.fecha(), erro::ChaveDuplicada);
+        }
+        EXPECT_FALSE(std::filesystem::exists(pasta / "VXDAT90A.db.novo"));
+        ArquivoDados<EXPA> a(pasta.caminho());
+        ASSERT_EQ(a.abre(modo::SoLeitura | modo::NegaNada), 0);
+        EXPECT_EQ(a.registros(), 0);
+    }
+}
+
 }  // namespace
